@@ -1,0 +1,90 @@
+#include "app/engine_app.h"
+
+#include <filesystem>
+
+#include "app/engine_window.h"
+#include "media/music.h"
+#include "platform/sjis.h"
+#include "script/lexer.h"
+
+namespace twd3 {
+
+EngineApp::EngineApp(Host& host) : host_(host) {}
+
+EngineApp::~EngineApp() = default;
+
+bool EngineApp::InitInstance() {
+  config_ = AppConfig{};
+  if (!host_.AcquireInstanceLock()) {
+    host_.MessageBox(host_.AppName(), "同時に二つ実行しないでください");
+    return false;
+  }
+  locked_ = true;
+  if (auto bytes = host_.Folder().Read("twd3.def")) {
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (ParseConfig(text, config_) == ConfigResult::TooManyPlugins) {
+      host_.MessageBox(host_.AppName(), "spi登録は２０個までです。");
+      return false;
+    }
+  }
+  window_ = std::make_unique<EngineWindow>(host_, config_);
+  return true;
+}
+
+int EngineApp::ExitInstance() {
+  host_.SendMedia("stop myavi");
+  host_.SendMedia("close myavi");
+  if (window_) StopMusicImmediately(*window_);
+  host_.SetFullScreen(false);
+  std::error_code ec;
+  std::filesystem::remove(host_.Folder().TempDir() / "twd3mdtm.mid", ec);
+  return 0;
+}
+
+bool EngineApp::WindowOpen() const { return window_ && !window_->Destroyed(); }
+
+void EngineApp::OnTimer(int id) {
+  if (WindowOpen()) window_->OnTimer(id);
+}
+
+bool EngineApp::OnIdle() { return WindowOpen() && window_->OnIdle(); }
+
+void EngineApp::OnPaint() {
+  if (WindowOpen()) window_->OnPaint();
+}
+
+void EngineApp::OnMouseMove(int x, int y) {
+  if (WindowOpen()) window_->OnMouseMove(x, y);
+}
+
+void EngineApp::OnLButtonUp(int x, int y) {
+  if (WindowOpen()) window_->OnLButtonUp(x, y);
+}
+
+void EngineApp::OnRButtonDown(int x, int y) {
+  if (WindowOpen()) window_->OnRButtonDown(x, y);
+}
+
+void EngineApp::OnRButtonUp(int x, int y) {
+  if (WindowOpen()) window_->OnRButtonUp(x, y);
+}
+
+void EngineApp::OnKeyDown(int key) {
+  if (WindowOpen()) window_->OnKeyDown(key);
+}
+
+void EngineApp::OnCommand(int id) {
+  if (WindowOpen()) window_->OnCommand(id);
+}
+
+void EngineApp::OnClose() {
+  if (!WindowOpen()) return;
+  window_->OnClose();
+  if (window_->Destroyed()) scriptError_ = window_->script.failed;
+}
+
+void EngineApp::OnKillFocus() {
+  if (WindowOpen()) window_->OnKillFocus();
+}
+
+}  // namespace twd3

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "app/app_config.h"
+#include "platform/host.h"
+
+namespace twd3 {
+
+class EngineWindow;
+
+// The application: start-up (single instance, twd3.def, the window), the idle hook and shutdown.
+// A host's main program runs InitInstance, its message loop while WindowOpen(), then ExitInstance.
+class EngineApp : public HostEvents {
+ public:
+  explicit EngineApp(Host& host);
+  ~EngineApp() override;
+
+  // False: the program ends at once (ExitInstance still runs).
+  bool InitInstance();
+  int ExitInstance();
+
+  bool WindowOpen() const;
+  // The window was closed because of a script error.
+  bool EndedByScriptError() const { return scriptError_; }
+  const AppConfig& Config() const { return config_; }
+  // Null before InitInstance and after the window has closed.
+  EngineWindow* Window() { return window_.get(); }
+
+  void OnTimer(int id) override;
+  bool OnIdle() override;
+  void OnPaint() override;
+  void OnMouseMove(int x, int y) override;
+  void OnLButtonUp(int x, int y) override;
+  void OnRButtonDown(int x, int y) override;
+  void OnRButtonUp(int x, int y) override;
+  void OnKeyDown(int key) override;
+  void OnCommand(int id) override;
+  void OnClose() override;
+  void OnKillFocus() override;
+
+ private:
+  Host& host_;
+  AppConfig config_;
+  std::unique_ptr<EngineWindow> window_;
+  bool scriptError_ = false;
+  bool locked_ = false;
+};
+
+}  // namespace twd3

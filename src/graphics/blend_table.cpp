@@ -1,0 +1,118 @@
+#include "graphics/blend_table.h"
+
+#include <algorithm>
+
+#include "graphics/cpu_features.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace twd3 {
+
+namespace {
+
+// x / 255 rounded down, exact for every x below 65536: (x * 0x8081) >> 23.
+constexpr uint32_t kDiv255Multiplier = 0x8081;
+
+inline uint8_t Blend(uint32_t next, uint32_t previous, uint32_t a) {
+  return static_cast<uint8_t>(((next * a * kDiv255Multiplier) >> 23) +
+                              ((previous * (255 - a) * kDiv255Multiplier) >> 23));
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes of each picture, blended in 16-bit lanes: the products stay below 65536, and the
+// high half of a second product with a shift by 7 makes the division.
+__attribute__((target("avx2"))) inline __m256i BlendSixteen(const uint8_t* next,
+                                                           const uint8_t* previous,
+                                                           __m256i weightNext,
+                                                           __m256i weightPrevious) {
+  const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(kDiv255Multiplier));
+  const __m256i n =
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next)));
+  const __m256i p =
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)));
+  const __m256i qn =
+      _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(n, weightNext), multiplier), 7);
+  const __m256i qp =
+      _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p, weightPrevious), multiplier), 7);
+  return _mm256_add_epi16(qn, qp);
+}
+
+__attribute__((target("avx2"))) size_t CrossfadeAvx2(const uint8_t* next, const uint8_t* previous,
+                                                     uint8_t* out, size_t count, int a) {
+  const __m256i weightNext = _mm256_set1_epi16(static_cast<int16_t>(a));
+  const __m256i weightPrevious = _mm256_set1_epi16(static_cast<int16_t>(255 - a));
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i low = BlendSixteen(next + i, previous + i, weightNext, weightPrevious);
+    const __m256i high = BlendSixteen(next + i + 16, previous + i + 16, weightNext, weightPrevious);
+    // Packing works per 128-bit lane: put the quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+BlendTable MakeBlendTable() {
+  BlendTable table;
+  for (int i = 0; i < 256; ++i) {
+    for (int j = 0; j < 256; ++j) table[i * 256 + j] = static_cast<uint8_t>(i * j / 255);
+  }
+  return table;
+}
+
+void CrossfadeBytes(const uint8_t* next, const uint8_t* previous, uint8_t* out, size_t count,
+                    int a) {
+  a = std::clamp(a, 0, 255);
+  size_t i = 0;
+#if defined(__x86_64__)
+  if (CpuHasAvx2()) i = CrossfadeAvx2(next, previous, out, count, a);
+#endif
+  for (; i < count; ++i) out[i] = Blend(next[i], previous[i], static_cast<uint32_t>(a));
+}
+
+namespace {
+
+template <typename BytesFn>
+void ForEachCommonRow(ConstPixelView next, ConstPixelView previous, PixelView out,
+                      BytesFn&& bytes) {
+  const int width = std::min({next.width, previous.width, out.width});
+  const int height = std::min({next.height, previous.height, out.height});
+  if (width <= 0 || height <= 0) return;
+  if (next.stride == out.stride && previous.stride == out.stride && next.height == out.height &&
+      previous.height == out.height && width == out.width && height == out.height) {
+    // One run: the whole picture, padding included.
+    bytes(next.data, previous.data, out.data, static_cast<size_t>(out.stride) * out.height);
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    bytes(next.Row(y), previous.Row(y), out.Row(y), static_cast<size_t>(width) * 3);
+  }
+}
+
+}  // namespace
+
+void CrossfadeFrame(ConstPixelView next, ConstPixelView previous, PixelView out, int a) {
+  ForEachCommonRow(next, previous, out,
+                   [a](const uint8_t* n, const uint8_t* p, uint8_t* o, size_t count) {
+                     CrossfadeBytes(n, p, o, count, a);
+                   });
+}
+
+void CrossfadeFrameWithTable(const BlendTable& table, ConstPixelView next,
+                             ConstPixelView previous, PixelView out, int a) {
+  a = std::clamp(a, 0, 255);
+  ForEachCommonRow(next, previous, out,
+                   [&](const uint8_t* n, const uint8_t* p, uint8_t* o, size_t count) {
+                     for (size_t i = 0; i < count; ++i) {
+                       o[i] = static_cast<uint8_t>(table[n[i] * 256 + a] +
+                                                   table[p[i] * 256 + (255 - a)]);
+                     }
+                   });
+}
+
+}  // namespace twd3

@@ -1,0 +1,23 @@
+#include "graphics/composition.h"
+
+#include "graphics/blit.h"
+#include "graphics/dimming.h"
+
+namespace twd3 {
+
+void ComposeScene(ConstPixelView background, ConstPixelView spriteLayer, PixelView scene,
+                  KeyColour key) {
+  CopyAll(background, scene);
+  KeyedCopy(spriteLayer, scene, 0, 0, key);
+}
+
+void OverlayTextLayer(ConstPixelView textLayer, PixelView screen) {
+  KeyedCopy(textLayer, screen, 0, 0, kTextLayerKey);
+}
+
+void DrawTextWindow(PixelView screen, ConstPixelView textLayer, Rect textWindow) {
+  DimRect(screen, textWindow);
+  OverlayTextLayer(textLayer, screen);
+}
+
+}  // namespace twd3

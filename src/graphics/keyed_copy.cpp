@@ -1,0 +1,94 @@
+#include "graphics/keyed_copy.h"
+
+#include <cstring>
+
+#include "graphics/clipping.h"
+#include "graphics/cpu_features.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace twd3 {
+
+namespace {
+
+bool KeyCanMatch(KeyColour key) {
+  return key.red >= 0 && key.red <= 255 && key.green >= 0 && key.green <= 255 &&
+         key.blue >= 0 && key.blue <= 255;
+}
+
+#if defined(__x86_64__)
+// Eight pixels (24 bytes) per step. Each 128-bit lane gets four whole pixels, so that a byte
+// shuffle can combine the three channel comparisons of a pixel; the mask goes back to the
+// contiguous layout and picks source or destination bytes.
+__attribute__((target("avx2"))) int KeyedCopyAvx2(const uint8_t* src, uint8_t* dst, int pixels,
+                                                  KeyColour key) {
+  const __m256i toLanes = _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5);
+  const __m256i fromLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const char b = static_cast<char>(key.blue), g = static_cast<char>(key.green),
+             r = static_cast<char>(key.red);
+  const __m256i keyBytes = _mm256_setr_epi8(b, g, r, b, g, r, b, g, r, b, g, r, 0, 0, 0, 0,  //
+                                            b, g, r, b, g, r, b, g, r, b, g, r, 0, 0, 0, 0);
+  const __m256i blue = _mm256_setr_epi8(0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, -1, -1, -1, -1,  //
+                                        0, 0, 0, 3, 3, 3, 6, 6, 6, 9, 9, 9, -1, -1, -1, -1);
+  const __m256i green = _mm256_setr_epi8(1, 1, 1, 4, 4, 4, 7, 7, 7, 10, 10, 10, -1, -1, -1, -1,  //
+                                         1, 1, 1, 4, 4, 4, 7, 7, 7, 10, 10, 10, -1, -1, -1, -1);
+  const __m256i red = _mm256_setr_epi8(2, 2, 2, 5, 5, 5, 8, 8, 8, 11, 11, 11, -1, -1, -1, -1,  //
+                                       2, 2, 2, 5, 5, 5, 8, 8, 8, 11, 11, 11, -1, -1, -1, -1);
+  // Bytes 24..31 of each store belong to the next step: they keep what the destination holds.
+  const __m256i keepTail = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, -1, -1);
+  int done = 0;
+  // Each step reads and writes 32 bytes: stop while 11 pixels (33 bytes) remain.
+  for (; pixels - done >= 11; done += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + done * 3));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + done * 3));
+    const __m256i equal = _mm256_cmpeq_epi8(_mm256_permutevar8x32_epi32(s, toLanes), keyBytes);
+    const __m256i transparent = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(equal, blue), _mm256_shuffle_epi8(equal, green)),
+        _mm256_shuffle_epi8(equal, red));
+    const __m256i keep =
+        _mm256_or_si256(_mm256_permutevar8x32_epi32(transparent, fromLanes), keepTail);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done * 3),
+                        _mm256_blendv_epi8(s, d, keep));
+  }
+  return done;
+}
+#endif
+
+}  // namespace
+
+void KeyedCopyRowScalar(const uint8_t* src, uint8_t* dst, int pixels, KeyColour key) {
+  if (!KeyCanMatch(key)) {
+    std::memmove(dst, src, static_cast<size_t>(pixels) * 3);
+    return;
+  }
+  for (int i = 0; i < pixels; ++i, src += 3, dst += 3) {
+    if (src[0] == key.blue && src[1] == key.green && src[2] == key.red) continue;
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+  }
+}
+
+void KeyedCopyRow(const uint8_t* src, uint8_t* dst, int pixels, KeyColour key) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (KeyCanMatch(key) && CpuHasAvx2()) done = KeyedCopyAvx2(src, dst, pixels, key);
+#endif
+  KeyedCopyRowScalar(src + done * 3, dst + done * 3, pixels - done, key);
+}
+
+void KeyedCopy(ConstPixelView src, PixelView dst, int x, int y, KeyColour key) {
+  ForEachRow(src, dst, Blit{0, 0, x, y, src.width, src.height},
+             [&](const uint8_t* s, uint8_t* d, int pixels) { KeyedCopyRow(s, d, pixels, key); });
+}
+
+void KeyedCopyRect(ConstPixelView src, PixelView dst, int x1, int y1, int x2, int y2,
+                   KeyColour key) {
+  const Blit blit{0, 0, x1, y1, int64_t{x2} - x1 + 1, int64_t{y2} - y1 + 1};
+  ForEachRow(src, dst, blit,
+             [&](const uint8_t* s, uint8_t* d, int pixels) { KeyedCopyRow(s, d, pixels, key); });
+}
+
+}  // namespace twd3

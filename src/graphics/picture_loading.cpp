@@ -1,0 +1,92 @@
+#include <optional>
+#include <string>
+
+#include "graphics/bmp_reader.h"
+#include "graphics/plugin_table.h"
+#include "graphics/surface.h"
+#include "platform/archive.h"
+#include "platform/game_folder.h"
+#include "platform/image_decoders.h"
+
+namespace twd3 {
+
+namespace {
+
+// Shown in archive mode in place of an entry that cannot be extracted.
+constexpr std::string_view kNotFoundPicture = "notfound.bmp";
+
+std::optional<Surface> FromDecoded(std::optional<DecodedPicture> decoded) {
+  if (!decoded) return std::nullopt;
+  Surface s;
+  s.width = decoded->width;
+  s.height = decoded->height;
+  s.stride = decoded->stride;
+  s.pixels = std::move(decoded->pixels);
+  return s;
+}
+
+}  // namespace
+
+LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
+                                const PluginTable& plugins, const ArchiveSettings& archive) {
+  std::string_view current = name;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (archive.archiveMode) {
+    if (FindArchiveHandler(archive.archiveDllName) == ArchiveHandler::kUnavailable) {
+      return LoadResult::kArchiveHandlerUnavailable;
+    }
+    ArchiveEntry entry;
+    if (auto path = folder.Find(archive.archiveFileName)) entry = ExtractArchiveEntry(*path, name);
+    if (entry.status == ArchiveStatus::kExtracted) {
+      bytes = std::move(entry.bytes);
+    } else {
+      current = kNotFoundPicture;
+    }
+  }
+  if (!bytes) bytes = folder.Read(current);
+  if (!bytes) return LoadResult::kNothing;
+
+  // A name ending in BMP (any case) is a bitmap, whatever comes before: A.B.BMP is one.
+  if (current.size() >= 3 && AsciiUpper(current.substr(current.size() - 3)) == "BMP") {
+    std::optional<Surface> picture = ReadBmp(*bytes);
+    if (!picture) return LoadResult::kNothing;
+    *this = std::move(*picture);
+    return LoadResult::kLoaded;
+  }
+  // Otherwise the extension is everything after the first dot past the first character, so
+  // A.B.JPG has the extension B.JPG.
+  size_t dot = current.find('.', 1);
+  if (dot == std::string_view::npos) return LoadResult::kNothing;
+  const PluginTable::Row* row = plugins.Find(AsciiUpper(current.substr(dot + 1)));
+  if (row == nullptr) return LoadResult::kNothing;
+  return LoadWithPlugin(*bytes, row->pluginFile);
+}
+
+LoadResult Surface::LoadWithPlugin(const std::vector<uint8_t>& bytes, std::string_view pluginFile) {
+  // The file's own signature decides, as plug-ins check what they are given; the plug-in's name
+  // only matters for data no decoder recognises.
+  ImageFormat format = DetectImageFormat(bytes);
+  if (format == ImageFormat::kUnknown) format = FormatOfPlugin(pluginFile);
+  std::optional<Surface> picture;
+  switch (format) {
+    case ImageFormat::kBmp:
+      picture = ReadBmp(bytes);
+      break;
+    case ImageFormat::kJpeg:
+      picture = FromDecoded(DecodeJpeg(bytes));
+      break;
+    case ImageFormat::kGif:
+      picture = FromDecoded(DecodeGif(bytes));
+      break;
+    case ImageFormat::kPng:
+      picture = FromDecoded(DecodePng(bytes));
+      break;
+    case ImageFormat::kUnknown:
+      return LoadResult::kPluginUnavailable;
+  }
+  if (!picture) return LoadResult::kNothing;
+  *this = std::move(*picture);
+  return LoadResult::kLoaded;
+}
+
+}  // namespace twd3

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "graphics/surface.h"
+
+namespace twd3 {
+
+// The engine's fixed set of 640x480 pictures a frame is composed from.
+struct SceneSurfaces {
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+  Surface backgroundSurface;
+  Surface spriteLayer;
+  Surface spriteWorkSurface;
+  Surface sceneSurface;
+  Surface screenSurface;
+  Surface textLayer;
+  std::array<Surface, 2> cursorPictures;
+
+  // Sprites and cursors: pixels of exactly this colour are transparent.
+  int32_t transparentRed = 255;
+  int32_t transparentGreen = 0;
+  int32_t transparentBlue = 255;
+  int32_t transRange = 0;
+
+  void CreateAll();
+  void ReleaseAll();
+};
+
+}  // namespace twd3

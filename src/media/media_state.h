@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace twd3 {
+
+// Music and sound settings of the scenario.
+struct MediaState {
+  int32_t mediaMode = 0;      // 0 none, then CD or MIDI
+  int32_t currentMedium = 0;  // 0 none
+  int32_t loopMusic = 1;
+  int32_t fadeStepMs = 0;
+  int32_t fadeOutOn = 0;
+  int32_t cdTrack = 0;
+  int32_t cdLoopTrack = 0;
+  std::string midiFileName;
+  std::string bgWaveName = "none";
+};
+
+}  // namespace twd3

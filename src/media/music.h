@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace twd3 {
+
+class EngineWindow;
+
+// CD audio and MIDI stop at once (script errors).
+void StopMusicImmediately(EngineWindow& w);
+// CD audio, MIDI and the wave sound stop at once (restart, END).
+void StopAllSoundImmediately(EngineWindow& w);
+// Timer 1: a looping piece that has ended starts again.
+void CheckMusicLoop(EngineWindow& w);
+
+// The sound escapes of scenario text: "!C", "!M", "!W", "!S".
+void TextEscapeCd(EngineWindow& w, int32_t track);
+void TextEscapeMidi(EngineWindow& w, const std::string& file);
+void TextEscapeWave(EngineWindow& w, const std::string& file);
+void TextEscapeStop(EngineWindow& w);
+
+}  // namespace twd3

@@ -1,0 +1,124 @@
+#include "platform/game_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace twd3 {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+GameFolder::GameFolder(fs::path root) : root_(std::move(root)) {}
+
+GameFolder::~GameFolder() {
+  if (!temp_.empty()) {
+    std::error_code ec;
+    fs::remove_all(temp_, ec);
+  }
+}
+
+std::optional<fs::path> GameFolder::Map(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  fs::path current = root_;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") {
+      if (end == name.size()) break;
+      continue;
+    }
+    if (part == "..") return std::nullopt;  // names never leave the game folder
+    fs::path exact = current / std::string(part);
+    std::error_code ec;
+    if (!fs::exists(exact, ec)) {
+      for (const auto& entry : fs::directory_iterator(current, ec)) {
+        if (SameIgnoringCase(entry.path().filename().string(), part)) {
+          exact = entry.path();
+          break;
+        }
+      }
+    }
+    current = exact;
+    if (end == name.size()) break;
+  }
+  return current;
+}
+
+std::optional<fs::path> GameFolder::Find(std::string_view name) const {
+  auto path = Map(name);
+  std::error_code ec;
+  if (!path || !fs::is_regular_file(*path, ec)) return std::nullopt;
+  return path;
+}
+
+std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
+  auto path = Find(name);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  auto size = fs::file_size(*path, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) const {
+  auto path = Find(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  }
+  return bytes;
+}
+
+bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
+  auto path = Map(name);
+  if (!path) return false;
+  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+bool GameFolder::Remove(std::string_view name) const {
+  auto path = Find(name);
+  if (!path) return false;
+  std::error_code ec;
+  return fs::remove(*path, ec);
+}
+
+const fs::path& GameFolder::TempDir() {
+  if (temp_.empty()) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "twd3-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) temp_ = made;
+  }
+  return temp_;
+}
+
+}  // namespace twd3

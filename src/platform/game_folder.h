@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twd3 {
+
+// The game's folder. Names come from scenarios and configuration files: they are looked up
+// without regard to case, a backslash separates folders, and no name can leave the folder.
+class GameFolder {
+ public:
+  explicit GameFolder(std::filesystem::path root);
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  // The existing file that `name` denotes, if any.
+  std::optional<std::filesystem::path> Find(std::string_view name) const;
+  bool Exists(std::string_view name) const { return Find(name).has_value(); }
+  std::optional<uint64_t> Size(std::string_view name) const;
+  std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
+  // Creates or replaces the file (an existing file keeps the spelling it has).
+  bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
+  bool Remove(std::string_view name) const;
+
+  // A private folder for temporary files, made on first use and removed with this object.
+  const std::filesystem::path& TempDir();
+
+ private:
+  // The path `name` would have inside the folder, matched case-insensitively as far as it exists.
+  std::optional<std::filesystem::path> Map(std::string_view name) const;
+
+  std::filesystem::path root_;
+  std::filesystem::path temp_;
+};
+
+}  // namespace twd3

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/instance_lock.h"
+
+namespace twd3 {
+
+// The virtual platform: a clock that moves only when told to, timers on that clock, a message
+// queue, and dialogs answered from a script. Everything the engine shows is written as text.
+class HeadlessHost : public Host {
+ public:
+  struct Options {
+    std::filesystem::path gameDir = ".";
+    FILE* out = stdout;
+    FILE* mediaLog = nullptr;
+    uint64_t limitMs = 600000;
+    bool singleInstance = false;
+  };
+
+  explicit HeadlessHost(Options options);
+  ~HeadlessHost() override;
+
+  // The engine's handlers; set before anything is delivered.
+  void Attach(HostEvents* events) { events_ = events; }
+
+  // Delivers posted messages, the repaint and due timers at the current time, running the idle
+  // hook after each, until nothing waits.
+  void Pump();
+  // Lets `ms` of virtual time pass, delivering every timer that falls due.
+  void Advance(uint64_t ms);
+  uint64_t Now() const { return now_; }
+  bool WindowDestroyed() const { return destroyed_; }
+  bool LimitPassed() const { return limitPassed_; }
+
+  void QueueAnswer(bool yes) { answers_.push_back(yes); }
+  void SetShift(bool held) { shift_ = held; }
+  void EndMedia(const std::string& name);
+  bool FullScreen() const { return fullScreen_; }
+  const std::string& Caption() const { return caption_; }
+
+  // Host.
+  uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
+  int64_t WallSeconds() override;
+  void Sleep(uint32_t ms) override;
+  void SetTimer(int id, uint32_t periodMs) override;
+  void KillTimer(int id) override;
+  void PostClose() override;
+  void PostCommand(int id) override;
+  void RequestRepaint() override { repaintPending_ = true; }
+  ClientFrame& Client() override { return client_; }
+  void ShowClient(const Rect&) override {}
+  void MessageBox(const std::string& caption, const std::string& text) override;
+  bool AskYesNo(const std::string& caption, const std::string& text) override;
+  void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) override;
+  void SetCaption(const std::string& utf8) override { caption_ = utf8; }
+  void AttachMenu(bool attached) override { menuAttached_ = attached; }
+  void SetFullScreen(bool on) override { fullScreen_ = on; }
+  void SetMouseCapture(bool) override {}
+  void DestroyWindow() override { destroyed_ = true; }
+  bool ShiftHeld() override { return shift_; }
+  GameFolder& Folder() override { return folder_; }
+  bool AcquireInstanceLock() override;
+  std::string SendMedia(const std::string& command) override;
+  std::string AppName() override { return "twd3"; }
+
+  void Print(const std::string& line);
+
+ private:
+  struct Timer {
+    uint32_t period;
+    uint64_t due;
+  };
+  struct Posted {
+    bool close;
+    int command;
+  };
+
+  void MoveClock(uint64_t to);
+  void RunIdle();
+  std::optional<int> TakeDueTimer();
+  std::optional<uint64_t> NextTimerDue() const;
+
+  Options options_;
+  HostEvents* events_ = nullptr;
+  GameFolder folder_;
+  std::unique_ptr<InstanceLock> lock_;
+  ClientFrame client_;
+  uint64_t now_ = 0;
+  bool limitPassed_ = false;
+  std::optional<Timer> timers_[6];
+  std::deque<Posted> posted_;
+  bool repaintPending_ = false;
+  std::deque<bool> answers_;
+  std::set<std::string> endedMedia_;
+  std::string caption_;
+  bool menuAttached_ = true;
+  bool fullScreen_ = false;
+  bool shift_ = false;
+  bool destroyed_ = false;
+};
+
+// How the runner writes a dialog's text: backslash, line end and carriage return escaped.
+std::string EscapeOutput(const std::string& utf8);
+
+}  // namespace twd3

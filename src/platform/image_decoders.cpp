@@ -1,0 +1,281 @@
+#include "platform/image_decoders.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace twd3 {
+
+namespace {
+
+size_t StrideOf(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+
+std::optional<DecodedPicture> Blank(int64_t width, int64_t height) {
+  if (!PictureSizeAllowed(width, height)) return std::nullopt;
+  DecodedPicture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.stride = static_cast<int>(StrideOf(picture.width));
+  picture.pixels.assign(static_cast<size_t>(picture.stride) * picture.height, 0);
+  return picture;
+}
+
+uint8_t* RowOf(DecodedPicture& picture, int y) {
+  return picture.pixels.data() + static_cast<size_t>(picture.height - 1 - y) * picture.stride;
+}
+
+// ---- JPEG ----
+
+// A progressive file may hold thousands of tiny scans; real pictures have a dozen at most.
+constexpr int kMaxJpegScans = 1000;
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  jmp_buf escape;
+};
+
+[[noreturn]] void JpegEscape(j_common_ptr info) {
+  longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
+
+void JpegMessage(j_common_ptr info, int level) {
+  // A file that ends early would be filled up with grey: treat it as broken instead.
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegEscape(info);
+}
+
+void JpegProgress(j_common_ptr info) {
+  if (!info->is_decompressor) return;
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) JpegEscape(info);
+}
+
+void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    bgr[0] = static_cast<uint8_t>(y * k / 255);
+    bgr[1] = static_cast<uint8_t>(m * k / 255);
+    bgr[2] = static_cast<uint8_t>(c * k / 255);
+  }
+}
+
+// Kept free of objects with destructors: the library leaves it by longjmp.
+bool DecodeJpegInto(std::span<const uint8_t> bytes, std::optional<DecodedPicture>* out,
+                    std::vector<uint8_t>* scratch) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  jpeg_progress_mgr progress;
+  std::memset(&info, 0, sizeof info);
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegEscape;
+  errors.manager.emit_message = JpegMessage;
+  errors.manager.output_message = [](j_common_ptr) {};
+  if (setjmp(errors.escape)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = 512L << 20;
+  progress.progress_monitor = JpegProgress;
+  info.progress = &progress;
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  *out = Blank(info.image_width, info.image_height);
+  if (!*out) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_start_decompress(&info);
+  DecodedPicture& picture = **out;
+  if (static_cast<int>(info.output_width) != picture.width ||
+      static_cast<int>(info.output_height) != picture.height ||
+      info.output_components != (cmyk ? 4 : 3)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  if (cmyk) scratch->resize(static_cast<size_t>(picture.width) * 4);
+  while (info.output_scanline < info.output_height) {
+    uint8_t* row = RowOf(picture, static_cast<int>(info.output_scanline));
+    JSAMPROW target = cmyk ? scratch->data() : row;
+    if (jpeg_read_scanlines(&info, &target, 1) != 1) {
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
+    if (cmyk) CmykRowToBgr(scratch->data(), row, picture.width, info.saw_Adobe_marker);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+// ---- GIF ----
+
+struct GifInput {
+  std::span<const uint8_t> bytes;
+  size_t position = 0;
+};
+
+int GifRead(GifFileType* gif, GifByteType* buffer, int wanted) {
+  auto* input = static_cast<GifInput*>(gif->UserData);
+  if (wanted <= 0) return 0;
+  size_t take = std::min(static_cast<size_t>(wanted), input->bytes.size() - input->position);
+  std::memcpy(buffer, input->bytes.data() + input->position, take);
+  input->position += take;
+  return static_cast<int>(take);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+bool SkipGifExtension(GifFileType* gif) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+void PutGifColour(uint8_t* pixel, const ColorMapObject* map, int index) {
+  if (map == nullptr || index >= map->ColorCount) return;  // stays black
+  const GifColorType& colour = map->Colors[index];
+  pixel[0] = colour.Blue;
+  pixel[1] = colour.Green;
+  pixel[2] = colour.Red;
+}
+
+}  // namespace
+
+bool PictureSizeAllowed(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    return false;
+  }
+  return StrideOf(static_cast<int>(width)) * static_cast<uint64_t>(height) <= kMaxPictureBytes;
+}
+
+ImageFormat DetectImageFormat(std::span<const uint8_t> bytes) {
+  auto starts = [&](std::string_view magic) {
+    return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::kPng;
+  if (starts("\xff\xd8\xff")) return ImageFormat::kJpeg;
+  if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::kGif;
+  if (starts("BM")) return ImageFormat::kBmp;
+  return ImageFormat::kUnknown;
+}
+
+ImageFormat FormatOfPlugin(std::string_view pluginFile) {
+  size_t slash = pluginFile.find_last_of("\\/");
+  if (slash != std::string_view::npos) pluginFile.remove_prefix(slash + 1);
+  std::string lower(pluginFile);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  if (lower.find("jpeg") != std::string::npos || lower.find("jpg") != std::string::npos) {
+    return ImageFormat::kJpeg;
+  }
+  if (lower.find("gif") != std::string::npos) return ImageFormat::kGif;
+  if (lower.find("png") != std::string::npos) return ImageFormat::kPng;
+  if (lower.find("bmp") != std::string::npos) return ImageFormat::kBmp;
+  return ImageFormat::kUnknown;
+}
+
+std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes) {
+  std::optional<DecodedPicture> picture;
+  std::vector<uint8_t> scratch;
+  if (bytes.empty() || !DecodeJpegInto(bytes, &picture, &scratch)) return std::nullopt;
+  return picture;
+}
+
+std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
+  GifInput input{bytes};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, GifRead, &error));
+  if (!gif) return std::nullopt;
+  for (;;) {
+    GifRecordType record;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return std::nullopt;
+    if (record == TERMINATE_RECORD_TYPE) return std::nullopt;  // no frame at all
+    if (record == EXTENSION_RECORD_TYPE) {
+      if (!SkipGifExtension(gif.get())) return std::nullopt;
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::nullopt;
+    const GifImageDesc& frame = gif->Image;
+    if (!PictureSizeAllowed(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0) {
+      return std::nullopt;
+    }
+    // A frame reaching past the logical screen widens it, as viewers do.
+    int64_t width = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
+    int64_t height = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
+    std::optional<DecodedPicture> picture = Blank(width, height);
+    if (!picture) return std::nullopt;
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (map == nullptr) return std::nullopt;
+    if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+      uint8_t background[3] = {0, 0, 0};
+      PutGifColour(background, gif->SColorMap, gif->SBackGroundColor);
+      for (int y = 0; y < picture->height; ++y) {
+        uint8_t* row = RowOf(*picture, y);
+        for (int x = 0; x < picture->width; ++x) std::memcpy(row + x * 3, background, 3);
+      }
+    }
+    std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+    // Interlaced frames arrive in four passes: every 8th row from 0, from 4, every 4th from 2,
+    // every 2nd from 1.
+    static constexpr int kPassStart[4] = {0, 4, 2, 1};
+    static constexpr int kPassStep[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int start = frame.Interlace ? kPassStart[pass] : 0;
+      const int step = frame.Interlace ? kPassStep[pass] : 1;
+      for (int y = start; y < frame.Height; y += step) {
+        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
+        uint8_t* row = RowOf(*picture, frame.Top + y) + static_cast<size_t>(frame.Left) * 3;
+        for (int x = 0; x < frame.Width; ++x) PutGifColour(row + x * 3, map, line[x]);
+      }
+    }
+    return picture;
+  }
+}
+
+std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  std::optional<DecodedPicture> picture = Blank(image.width, image.height);
+  if (!picture) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_BGR;
+  const png_color black = {0, 0, 0};
+  // A negative stride tells the library that the bottom row comes first, as in our surfaces.
+  if (!png_image_finish_read(&image, &black, picture->pixels.data(), -picture->stride, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+}  // namespace twd3

@@ -1,0 +1,45 @@
+#include "platform/sdl/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/frame.h"
+
+namespace twd3 {
+
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
+                           bool menuShown) {
+  WindowLayout out;
+  windowW = std::max(windowW, 1);
+  windowH = std::max(windowH, 1);
+  PixelRect area{0, 0, windowW, windowH};
+  if (menuShown) {
+    out.menuBar = {0, 0, windowW, std::min(barHeight, windowH)};
+    if (!fullScreen) {
+      area.y = out.menuBar.h;
+      area.h = std::max(windowH - out.menuBar.h, 1);
+    }
+  }
+  double scale = std::min(static_cast<double>(area.w) / ClientFrame::kWidth,
+                          static_cast<double>(area.h) / ClientFrame::kHeight);
+  // Whole multiples stay sharp; the window is sized to one, so only odd screens get a fraction.
+  if (scale >= 1.0 && std::abs(scale - std::round(scale)) < 1e-9) scale = std::round(scale);
+  int w = std::max(1, static_cast<int>(std::lround(ClientFrame::kWidth * scale)));
+  int h = std::max(1, static_cast<int>(std::lround(ClientFrame::kHeight * scale)));
+  out.picture = {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
+  return out;
+}
+
+ClientPoint WindowToClient(const PixelRect& picture, int wx, int wy) {
+  auto map = [](int v, int origin, int extent, int size) {
+    if (extent <= 0) return 0;
+    long long scaled = static_cast<long long>(v - origin) * size;
+    // Floor division, so that points left of or above the picture do not round towards it.
+    long long c = scaled >= 0 ? scaled / extent : -((-scaled + extent - 1) / extent);
+    return static_cast<int>(std::clamp<long long>(c, 0, size - 1));
+  };
+  return {map(wx, picture.x, picture.w, ClientFrame::kWidth),
+          map(wy, picture.y, picture.h, ClientFrame::kHeight)};
+}
+
+}  // namespace twd3

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace twd3 {
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// Where the 640x480 client picture and the menu bar go inside the window, in window coordinates.
+// In window mode the bar sits above the picture; in full screen it is laid over the picture's top
+// while shown, and the picture is centred with its aspect kept.
+struct WindowLayout {
+  PixelRect picture;
+  PixelRect menuBar;  // empty when the bar is not shown
+};
+
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen, bool menuShown);
+
+struct ClientPoint {
+  int x;
+  int y;
+};
+
+// A window position as a client position, held inside 0..639 x 0..479 so that the borders of a
+// letterboxed screen act like the picture's own edges (the menu bar appears at the top edge).
+ClientPoint WindowToClient(const PixelRect& picture, int wx, int wy);
+
+}  // namespace twd3

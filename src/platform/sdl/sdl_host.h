@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/instance_lock.h"
+#include "platform/sdl/layout.h"
+#include "platform/sdl/timer_table.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace twd3 {
+
+class Ui;
+struct Dialog;
+
+// The real host: one SDL window with a renderer, the client picture on a streaming texture,
+// the menu bar and dialogs drawn with Dear ImGui, and the engine's message loop with its timers
+// and idle hook on the main thread.
+class SdlHost final : public Host {
+ public:
+  struct Options {
+    int scale = 1;  // whole-number zoom of the window-mode picture
+  };
+
+  // Starts SDL's video; nullptr with a reason when there is no display to work with.
+  static std::unique_ptr<SdlHost> Create(std::filesystem::path gameDir, const Options& options,
+                                         std::string* error);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The message loop: delivers events to `events` until the engine destroys the window.
+  void Run(HostEvents& events);
+
+  uint32_t NowMs() override;
+  int64_t WallSeconds() override;
+  void Sleep(uint32_t ms) override;
+  void SetTimer(int id, uint32_t periodMs) override;
+  void KillTimer(int id) override;
+  void PostClose() override;
+  void PostCommand(int id) override;
+  void RequestRepaint() override;
+  ClientFrame& Client() override { return frame_; }
+  void ShowClient(const Rect& area) override;
+  void MessageBox(const std::string& caption, const std::string& text) override;
+  bool AskYesNo(const std::string& caption, const std::string& text) override;
+  void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) override;
+  void SetCaption(const std::string& utf8) override;
+  void AttachMenu(bool attached) override;
+  void SetFullScreen(bool on) override;
+  void SetMouseCapture(bool on) override;
+  void DestroyWindow() override;
+  bool ShiftHeld() override;
+  GameFolder& Folder() override { return folder_; }
+  bool AcquireInstanceLock() override;
+  std::string SendMedia(const std::string& command) override;
+  std::string AppName() override { return "twd3"; }
+
+ private:
+  enum class Posted { kClose, kCommand };
+  struct PostedMessage {
+    Posted kind;
+    int id;
+  };
+  enum class PressTarget { kNone, kEngine, kUi };
+
+  SdlHost(std::filesystem::path gameDir, const Options& options);
+
+  uint64_t Now64() const;
+  bool OpenWindow(bool engineWindow, const std::string& title);
+  void CloseWindow();
+  void ApplyWindowGeometry(bool move);
+  void LoadCursors();
+  WindowLayout CurrentLayout() const;
+
+  void MarkDirty(const Rect& area);
+  void UploadDirty();
+  void Present();
+  void PresentSoon();
+
+  bool Step();
+  void Wait();
+  void RunIdle();
+  void HandleEvent(const SDL_Event& e);
+  void HandleDialogEvent(const SDL_Event& e);
+  bool MouseBelongsToUi(int wx, int wy) const;
+  void UseCursor(bool ui);
+  bool ShowDialog(Dialog& dialog);
+  void RunDialog(Dialog& dialog);
+
+  GameFolder folder_;
+  Options options_;
+  InstanceLock lock_;
+  ClientFrame frame_;
+  TimerTable timers_;
+  std::deque<PostedMessage> posted_;
+  HostEvents* events_ = nullptr;
+  uint64_t startTicks_ = 0;
+  std::unique_ptr<Ui> ui_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool engineWindow_ = false;  // window_ is the engine's window, not one made for a lone box
+  bool windowOpen_ = false;    // the engine's window exists
+  bool boxWindowShown_ = false;
+  bool fullScreen_ = false;
+  bool menuAttached_ = true;
+  bool captured_ = false;
+  MenuModel menu_;
+  std::string caption_;
+
+  SDL_Cursor* arrowCursor_ = nullptr;
+  SDL_Cursor* gameCursor_ = nullptr;
+  bool uiCursor_ = false;
+
+  bool repaintPending_ = false;
+  bool idlePending_ = false;
+  bool dirty_ = false;
+  Rect dirtyArea_;
+  bool presentPending_ = false;
+  int uiFrames_ = 0;  // frames the controls still need to settle after input
+  uint64_t lastPresent_ = 0;
+  std::vector<int> menuCommands_;
+
+  std::vector<Dialog*> dialogs_;
+  int dialogSerial_ = 0;
+  PressTarget press_[2] = {PressTarget::kNone, PressTarget::kNone};
+};
+
+}  // namespace twd3

@@ -1,0 +1,328 @@
+#include "platform/sdl/ui.h"
+
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/sdl/third_party/imgui_impl_sdlrenderer.h"
+
+namespace twd3 {
+namespace {
+
+constexpr float kFontPixels = 16.0f;
+constexpr float kWrapWidth = 520.0f;
+constexpr const char* kDebianGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr size_t kMaxFontBytes = 64u << 20;
+
+std::vector<uint8_t> ReadFontFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<uint64_t>(size) > kMaxFontBytes) return {};
+  in.seekg(0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
+}
+
+// IPAGothic through fontconfig, accepted only when it really holds kana; then the file the
+// Debian package installs.
+std::string FindJapaneseFont() {
+  std::string found;
+  if (FcInit()) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+    if (pattern != nullptr) {
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result;
+      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+      if (match != nullptr) {
+        FcChar8* file = nullptr;
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch &&
+            FcCharSetHasChar(charset, 0x3042) && FcCharSetHasChar(charset, 0x6F22)) {
+          found = reinterpret_cast<const char*>(file);
+        }
+        FcPatternDestroy(match);
+      }
+      FcPatternDestroy(pattern);
+    }
+  }
+  if (found.empty()) found = kDebianGothic;
+  return found;
+}
+
+// The code point at *at, which moves past it; a malformed sequence gives one U+FFFD per byte.
+char32_t NextCodePoint(std::string_view s, size_t* at) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  size_t i = *at;
+  unsigned char b = byte(i);
+  if (b < 0x80) {
+    *at = i + 1;
+    return b;
+  }
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || i + extra >= s.size()) {
+    *at = i + 1;
+    return 0xFFFD;
+  }
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      *at = i + 1;
+      return 0xFFFD;
+    }
+    c = c << 6 | (byte(i + k) & 0x3F);
+  }
+  *at = i + 1 + extra;
+  return c;
+}
+
+// "##" in a label would hide the rest of the caption from the title bar.
+std::string Label(const std::string& caption, int serial) {
+  std::string out;
+  for (char c : caption) {
+    if (c == '#' && !out.empty() && out.back() == '#') out += ' ';
+    out += c;
+  }
+  return out + "###twd3dialog" + std::to_string(serial);
+}
+
+}  // namespace
+
+Ui::Ui() {
+  IMGUI_CHECKVERSION();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the game folder is the working directory; write nothing there
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  io.BackendPlatformName = "twd3_sdl";
+
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 0;
+  style.PopupRounding = 0;
+  style.FrameRounding = 0;
+  style.WindowBorderSize = 1;
+  style.FramePadding = ImVec2(6, 2);
+  style.ItemSpacing = ImVec2(8, 6);
+  style.WindowPadding = ImVec2(14, 12);
+  style.DisplaySafeAreaPadding = ImVec2(0, 0);
+  style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
+  barHeight_ = static_cast<int>(kFontPixels + style.FramePadding.y * 2);
+
+  fontPath_ = FindJapaneseFont();
+  fontData_ = ReadFontFile(fontPath_);
+  if (fontData_.empty()) fontPath_.clear();
+  NeedText("ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ");
+  BuildFonts();
+}
+
+Ui::~Ui() {
+  ImGui::SetCurrentContext(context_);
+  if (renderer_ != nullptr) Detach();
+  ImGui::DestroyContext(context_);
+}
+
+void Ui::BuildFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  if (fontData_.empty()) {
+    ImFontConfig config;
+    config.SizePixels = kFontPixels;
+    io.Fonts->AddFontDefault(&config);
+  } else {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    for (uint16_t c : extraGlyphs_) builder.AddChar(c);
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    ranges_.assign(built.begin(), built.end());
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;  // fontData_ outlives every rebuild
+    config.OversampleH = 1;
+    config.PixelSnapH = true;
+    io.Fonts->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()),
+                                   kFontPixels, &config, ranges_.data());
+  }
+  io.Fonts->Build();
+  if (renderer_ != nullptr) ImGui_ImplSDLRenderer_DestroyFontsTexture();
+  fontsDirty_ = false;
+}
+
+void Ui::NeedText(std::string_view utf8) {
+  if (fontData_.empty()) return;
+  ImGui::SetCurrentContext(context_);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* font = atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = NextCodePoint(utf8, &i);
+    if (c < 0x80 || c > 0xFFFF) continue;
+    uint16_t ch = static_cast<uint16_t>(c);
+    if (triedGlyphs_.count(ch) != 0) continue;
+    if (font != nullptr && font->IsLoaded() && font->FindGlyphNoFallback(ch) != nullptr) continue;
+    triedGlyphs_.insert(ch);
+    extraGlyphs_.insert(ch);
+    fontsDirty_ = true;
+  }
+}
+
+int Ui::BarHeight() const { return barHeight_; }
+
+void Ui::Attach(SDL_Renderer* renderer) {
+  ImGui::SetCurrentContext(context_);
+  if (renderer_ != nullptr) Detach();
+  ImGui_ImplSDLRenderer_Init(renderer);
+  renderer_ = renderer;
+}
+
+void Ui::Detach() {
+  ImGui::SetCurrentContext(context_);
+  if (renderer_ == nullptr) return;
+  ImGui_ImplSDLRenderer_Shutdown();
+  renderer_ = nullptr;
+  held_[0] = held_[1] = false;
+  pressedSinceFrame_[0] = pressedSinceFrame_[1] = false;
+  popupOpen_ = false;
+}
+
+void Ui::MouseMoved(int x, int y) {
+  mouseX_ = static_cast<float>(x);
+  mouseY_ = static_cast<float>(y);
+}
+
+void Ui::MouseLeft() { mouseX_ = mouseY_ = -1e30f; }
+
+void Ui::MouseButton(int index, bool down) {
+  if (index < 0 || index > 1) return;
+  held_[index] = down;
+  // A press and release between two frames still shows the press for one frame.
+  if (down) pressedSinceFrame_[index] = true;
+}
+
+void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
+  ImGui::SetCurrentContext(context_);
+  if (fontsDirty_) BuildFonts();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(std::max(windowW, 1)),
+                          static_cast<float>(std::max(windowH, 1)));
+  io.DisplayFramebufferScale = ImVec2(scaleX, scaleY);
+  uint64_t counter = SDL_GetPerformanceCounter();
+  double dt = lastFrameCounter_ == 0
+                  ? 1.0 / 60
+                  : static_cast<double>(counter - lastFrameCounter_) / SDL_GetPerformanceFrequency();
+  lastFrameCounter_ = counter;
+  io.DeltaTime = static_cast<float>(std::clamp(dt, 1e-4, 1.0));
+  io.MousePos = ImVec2(mouseX_, mouseY_);
+  for (int i = 0; i < 2; ++i) {
+    io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
+    pressedSinceFrame_[i] = false;
+  }
+  if (renderer_ != nullptr) ImGui_ImplSDLRenderer_NewFrame();
+  ImGui::NewFrame();
+}
+
+void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
+  if (!ImGui::BeginMainMenuBar()) return;
+  if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
+    if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
+    if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
+    ImGui::EndMenu();
+  }
+  if (ImGui::MenuItem("サイズ変更")) commands.push_back(kCmdFullScreen);
+  if (ImGui::MenuItem("次の選択肢まで進む")) commands.push_back(kCmdSkip);
+  if (ImGui::MenuItem("最初から")) commands.push_back(kCmdRestart);
+  if (ImGui::MenuItem("バージョン情報")) commands.push_back(kCmdVersion);
+  if (ImGui::MenuItem("終了")) commands.push_back(kCmdExit);
+  ImGui::EndMainMenuBar();
+}
+
+void Ui::DialogBody(Dialog& dialog, bool active, float wrap) {
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+  ImGui::TextUnformatted(dialog.text.c_str(), dialog.text.c_str() + dialog.text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0, 4));
+
+  const ImVec2 button(88, 0);
+  float buttonsW = dialog.question ? button.x * 2 + ImGui::GetStyle().ItemSpacing.x : button.x;
+  float textW = std::min(wrap, ImGui::CalcTextSize(dialog.text.c_str(), dialog.text.c_str() + dialog.text.size(), false, wrap).x);
+  float contentW = std::max(textW, buttonsW);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentW - buttonsW) / 2);
+  if (!active) ImGui::BeginDisabled();
+  if (dialog.question) {
+    if (ImGui::Button("はい(Y)", button)) {
+      dialog.done = true;
+      dialog.yes = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("いいえ(N)", button)) {
+      dialog.done = true;
+      dialog.yes = false;
+    }
+  } else if (ImGui::Button("OK", button)) {
+    dialog.done = true;
+    dialog.yes = true;
+  }
+  if (!active) ImGui::EndDisabled();
+}
+
+void Ui::DrawModal(const std::vector<Dialog*>& stack, size_t index) {
+  Dialog& dialog = *stack[index];
+  std::string label = Label(dialog.caption, dialog.serial);
+  if (!ImGui::IsPopupOpen(label.c_str())) ImGui::OpenPopup(label.c_str());
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal(label.c_str(), nullptr,
+                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                  ImGuiWindowFlags_NoSavedSettings)) {
+    return;
+  }
+  float wrap = std::min(kWrapWidth, std::max(200.0f, ImGui::GetIO().DisplaySize.x - 80.0f));
+  DialogBody(dialog, index + 1 == stack.size(), wrap);
+  if (index + 1 < stack.size()) DrawModal(stack, index + 1);
+  if (dialog.done) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+void Ui::Dialogs(const std::vector<Dialog*>& stack, bool fillWindow) {
+  if (stack.empty()) return;
+  if (!fillWindow) {
+    DrawModal(stack, 0);
+    return;
+  }
+  Dialog& dialog = *stack.back();
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+  ImGui::Begin("##twd3box", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoCollapse);
+  // The window follows the box's size, so the box must not follow the window's.
+  DialogBody(dialog, true, kWrapWidth);
+  ImVec2 size = ImGui::GetWindowSize();
+  boxW_ = size.x;
+  boxH_ = size.y;
+  ImGui::End();
+}
+
+void Ui::EndFrame(SDL_Renderer* renderer) {
+  popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  ImGui::Render();
+  if (renderer != nullptr && renderer == renderer_) {
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  }
+}
+
+void Ui::BoxSize(int* w, int* h) const {
+  *w = static_cast<int>(boxW_ + 0.999f);
+  *h = static_cast<int>(boxH_ + 0.999f);
+}
+
+}  // namespace twd3

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+struct SDL_Renderer;
+struct ImGuiContext;
+
+namespace twd3 {
+
+// A message box (OK) or a Yes/No question while it is on the screen.
+struct Dialog {
+  std::string caption;
+  std::string text;
+  bool question = false;
+  int serial = 0;
+  bool done = false;
+  bool yes = false;
+};
+
+// The window's own controls, drawn with Dear ImGui over the renderer: the menu bar and the
+// dialogs. The host feeds it only the mouse input meant for it, so clicks on the picture never
+// reach a control.
+class Ui {
+ public:
+  Ui();
+  ~Ui();
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+
+  // Whether a font with Japanese glyphs was found (otherwise the built-in font draws "?").
+  bool HasJapaneseFont() const { return !fontData_.empty(); }
+  const std::string& FontPath() const { return fontPath_; }
+  int BarHeight() const;
+
+  void Attach(SDL_Renderer* renderer);
+  void Detach();
+
+  void MouseMoved(int x, int y);
+  void MouseLeft();
+  void MouseButton(int index, bool down);  // 0 left, 1 right
+  // A control popup (a menu) is open, as of the last frame.
+  bool PopupOpen() const { return popupOpen_; }
+
+  // Makes sure the glyphs of this text are in the font atlas by the next frame.
+  void NeedText(std::string_view utf8);
+
+  void BeginFrame(int windowW, int windowH, float scaleX, float scaleY);
+  // Commands chosen in the bar this frame are appended to `commands`.
+  void MenuBar(const MenuModel& menu, std::vector<int>& commands);
+  // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
+  // (a window made only for it); its size is then BoxSize().
+  void Dialogs(const std::vector<Dialog*>& stack, bool fillWindow);
+  void EndFrame(SDL_Renderer* renderer);
+  void BoxSize(int* w, int* h) const;
+
+ private:
+  void BuildFonts();
+  void DrawModal(const std::vector<Dialog*>& stack, size_t index);
+  void DialogBody(Dialog& dialog, bool active, float wrap);
+
+  ImGuiContext* context_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::string fontPath_;
+  std::vector<uint8_t> fontData_;
+  std::set<uint16_t> extraGlyphs_;
+  std::set<uint16_t> triedGlyphs_;
+  std::vector<uint16_t> ranges_;
+  bool fontsDirty_ = true;
+  bool popupOpen_ = false;
+  int barHeight_ = 20;
+  bool held_[2] = {false, false};
+  bool pressedSinceFrame_[2] = {false, false};
+  float mouseX_ = -1e30f;
+  float mouseY_ = -1e30f;
+  uint64_t lastFrameCounter_ = 0;
+  float boxW_ = 0;
+  float boxH_ = 0;
+};
+
+}  // namespace twd3

@@ -1,0 +1,194 @@
+#include "script/lexer.h"
+
+#include <climits>
+#include <cstring>
+
+#include "platform/sjis.h"
+
+namespace twd3 {
+namespace {
+
+bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
+bool IsWhite(uint8_t b) { return b == ' ' || b == '\t' || b == '\n'; }
+bool IsTokenSeparator(uint8_t b) {
+  return b == ':' || b == '\t' || b == '\n' || b == ',' || b == ' ' || b == 0;
+}
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+bool IsNumberStart(uint8_t b) { return b == '-' || b == '+' || b == '$' || IsDigit(b); }
+bool IsNumberContinuation(uint8_t b) { return b == '-' || b == '+' || IsDigit(b); }
+
+}  // namespace
+
+std::string Message(std::string_view utf8) { return Utf8ToSjis(utf8); }
+
+std::string FormatMessage(std::string_view utf8Template, std::string_view sjisArg) {
+  size_t at = utf8Template.find("%s");
+  if (at == std::string_view::npos) return Utf8ToSjis(utf8Template);
+  std::string out = Utf8ToSjis(utf8Template.substr(0, at));
+  out.append(sjisArg);
+  out += Utf8ToSjis(utf8Template.substr(at + 2));
+  return out;
+}
+
+void Lexer::SkipBlanks() {
+  while (IsBlank(Peek())) ++pos_;
+}
+
+void Lexer::SkipWhite() {
+  while (IsWhite(Peek())) ++pos_;
+}
+
+std::string Lexer::ReadToken() {
+  SkipWhite();
+  std::string token;
+  while (!IsTokenSeparator(Peek())) {
+    if (token.size() == kMaxToken) {
+      Error(Message("トークンが長すぎます"));
+      break;
+    }
+    token.push_back(static_cast<char>(Peek()));
+    ++pos_;
+  }
+  return token;
+}
+
+std::string Lexer::ReadString() {
+  SkipWhite();
+  if (Peek() != '"') {
+    Error(Message("文字列を指定すべき場所に、文字列が来ませんでした"));
+    return {};
+  }
+  ++pos_;
+  std::string text;
+  for (;;) {
+    uint8_t b = Peek();
+    if (b == 0) {
+      // Never read past the end of the scenario.
+      Error(Message("文字列の終わりの\"がありません"));
+      return text;
+    }
+    if (b == '"') {
+      ++pos_;
+      return text;
+    }
+    if (text.size() == kMaxToken) {
+      Error(Message("文字列が長すぎます"));
+      return text;
+    }
+    text.push_back(static_cast<char>(b));
+    ++pos_;
+  }
+}
+
+int32_t Lexer::ReadNumber() {
+  SkipWhite();
+  uint8_t b = Peek();
+  if (b == 0 || !IsNumberStart(b)) {
+    Error(Message("数字を指定すべき場所に、数字が来ませんでした"));
+    return 0;
+  }
+  if (b != '$') {
+    // atoi: optional sign, then digits; out-of-range values saturate.
+    int64_t p = pos_;
+    bool negative = false;
+    if (buffer_.At(p) == '-' || buffer_.At(p) == '+') negative = buffer_.At(p++) == '-';
+    int64_t value = 0;
+    while (IsDigit(buffer_.At(p))) {
+      value = value * 10 + (buffer_.At(p++) - '0');
+      if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    while (IsNumberContinuation(Peek())) ++pos_;
+    return static_cast<int32_t>(value);
+  }
+  ++pos_;
+  std::string name = ReadToken();
+  int index = variables_.Find(name);
+  if (index < 0) {
+    Error(FormatMessage("定義されていない変数$%sを参照しようとしました", name));
+    return 0;
+  }
+  return variables_.values[index];
+}
+
+void Lexer::SkipParamSeparators() {
+  SkipBlanks();
+  while (Peek() == ',' || Peek() == '\n') ++pos_;
+}
+
+bool Lexer::EndStatement() {
+  SkipBlanks();
+  uint8_t b = Peek();
+  if (b == '\n' || b == ':') {
+    ++pos_;
+    if (Peek() == 0) {
+      Error(Message("不正なＥＯＦです"));
+      return false;
+    }
+    return true;
+  }
+  Error(Message("命令のパラメータが不正です"));
+  return false;
+}
+
+bool Lexer::FindLabel(std::string_view label) {
+  if (label.empty() || label[0] != '*') {
+    Error(Message("ラベル名の先頭には必ず*を付けてください"));
+    pos_ = -1;
+    return false;
+  }
+  const LabelIndex& index = buffer_.labels;
+  auto it = index.targets.find(std::string(label.substr(1)));
+  bool overlongFirst = index.firstOverlongOrder >= 0 &&
+                       (it == index.targets.end() || it->second.order > index.firstOverlongOrder);
+  if (overlongFirst) {
+    // A scan from the top would have met the over-long label token first.
+    Error(Message("トークンが長すぎます"));
+    pos_ = -1;
+    return false;
+  }
+  if (it == index.targets.end()) {
+    Error(FormatMessage("ラベル%sが見つかりません。", label));
+    pos_ = -1;
+    return false;
+  }
+  pos_ = it->second.readPos;
+  return true;
+}
+
+LabelIndex BuildLabelIndex(const std::vector<uint8_t>& bytes) {
+  // The same walk a jump makes: line by line from the top; a "*" line's name is a token, which
+  // may start on a later line since the token reader skips line ends first.
+  LabelIndex index;
+  // A NUL anywhere ends the scenario.
+  const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+  const size_t size = nul ? static_cast<const uint8_t*>(nul) - bytes.data() : bytes.size();
+  auto at = [&](size_t p) -> uint8_t { return p < size ? bytes[p] : 0; };
+  size_t pos = 0;
+  int32_t order = 0;
+  while (at(pos) != 0) {
+    if (at(pos) != '*') {
+      const void* lf = std::memchr(bytes.data() + pos, '\n', size - pos);
+      if (!lf) break;
+      pos = static_cast<const uint8_t*>(lf) - bytes.data() + 1;
+      continue;
+    }
+    ++pos;
+    while (IsWhite(at(pos))) ++pos;
+    size_t start = pos;
+    while (!IsTokenSeparator(at(pos)) && pos - start < Lexer::kMaxToken) ++pos;
+    bool overlong = !IsTokenSeparator(at(pos));
+    if (overlong) {
+      if (index.firstOverlongOrder < 0) index.firstOverlongOrder = order;
+    } else {
+      std::string name(reinterpret_cast<const char*>(bytes.data() + start), pos - start);
+      int32_t after = static_cast<int32_t>(at(pos) == '\n' ? pos + 1 : pos);
+      index.targets.try_emplace(std::move(name), LabelIndex::Target{after, order});
+    }
+    ++order;
+  }
+  return index;
+}
+
+}  // namespace twd3

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/scenario_buffer.h"
+#include "script/variables.h"
+
+namespace twd3 {
+
+// Where script errors go. Only the first error of a run is shown; the engine stops after it.
+class ScriptErrorSink {
+ public:
+  virtual ~ScriptErrorSink() = default;
+  // `message` is Shift_JIS.
+  virtual void ScenarioError(const std::string& message) = 0;
+};
+
+// The readers that commands pull their parameters with, straight from the scenario at readPos.
+class Lexer {
+ public:
+  static constexpr size_t kMaxToken = 511;
+
+  Lexer(const ScenarioBuffer& buffer, int32_t& readPos, const Variables& variables,
+        ScriptErrorSink& errors)
+      : buffer_(buffer), pos_(readPos), variables_(variables), errors_(errors) {}
+
+  uint8_t Peek() const { return buffer_.At(pos_); }
+  uint8_t PeekAt(int offset) const { return buffer_.At(static_cast<int64_t>(pos_) + offset); }
+  // Steps over the current byte unless it is the end of the scenario.
+  void Advance() {
+    if (Peek() != 0) ++pos_;
+  }
+  int32_t Pos() const { return pos_; }
+  void SetPos(int32_t pos) { pos_ = pos; }
+
+  void SkipBlanks();
+  void SkipWhite();
+  std::string ReadToken();
+  std::string ReadString();
+  int32_t ReadNumber();
+  void SkipParamSeparators();
+  // False when the statement did not end properly (the error has been reported).
+  bool EndStatement();
+  // Moves readPos after the label line; false (readPos -1) with the error reported otherwise.
+  bool FindLabel(std::string_view label);
+
+  void Error(const std::string& message) { errors_.ScenarioError(message); }
+
+ private:
+  const ScenarioBuffer& buffer_;
+  int32_t& pos_;
+  const Variables& variables_;
+  ScriptErrorSink& errors_;
+};
+
+// Builds the label index of a freshly loaded buffer.
+LabelIndex BuildLabelIndex(const std::vector<uint8_t>& bytes);
+
+// "%s" in a UTF-8 message template replaced by Shift_JIS bytes; the result is Shift_JIS.
+std::string FormatMessage(std::string_view utf8Template, std::string_view sjisArg);
+// A UTF-8 message as Shift_JIS.
+std::string Message(std::string_view utf8);
+
+}  // namespace twd3

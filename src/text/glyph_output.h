@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace twd3 {
+
+class EngineWindow;
+
+// Draws the text's byte pairs at the text position, cell by cell, on screenSurface and textLayer
+// (and at once on the window when `alsoToWindow`). False when the page overflowed (error reported).
+bool DrawGlyphs(EngineWindow& w, std::string_view sjis, uint32_t colour, bool alsoToWindow);
+
+// The decimal value as full-width digits, padded with full-width spaces to `width` cells
+// (-1: no padding; negative widths pad on the right). The minus sign is not shown.
+std::string FormatNumberWide(int32_t value, int32_t width);
+
+}  // namespace twd3

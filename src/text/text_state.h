@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace twd3 {
+
+// A colour as scenarios give it: 0x01000000 + n names entry n of the default palette; other values
+// are plain 0x00BBGGRR.
+inline constexpr uint32_t PaletteIndex(uint32_t n) { return 0x01000000u + (n & 0xFFFFu); }
+
+// The text window rectangle, all four edges inclusive.
+struct TextWindowRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 639;
+  int32_t bottom = 479;
+};
+
+// The message area: text position, cell geometry, font and style.
+struct TextState {
+  int32_t textCol = 0;
+  int32_t textRow = 0;
+  int32_t textCols = 19;
+  int32_t textRows = 13;
+  int32_t textOriginX = 12;
+  int32_t textOriginY = 16;
+  int32_t glyphWidth = 32;
+  int32_t glyphHeight = 32;
+  int32_t glyphGapX = 0;
+  int32_t glyphGapY = 1;
+  TextWindowRect textWindow;
+  uint32_t textColour = PaletteIndex(19);
+  std::string fontFace;  // Shift_JIS, at most 67 bytes
+  int32_t fontWeight = 700;
+  int32_t shadeOn = 0;
+  uint32_t shadeColour = 0;
+  int32_t shadeDX = 2;
+  int32_t shadeDY = 2;
+  int32_t boldOn = 0;
+  int32_t boldShift = 0;
+  int32_t windowDimmed = 0;
+  int32_t glyphDelay = 5;
+
+  // Choice colours (DEFCOLOR) and the save menu's empty-slot colour.
+  int32_t highlightColourIndex = 19;
+  int32_t normalColourIndex = 12;
+  int32_t emptySlotColourIndex = 1;
+
+  int CellX(int col) const { return textOriginX + col * (glyphWidth + glyphGapX); }
+  int CellY(int row) const { return textOriginY + row * (glyphHeight + glyphGapY); }
+};
+
+// The blinking click-wait cursor.
+struct CursorState {
+  std::array<std::string, 2> cursorFiles{"cursor0.bmp", "cursor1.bmp"};
+  int32_t cursorKind = 0;
+  int32_t cursorDrawn = 0;
+  int32_t cursorBlinking = 0;
+};
+
+}  // namespace twd3

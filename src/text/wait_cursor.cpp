@@ -1,0 +1,70 @@
+#include "text/wait_cursor.h"
+
+#include <algorithm>
+
+#include "app/engine_window.h"
+#include "graphics/engine/screen_composition.h"
+
+namespace twd3 {
+namespace {
+
+struct CursorRect {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+CursorRect CursorArea(const EngineWindow& w) {
+  const Surface& picture = w.surfaces.cursorPictures[w.cursor.cursorKind & 1];
+  const int x = w.text.CellX(w.text.textCol);
+  const int y = w.text.CellY(w.text.textRow);
+  return {x, y, x + picture.width, y + picture.height};
+}
+
+}  // namespace
+
+void ShowWaitCursor(EngineWindow& w, int kind) {
+  if (!w.text.windowDimmed) {
+    w.text.windowDimmed = 1;
+    DrawTextWindow(w);
+  }
+  w.cursor.cursorKind = kind & 1;
+  w.cursor.cursorDrawn = 1;
+  DrawWaitCursor(w);
+  w.cursor.cursorBlinking = 1;
+  w.host.SetTimer(EngineWindow::kCursorTimer, 500);
+}
+
+void StopWaitCursor(EngineWindow& w) {
+  EraseWaitCursor(w);
+  w.cursor.cursorDrawn = 0;
+  w.cursor.cursorBlinking = 0;
+  w.host.KillTimer(EngineWindow::kCursorTimer);
+}
+
+void DrawWaitCursor(EngineWindow& w) {
+  const CursorRect r = CursorArea(w);
+  SceneSurfaces& s = w.surfaces;
+  KeyedCopyClipped(s.cursorPictures[w.cursor.cursorKind & 1], s.screenSurface, r.left, r.top,
+                   static_cast<uint8_t>(s.transparentRed), static_cast<uint8_t>(s.transparentGreen),
+                   static_cast<uint8_t>(s.transparentBlue));
+  w.PresentRect(r.left, r.top, r.right, r.bottom);
+}
+
+void EraseWaitCursor(EngineWindow& w) {
+  const CursorRect r = CursorArea(w);
+  SceneSurfaces& s = w.surfaces;
+  const TextWindowRect& tw = w.text.textWindow;
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, s.screenSurface.width);
+  const int bottom = std::min(r.bottom, s.screenSurface.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint8_t* from = s.sceneSurface.At(x, y);
+      uint8_t* to = s.screenSurface.At(x, y);
+      const bool dim = x >= tw.left && x <= tw.right && y >= tw.top && y <= tw.bottom;
+      for (int c = 0; c < 3; ++c) to[c] = dim ? from[c] >> 1 : from[c];
+    }
+  }
+  w.PresentRect(r.left, r.top, r.right, r.bottom);
+}
+
+}  // namespace twd3

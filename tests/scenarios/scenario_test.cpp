@@ -1,0 +1,164 @@
+// Plays every game under tests/scenarios/<name>/ through twd3-headless and compares what it
+// prints with the expected output.
+//
+// A scenario folder holds:
+//   game/       the game folder, copied to a fresh temporary folder for each run
+//   events      the event script
+//   expected    the expected standard output
+//   status      the expected exit status (0 when absent)
+//   args        extra command-line options (one line), e.g. --limit 5000
+//   checks      further checks, one per line:
+//                 scramble SRC DST     before the run: DST = twd3-scp of SRC (game files)
+//                 pixel FILE X Y RRGGBB  after the run: a screenshot pixel (BMP or PNG)
+//                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
+//                 absent NAME          after the run: game file NAME does not exist
+//                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Runs a shell command; returns its exit status.
+int Shell(const std::string& command) {
+  int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The RGB value of a screenshot pixel, read from a 24-bit BMP or an RGB PNG; -1 on failure.
+long ReadPixel(const fs::path& path, int x, int y) {
+  std::string ext = path.extension().string();
+  if (ext == ".bmp") {
+    std::string data = ReadAll(path);
+    if (data.size() < 54) return -1;
+    auto u32 = [&](size_t at) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) |
+             static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(data[at + 2])) << 16 |
+             static_cast<uint32_t>(static_cast<uint8_t>(data[at + 3])) << 24;
+    };
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+    const size_t stride = (width * 3 + 3) & ~3u;
+    const size_t at = offset + (height - 1 - y) * stride + x * 3;
+    if (at + 3 > data.size()) return -1;
+    return static_cast<uint8_t>(data[at + 2]) << 16 | static_cast<uint8_t>(data[at + 1]) << 8 |
+           static_cast<uint8_t>(data[at]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
+  return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
+}
+
+class ScenarioTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(ScenarioTest, PlaysAsExpected) {
+  const fs::path dir = fs::path(SCENARIO_DIR) / GetParam();
+  const fs::path work = fs::temp_directory_path() / ("twd3-scenario-" + GetParam() + "-" +
+                                                      std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  if (fs::exists(dir / "game")) fs::copy(dir / "game", work, fs::copy_options::recursive);
+
+  std::vector<std::vector<std::string>> checks;
+  if (fs::exists(dir / "checks")) {
+    std::istringstream lines(ReadAll(dir / "checks"));
+    for (std::string line; std::getline(lines, line);) {
+      auto words = Words(line);
+      if (words.empty() || words[0][0] == '#') continue;
+      if (words[0] == "scramble") {
+        ASSERT_EQ(words.size(), 3u);
+        ASSERT_EQ(Shell(std::string(SCP_BIN) + " " + Quote(work / words[1]) + " " +
+                        Quote(work / words[2])),
+                  0);
+        fs::remove(work / words[1]);
+      } else {
+        checks.push_back(words);
+      }
+    }
+  }
+
+  std::string args = fs::exists(dir / "args") ? ReadAll(dir / "args") : "";
+  while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
+  const fs::path out = work / ".stdout";
+  const fs::path mci = work / ".mci";
+  std::string command = std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(mci) +
+                        " --events " + Quote(dir / "events") + " " + Quote(work) + " > " +
+                        Quote(out) + " 2> " + Quote(work / ".stderr");
+  const int status = Shell(command);
+  const int expectedStatus =
+      fs::exists(dir / "status") ? std::stoi(ReadAll(dir / "status")) : 0;
+  EXPECT_EQ(status, expectedStatus) << ReadAll(work / ".stderr");
+  EXPECT_EQ(ReadAll(out), ReadAll(dir / "expected"));
+
+  for (const auto& c : checks) {
+    if (c[0] == "pixel" && c.size() == 5) {
+      long want = std::stol(c[4], nullptr, 16);
+      long got = ReadPixel(work / c[1], std::stoi(c[2]), std::stoi(c[3]));
+      char gotText[16];
+      std::snprintf(gotText, sizeof gotText, "%06lX", got);
+      EXPECT_EQ(got, want) << c[1] << " at (" << c[2] << ", " << c[3] << ") is " << gotText;
+    } else if (c[0] == "file" && c.size() == 3) {
+      EXPECT_EQ(ReadAll(work / c[1]), ReadAll(dir / c[2])) << c[1];
+    } else if (c[0] == "absent" && c.size() == 2) {
+      EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
+    } else if (c[0] == "mci" && c.size() == 2) {
+      EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+    } else {
+      ADD_FAILURE() << "unknown check: " << c[0];
+    }
+  }
+  if (!testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+std::vector<std::string> AllScenarios() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(SCENARIO_DIR)) {
+    if (entry.is_directory() && fs::exists(entry.path() / "events")) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ScenarioTest, testing::ValuesIn(AllScenarios()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace

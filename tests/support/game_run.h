@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/engine_app.h"
+#include "app/engine_window.h"
+#include "platform/headless/headless_host.h"
+#include "platform/sjis.h"
+
+namespace twd3::test {
+
+// A game folder in a fresh temporary directory, played in-process on the virtual host.
+// Scenario and configuration texts are given in UTF-8 and stored as Shift_JIS.
+class GameRun {
+ public:
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+  explicit GameRun(std::initializer_list<std::pair<const std::string, std::string>> utf8Files,
+                   bool start = true)
+      : dir_(MakeDir()) {
+    for (const auto& [name, text] : utf8Files) WriteRaw(name, Utf8ToSjis(text));
+    out_ = open_memstream(&outBuffer_, &outSize_);
+    HeadlessHost::Options options;
+    options.gameDir = dir_;
+    options.out = out_;
+    host_ = std::make_unique<HeadlessHost>(options);
+    app_ = std::make_unique<EngineApp>(*host_);
+    host_->Attach(app_.get());
+    if (start) Start();
+  }
+  ~GameRun() {
+    app_.reset();
+    host_.reset();
+    std::fclose(out_);
+    std::free(outBuffer_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  bool Start() {
+    started_ = app_->InitInstance();
+    if (started_) host_->Pump();
+    return started_;
+  }
+
+  void WriteRaw(const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen((dir_ / name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string ReadRaw(const std::string& name) const {
+    std::string bytes;
+    if (std::FILE* f = std::fopen((dir_ / name).c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+      std::fclose(f);
+    }
+    return bytes;
+  }
+
+  // Everything the host printed so far.
+  std::string Output() {
+    std::fflush(out_);
+    return std::string(outBuffer_, outSize_);
+  }
+
+  void Advance(uint64_t ms) { host_->Advance(ms); }
+  void Click() {
+    app_->OnLButtonUp(0, 0);
+    host_->Pump();
+  }
+
+  HeadlessHost& Host() { return *host_; }
+  EngineApp& App() { return *app_; }
+  EngineWindow& Window() { return *app_->Window(); }
+  ExecState State() { return app_->Window()->script.execState; }
+  bool Closed() { return host_->WindowDestroyed(); }
+  const std::filesystem::path& Dir() const { return dir_; }
+
+ private:
+  static std::filesystem::path MakeDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "twd3-test-XXXXXX").string();
+    return mkdtemp(pattern.data());
+  }
+
+  std::filesystem::path dir_;
+  std::FILE* out_ = nullptr;
+  char* outBuffer_ = nullptr;
+  size_t outSize_ = 0;
+  std::unique_ptr<HeadlessHost> host_;
+  std::unique_ptr<EngineApp> app_;
+  bool started_ = false;
+};
+
+}  // namespace twd3::test

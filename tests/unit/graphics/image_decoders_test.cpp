@@ -1,0 +1,228 @@
+#include "platform/image_decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "test_pictures.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace twd3 {
+namespace {
+
+using testing::Gradient;
+using testing::GifSpec;
+using testing::Rgb;
+
+Rgb PixelOf(const DecodedPicture& p, int x, int y) {
+  const uint8_t* q = p.pixels.data() + static_cast<size_t>(p.height - 1 - y) * p.stride + x * 3;
+  return {q[2], q[1], q[0]};
+}
+
+uint32_t Crc32(const uint8_t* data, size_t n) {
+  uint32_t crc = 0xffffffff;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBig32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// A PNG whose header claims another size (checksum fixed, so only the size is wrong).
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = testing::PngOf(Gradient(2, 2));
+  PutBig32(png, 16, width);  // IHDR data starts at 16
+  PutBig32(png, 20, height);
+  PutBig32(png, 29, Crc32(&png[12], 17));
+  return png;
+}
+
+// A JPEG whose frame header claims another size.
+std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> jpeg = testing::JpegOf(Gradient(8, 8));
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8), jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8), jpeg[i + 8] = static_cast<uint8_t>(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+const std::vector<Rgb> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
+
+TEST(ImageFormat, SignaturesAndPluginNames) {
+  struct Case {
+    std::string bytes;
+    ImageFormat format;
+  } signatures[] = {{"\x89PNG\r\n\x1a\n....", ImageFormat::kPng},
+                    {"\xff\xd8\xff\xe0", ImageFormat::kJpeg},
+                    {"GIF87a", ImageFormat::kGif},
+                    {"GIF89a", ImageFormat::kGif},
+                    {"BM", ImageFormat::kBmp},
+                    {"GIF88a", ImageFormat::kUnknown},
+                    {"\x89PNG", ImageFormat::kUnknown},
+                    {"", ImageFormat::kUnknown}};
+  for (const Case& c : signatures) {
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(DetectImageFormat(bytes), c.format) << c.bytes;
+  }
+  struct Plugin {
+    const char* name;
+    ImageFormat format;
+  } plugins[] = {{"Ifjpeg.spi", ImageFormat::kJpeg}, {"IFJPG2.SPI", ImageFormat::kJpeg},
+                 {"Ifgif.spi", ImageFormat::kGif},   {"ifpng.spi", ImageFormat::kPng},
+                 {"ifbmp.spi", ImageFormat::kBmp},   {"ifmag.spi", ImageFormat::kUnknown},
+                 {"gif\\ifmag.spi", ImageFormat::kUnknown}, {"", ImageFormat::kUnknown}};
+  for (const Plugin& p : plugins) EXPECT_EQ(FormatOfPlugin(p.name), p.format) << p.name;
+}
+
+TEST(Png, RoundTripIsExact) {
+  const Surface picture = Gradient(37, 23);
+  std::optional<DecodedPicture> decoded = DecodePng(testing::PngOf(picture));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->width, 37);
+  EXPECT_EQ(decoded->height, 23);
+  EXPECT_EQ(decoded->stride, picture.stride);
+  EXPECT_EQ(decoded->pixels, picture.pixels);
+}
+
+TEST(Png, AlphaIsComposedOverBlack) {
+  struct Case {
+    uint8_t alpha;
+    Rgb expected;
+  } cases[] = {{255, {200, 100, 50}}, {0, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    std::optional<DecodedPicture> d = DecodePng(testing::PngWithAlpha(3, 2, {200, 100, 50}, c.alpha));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(PixelOf(*d, 2, 1), c.expected) << int{c.alpha};
+  }
+}
+
+TEST(Jpeg, RoundTripIsClose) {
+  const Surface picture = testing::Solid(24, 16, {200, 100, 50});
+  std::optional<DecodedPicture> d = DecodeJpeg(testing::JpegOf(picture));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->width, 24);
+  EXPECT_EQ(d->height, 16);
+  for (auto [x, y] : {std::pair{0, 0}, {23, 15}, {11, 7}}) {
+    const Rgb c = PixelOf(*d, x, y);
+    EXPECT_NEAR(c.red, 200, 2);
+    EXPECT_NEAR(c.green, 100, 2);
+    EXPECT_NEAR(c.blue, 50, 2);
+  }
+  // Orientation: a picture dark at the top and bright at the bottom stays so.
+  Surface split = testing::Solid(16, 16, {0, 0, 0});
+  for (int y = 8; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) testing::SetPixel(split, x, y, {255, 255, 255});
+  }
+  d = DecodeJpeg(testing::JpegOf(split));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_LT(PixelOf(*d, 3, 2).red, 10);
+  EXPECT_GT(PixelOf(*d, 3, 13).red, 245);
+
+  d = DecodeJpeg(testing::GrayJpegOf(5, 3, 77));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(PixelOf(*d, 4, 2), (Rgb{77, 77, 77}));
+}
+
+TEST(Gif, FirstFrameThroughItsPalette) {
+  GifSpec spec{.screenWidth = 4, .screenHeight = 3, .width = 4, .height = 3, .palette = kPalette,
+               .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1}, .frames = 3};
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->width, 4);
+  EXPECT_EQ(d->height, 3);
+  EXPECT_EQ(PixelOf(*d, 1, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(PixelOf(*d, 0, 1), (Rgb{10, 20, 30}));
+  EXPECT_EQ(PixelOf(*d, 3, 2), (Rgb{255, 0, 0}));
+}
+
+TEST(Gif, InterlacedRowsLandInPlace) {
+  GifSpec spec{.screenWidth = 2, .screenHeight = 11, .width = 2, .height = 11, .interlaced = true,
+               .palette = kPalette};
+  for (int y = 0; y < 11; ++y) spec.indices.insert(spec.indices.end(), {uint8_t(y % 4), 0});
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  ASSERT_TRUE(d.has_value());
+  for (int y = 0; y < 11; ++y) EXPECT_EQ(PixelOf(*d, 0, y), kPalette[y % 4]) << "row " << y;
+}
+
+TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
+  GifSpec spec{.screenWidth = 5, .screenHeight = 4, .left = 2, .top = 1, .width = 2, .height = 2,
+               .background = 3, .palette = kPalette, .indices = {1, 2, 2, 1}};
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->width, 5);
+  EXPECT_EQ(d->height, 4);
+  EXPECT_EQ(PixelOf(*d, 0, 0), (Rgb{10, 20, 30}));
+  EXPECT_EQ(PixelOf(*d, 2, 1), (Rgb{255, 0, 0}));
+  EXPECT_EQ(PixelOf(*d, 3, 2), (Rgb{255, 0, 0}));
+  EXPECT_EQ(PixelOf(*d, 4, 3), (Rgb{10, 20, 30}));
+
+  // A frame reaching past the screen widens the picture.
+  spec.screenWidth = 3;
+  spec.screenHeight = 2;
+  d = DecodeGif(testing::MakeGif(spec));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->width, 4);
+  EXPECT_EQ(d->height, 3);
+}
+
+TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
+  EXPECT_TRUE(DecodePng(PngClaiming(2, 2)).has_value());
+  EXPECT_FALSE(DecodePng(PngClaiming(8193, 2)).has_value());
+  EXPECT_FALSE(DecodePng(PngClaiming(2, 100000)).has_value());
+  EXPECT_FALSE(DecodePng(PngClaiming(0x7fffffff, 0x7fffffff)).has_value());
+  EXPECT_FALSE(DecodeJpeg(JpegClaiming(8193, 8)).has_value());
+  EXPECT_FALSE(DecodeJpeg(JpegClaiming(65500, 65500)).has_value());
+  // Within the limits but with data for 8 x 8 only: the missing rows make it a broken file.
+  EXPECT_FALSE(DecodeJpeg(JpegClaiming(8000, 8000)).has_value());
+  GifSpec spec{.screenWidth = 9000, .screenHeight = 2, .width = 1, .height = 1,
+               .palette = kPalette, .indices = {1}};
+  EXPECT_FALSE(DecodeGif(testing::MakeGif(spec)).has_value());
+  spec.screenWidth = 1;
+  spec.left = 8192;  // the frame would widen the picture past the limit
+  EXPECT_FALSE(DecodeGif(testing::MakeGif(spec)).has_value());
+  EXPECT_TRUE(PictureSizeAllowed(8192, 8192));
+  EXPECT_FALSE(PictureSizeAllowed(8192, 8193));
+  EXPECT_FALSE(PictureSizeAllowed(0, 1));
+  EXPECT_FALSE(PictureSizeAllowed(-5, -5));
+}
+
+// Every prefix of a valid file is refused without a read past its end (checked by the sanitizer
+// build); so are the signatures with nothing behind them.
+TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
+  using Decoder = std::optional<DecodedPicture> (*)(std::span<const uint8_t>);
+  struct Case {
+    const char* what;
+    Decoder decode;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"png", DecodePng, testing::PngOf(Gradient(20, 9))},
+      {"jpeg", DecodeJpeg, testing::JpegOf(Gradient(20, 9))},
+      {"gif", DecodeGif,
+       testing::MakeGif({.screenWidth = 20, .screenHeight = 2, .width = 20, .height = 2,
+                         .palette = kPalette, .indices = std::vector<uint8_t>(40, 2)})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.decode(c.file).has_value()) << c.what;
+    for (size_t length = 0; length < c.file.size(); ++length) {
+      std::vector<uint8_t> prefix(c.file.begin(), c.file.begin() + static_cast<ptrdiff_t>(length));
+      // A GIF needs no trailer once its one frame is complete.
+      if (c.decode == DecodeGif && length + 1 >= c.file.size()) continue;
+      EXPECT_FALSE(c.decode(prefix).has_value()) << c.what << " cut to " << length;
+    }
+    std::vector<uint8_t> garbage(c.file.begin(), c.file.begin() + 8);
+    garbage.resize(400, 0x5a);
+    EXPECT_FALSE(c.decode(garbage).has_value()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace twd3

@@ -1,0 +1,243 @@
+#include "test_pictures.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace twd3::testing {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Surface Gradient(int width, int height) {
+  Surface s = Surface::Create(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) SetPixel(s, x, y, {x & 255, y & 255, (x + y) & 255});
+  }
+  return s;
+}
+
+std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
+  const uint32_t tableStart = 14 + spec.headerSize;
+  const uint32_t offset =
+      spec.pixelOffset.value_or(tableStart + static_cast<uint32_t>(spec.table.size()));
+  std::vector<uint8_t> file(std::max<size_t>(tableStart + spec.table.size(), offset), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file, 10, offset);
+  Put32(file, 14, spec.headerSize);
+  Put32(file, 18, static_cast<uint32_t>(spec.width));
+  Put32(file, 22, static_cast<uint32_t>(spec.height));
+  Put16(file, 26, 1);
+  Put16(file, 28, spec.bits);
+  Put32(file, 30, spec.compression);
+  Put32(file, 34, static_cast<uint32_t>(spec.pixels.size()));
+  Put32(file, 46, spec.coloursUsed);
+  std::copy(spec.table.begin(), spec.table.end(), file.begin() + tableStart);
+  file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+  Put32(file, 2, static_cast<uint32_t>(file.size()));
+  return file;
+}
+
+std::vector<uint8_t> BmpOf(const Surface& s) {
+  BmpSpec spec;
+  spec.width = s.width;
+  spec.height = s.height;
+  spec.pixels = s.pixels;  // already bottom-up with padded rows
+  return MakeBmp(spec);
+}
+
+std::vector<uint8_t> PngOf(const Surface& s) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(s.width);
+  image.height = static_cast<png_uint_32>(s.height);
+  image.format = PNG_FORMAT_BGR;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, s.pixels.data(), -s.stride, nullptr)) {
+    throw std::runtime_error("png size");
+  }
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, s.pixels.data(), -s.stride,
+                                 nullptr)) {
+    throw std::runtime_error("png write");
+  }
+  out.resize(size);
+  return out;
+}
+
+std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alpha) {
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < width * height; ++i) {
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(colour.red), static_cast<uint8_t>(colour.green),
+                             static_cast<uint8_t>(colour.blue), alpha});
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::vector<uint8_t> out(size);
+  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+namespace {
+
+std::vector<uint8_t> WriteJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                               int quality, const std::vector<const uint8_t*>& rows) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  for (const uint8_t* row : rows) {
+    JSAMPROW r = const_cast<JSAMPROW>(row);
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> JpegOf(const Surface& s, int quality) {
+  std::vector<const uint8_t*> rows;
+  for (int y = 0; y < s.height; ++y) rows.push_back(s.Row(y));
+  return WriteJpeg(s.width, s.height, 3, JCS_EXT_BGR, quality, rows);
+}
+
+std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey) {
+  std::vector<uint8_t> row(static_cast<size_t>(width), grey);
+  std::vector<const uint8_t*> rows(static_cast<size_t>(height), row.data());
+  return WriteJpeg(width, height, 1, JCS_GRAYSCALE, 100, rows);
+}
+
+std::vector<uint8_t> MakeGif(const GifSpec& spec) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* g, const GifByteType* data, int n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(g->UserData);
+        o->insert(o->end(), data, data + n);
+        return n;
+      },
+      &error);
+  std::vector<GifColorType> colours;
+  for (const Rgb& c : spec.palette) {
+    colours.push_back({static_cast<GifByteType>(c.red), static_cast<GifByteType>(c.green),
+                       static_cast<GifByteType>(c.blue)});
+  }
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+  EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, map);
+  for (int frame = 0; frame < spec.frames; ++frame) {
+    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
+    std::vector<int> order;
+    if (spec.interlaced) {
+      const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+      for (int p = 0; p < 4; ++p) {
+        for (int y = starts[p]; y < spec.height; y += steps[p]) order.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+      std::vector<GifPixelType> line(static_cast<size_t>(spec.width), 0);
+      if (frame == 0) {
+        std::copy_n(spec.indices.begin() + static_cast<ptrdiff_t>(y) * spec.width, spec.width,
+                    line.begin());
+      }
+      EGifPutLine(gif, line.data(), spec.width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+std::vector<uint8_t> MakeArchive(ArchiveKind kind, const ArchiveFiles& files) {
+  std::vector<uint8_t> out;
+  archive* a = archive_write_new();
+  switch (kind) {
+    case ArchiveKind::kZip:
+      archive_write_set_format_zip(a);
+      break;
+    case ArchiveKind::kSevenZip:
+      archive_write_set_format_7zip(a);
+      break;
+    case ArchiveKind::kTar:
+      archive_write_set_format_ustar(a);
+      break;
+    case ArchiveKind::kTarGz:
+      archive_write_set_format_ustar(a);
+      archive_write_add_filter_gzip(a);
+      break;
+    case ArchiveKind::kTarBz2:
+      archive_write_set_format_ustar(a);
+      archive_write_add_filter_bzip2(a);
+      break;
+  }
+  archive_write_set_bytes_in_last_block(a, 1);
+  archive_write_open(
+      a, &out, nullptr,
+      [](archive*, void* data, const void* buffer, size_t n) -> la_ssize_t {
+        auto* o = static_cast<std::vector<uint8_t>*>(data);
+        o->insert(o->end(), static_cast<const uint8_t*>(buffer),
+                  static_cast<const uint8_t*>(buffer) + n);
+        return static_cast<la_ssize_t>(n);
+      },
+      nullptr);
+  for (const auto& [name, bytes] : files) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    const bool folder = !name.empty() && name.back() == '/';
+    archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, folder ? 0755 : 0644);
+    archive_entry_set_size(entry, folder ? 0 : static_cast<la_int64_t>(bytes.size()));
+    if (archive_write_header(a, entry) != ARCHIVE_OK) {
+      throw std::runtime_error(std::string("archive header: ") + archive_error_string(a));
+    }
+    if (!folder && !bytes.empty()) archive_write_data(a, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+}  // namespace twd3::testing

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/surface.h"
+
+namespace twd3::testing {
+
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.red << "," << c.green << "," << c.blue << ")";
+}
+
+inline Rgb PixelOf(const Surface& s, int x, int y) {
+  const uint8_t* p = s.At(x, y);
+  return {p[2], p[1], p[0]};
+}
+inline void SetPixel(Surface& s, int x, int y, Rgb c) {
+  uint8_t* p = s.At(x, y);
+  p[0] = static_cast<uint8_t>(c.blue);
+  p[1] = static_cast<uint8_t>(c.green);
+  p[2] = static_cast<uint8_t>(c.red);
+}
+inline Surface Solid(int width, int height, Rgb c) {
+  Surface s = Surface::Create(width, height);
+  s.Fill(static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue));
+  return s;
+}
+// A picture in which every pixel differs: red = x, green = y, blue = x + y (mod 256).
+Surface Gradient(int width, int height);
+
+// A Windows bitmap file. Fields left unset take the values of a well-formed file.
+struct BmpSpec {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bits = 24;
+  uint32_t compression = 0;
+  uint32_t coloursUsed = 0;
+  uint32_t headerSize = 40;
+  std::optional<uint32_t> pixelOffset;  // default: right behind `table`
+  std::vector<uint8_t> table;           // colour table and/or masks, as stored
+  std::vector<uint8_t> pixels;          // pixel rows as stored, padding included
+};
+std::vector<uint8_t> MakeBmp(const BmpSpec& spec);
+// A 24-bit file of `s`, rows bottom-up.
+std::vector<uint8_t> BmpOf(const Surface& s);
+
+std::vector<uint8_t> PngOf(const Surface& s);
+// An RGBA PNG: every pixel `colour` with the given alpha.
+std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alpha);
+std::vector<uint8_t> JpegOf(const Surface& s, int quality = 100);
+std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey);
+// A GIF whose palette is `palette` and whose only frame is `indices` (width x height, top-down),
+// at (left, top) of a screenWidth x screenHeight logical screen.
+struct GifSpec {
+  int screenWidth = 0;
+  int screenHeight = 0;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool interlaced = false;
+  int background = 0;
+  std::vector<Rgb> palette;  // a power of two entries
+  std::vector<uint8_t> indices;
+  int frames = 1;  // further frames repeat the first with every index 0
+};
+std::vector<uint8_t> MakeGif(const GifSpec& spec);
+
+enum class ArchiveKind { kZip, kSevenZip, kTar, kTarGz, kTarBz2 };
+using ArchiveFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+// Entries whose name ends in "/" become folders.
+std::vector<uint8_t> MakeArchive(ArchiveKind kind, const ArchiveFiles& files);
+
+}  // namespace twd3::testing

@@ -1,0 +1,93 @@
+// Every script error reaches the player once, with its exact text, and closes the game.
+#include <gtest/gtest.h>
+
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+struct ErrorCase {
+  const char* scenario;
+  const char* message;
+};
+
+class ScriptErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, ReportsTheMessageAndCloses) {
+  const ErrorCase& c = GetParam();
+  test::GameRun run({{"0.txt", c.scenario}});
+  run.Advance(20000);
+  EXPECT_EQ(run.Output(), std::string("[box] twd3 | ") + c.message + "\n");
+  EXPECT_TRUE(run.Closed());
+  EXPECT_TRUE(run.App().EndedByScriptError());
+}
+
+const ErrorCase kErrors[] = {
+    {"*START\n", "不正なＥＯＦです"},
+    {"*START\n; comment without end", "不正なＥＯＦです"},
+    {"*START\nWAIT 1", "不正なＥＯＦです"},
+    {"*START\nFOO 1\n", "定義されていない命令：FOOが使われました"},
+    {"*START\nWAIT10\n", "定義されていない命令：WAIT10が使われました"},
+    {"*START\nGOTO*A\n", "定義されていない命令：GOTO*Aが使われました"},
+    {"*START\nWAIT 10,\n", "命令のパラメータが不正です"},
+    {"*START\nGOTO *NOWHERE\n", "ラベル*NOWHEREが見つかりません。"},
+    {"*START\nGOTO NOWHERE\n", "ラベル名の先頭には必ず*を付けてください"},
+    {"*START\nRETURN\n", "RETURNがGOSUBよりも先に呼ばれました"},
+    {"*START\n*A\nGOSUB *A\n", "GOSUBのネストが深すぎます。"},
+    {"*START\nIF 3>=3 THEN *A\n*A\nEND\n", "数字を指定すべき場所に、数字が来ませんでした"},
+    {"*START\nIF 3 => 3 THEN *A\n", "命令IF:演算子が間違っています。"},
+    {"*START\nIF 3 >= 3 GOTO *A\n", "命令IF:形式はIF 数値 比較演算子 数値 THEN ラベル名"},
+    {"*START\nSET 100\n", "グローバルフラグは０－９９です"},
+    {"*START\nRESET -2\n", "グローバルフラグは０－９９です"},
+    {"*START\nON 100 *A\n", "グローバルフラグは０－９９です"},
+    {"*START\nDEFINE A\n", "命令DEFINE:変数名は必ず$で始めてください"},
+    {"*START\nDEFINE $A, B\n", "命令DEFINE:変数名は必ず$で始めてください"},
+    {"*START\nDEFINE $A\nDEFINE $A\n", "変数$Aが二重宣言されました"},
+    {"*START\nDEFINE $A\nDEFINE $B, $A\n", "変数$Aが二重宣言されました"},
+    {"*START\nMOV A 1\n", "命令MOVの第一パラメータは変数にしてください"},
+    {"*START\nADD A 1\n", "命令ADDの第一パラメータは変数にしてください"},
+    {"*START\nSUB A 1\n", "命令SUBの第一パラメータは変数にしてください"},
+    {"*START\nMUL A 1\n", "命令MULの第一パラメータは変数にしてください"},
+    {"*START\nDIV A 1\n", "命令DIVの第一パラメータは変数にしてください"},
+    {"*START\nMOD A 1\n", "命令MODの第一パラメータは変数にしてください"},
+    {"*START\nRND A 1 2\n", "命令RNDの第一パラメータは変数にしてください"},
+    {"*START\nINC A\n", "命令INCのパラメータは変数にしてください"},
+    {"*START\nDEC A\n", "命令DECのパラメータは変数にしてください"},
+    {"*START\nMOV $X 1\n", "命令MOV:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nADD $X 1\n", "命令ADD:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nSUB $X 1\n", "命令SUB:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nMUL $X 1\n", "命令MUL:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nDIV $X 1\n", "命令DIV:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nMOD $X 1\n", "命令MOD:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nRND $X 1 2\n", "命令RND:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nINC $X\n", "命令INC:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nDEC $X\n", "命令DEC:定義されていない変数$Xに代入しようとしました"},
+    {"*START\nWAIT $X\n", "定義されていない変数$Xを参照しようとしました"},
+    {"*NOSTART\nEND\n", "ラベル*STARTが見つかりません。"},
+    {"*START\nCAPTION NOQUOTE\n", "文字列を指定すべき場所に、文字列が来ませんでした"},
+    {"*START\nTEXT\n", "定義されていない命令：TEXTが使われました"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ScriptErrors, testing::ValuesIn(kErrors));
+
+TEST(ScriptErrorsMore, MissingScenarioClosesAtStart) {
+  test::GameRun run({});
+  EXPECT_EQ(run.Output(), "[box] twd3 | シナリオファイルがありません\n");
+  EXPECT_TRUE(run.Closed());
+}
+
+TEST(ScriptErrorsMore, OnlyTheFirstErrorIsShownAndNothingRunsAfterIt) {
+  test::GameRun run({{"0.txt", "*START\nSET 200\nSET 5\nEND\n"}});
+  run.Advance(1000);
+  EXPECT_EQ(run.Output(), "[box] twd3 | グローバルフラグは０－９９です\n");
+  EXPECT_EQ(run.ReadRaw("global.sav"), "");
+}
+
+TEST(ScriptErrorsMore, OverlongVariableNameIsRejected) {
+  test::GameRun run({{"0.txt", "*START\nDEFINE $" + std::string(300, 'A') + "\nEND\n"}});
+  run.Advance(1000);
+  EXPECT_EQ(run.Output(), "[box] twd3 | 変数名が長すぎます\n");
+}
+
+}  // namespace
+}  // namespace twd3
