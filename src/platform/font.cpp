@@ -165,7 +165,6 @@ struct FontLibrary::Impl {
   std::vector<std::unique_ptr<SizedFont>> fonts;
   SizedFont* last = nullptr;
   size_t cachedBytes = 0;
-  GlyphMask blank;
 
   Impl() {
     FT_Library raw = nullptr;

@@ -47,8 +47,10 @@ struct JpegErrors {
 }
 
 void JpegMessage(j_common_ptr info, int level) {
-  // A file that ends early would be filled up with grey: treat it as broken instead.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegEscape(info);
+  // Compressed data that ends early, at the end of the file or at the next marker, would be
+  // filled up with grey: treat the file as broken instead.
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegEscape(info);
 }
 
 void JpegProgress(j_common_ptr info) {
@@ -132,6 +134,7 @@ int GifRead(GifFileType* gif, GifByteType* buffer, int wanted) {
   auto* input = static_cast<GifInput*>(gif->UserData);
   if (wanted <= 0) return 0;
   size_t take = std::min(static_cast<size_t>(wanted), input->bytes.size() - input->position);
+  if (take == 0) return 0;
   std::memcpy(buffer, input->bytes.data() + input->position, take);
   input->position += take;
   return static_cast<int>(take);

@@ -81,7 +81,7 @@ void HeadlessHost::CreateWindow(const std::string& captionUtf8, const MenuModel&
 
 bool HeadlessHost::AcquireInstanceLock() {
   if (!options_.singleInstance) return true;
-  lock_ = std::make_unique<InstanceLock>();
+  lock_ = std::make_unique<InstanceLock>(options_.lockPath);
   // A system without a usable lock file cannot guard; the game still starts.
   return lock_->Acquire() != InstanceLock::Result::kHeldElsewhere;
 }

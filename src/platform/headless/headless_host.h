@@ -25,6 +25,7 @@ class HeadlessHost : public Host {
     FILE* mediaLog = nullptr;
     uint64_t limitMs = 600000;
     bool singleInstance = false;
+    std::filesystem::path lockPath = InstanceLock::DefaultPath();
   };
 
   explicit HeadlessHost(Options options);

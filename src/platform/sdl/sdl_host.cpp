@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/cursor_file.h"
@@ -52,6 +53,26 @@ int ButtonIndex(uint8_t button) {
   return -1;
 }
 
+// Whether an OpenGL renderer runs on a CPU rasterizer (Mesa's llvmpipe, softpipe or swrast, as
+// on a virtual display or a machine without a graphics driver).
+bool RasterizesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) return false;
+  std::string text(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (text.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
 void WriteLogLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
@@ -79,6 +100,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir)), options_(options) {
   options_.scale = std::clamp(options_.scale, 1, 8);
+  debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
   if (!ui_->HasJapaneseFont()) {
@@ -196,6 +218,10 @@ void SdlHost::Present() {
     outputW = windowW;
     outputH = windowH;
   }
+  if (debug_) {
+    std::fprintf(stderr, "present window %dx%d output %dx%d full=%d menu=%d flags=%x\n", windowW,
+                 windowH, outputW, outputH, fullScreen_, menuAttached_, SDL_GetWindowFlags(window_));
+  }
   float scaleX = static_cast<float>(outputW) / std::max(windowW, 1);
   float scaleY = static_cast<float>(outputH) / std::max(windowH, 1);
 
@@ -252,8 +278,25 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     WriteLogLine(std::string("twd3: cannot create a window: ") + SDL_GetError());
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  bool chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  renderer_ = SDL_CreateRenderer(window_, -1, chosenDriver ? 0 : SDL_RENDERER_ACCELERATED);
+  if (renderer_ != nullptr && !chosenDriver && RasterizesInSoftware(renderer_)) {
+    // OpenGL drawn by the CPU costs far more than SDL's own software path; start over with a
+    // fresh window, as the first renderer turned it into an OpenGL window.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+      WriteLogLine(std::string("twd3: cannot create a window: ") + SDL_GetError());
+      return false;
+    }
+  }
+  if (renderer_ == nullptr) {
+    // Copy the window picture straight to the display rather than through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (renderer_ == nullptr) {
     WriteLogLine(std::string("twd3: cannot draw into the window: ") + SDL_GetError());
     SDL_DestroyWindow(window_);
@@ -261,7 +304,7 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     return false;
   }
   engineWindow_ = engineWindow;
-  if (std::getenv("TWD3_SDL_DEBUG") != nullptr) {
+  if (debug_) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) WriteLogLine(std::string("renderer ") + info.name);
   }

@@ -117,6 +117,7 @@ class SdlHost final : public Host {
   bool fullScreen_ = false;
   bool menuAttached_ = true;
   bool captured_ = false;
+  bool debug_ = false;  // TWD3_SDL_DEBUG: trace the window's state on standard error
   MenuModel menu_;
   std::string caption_;
 

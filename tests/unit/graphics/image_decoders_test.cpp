@@ -214,8 +214,10 @@ TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
     ASSERT_TRUE(c.decode(c.file).has_value()) << c.what;
     for (size_t length = 0; length < c.file.size(); ++length) {
       std::vector<uint8_t> prefix(c.file.begin(), c.file.begin() + static_cast<ptrdiff_t>(length));
-      // A GIF needs no trailer once its one frame is complete.
+      // Once the picture data is complete, a missing end (the GIF trailer byte, the 12-byte
+      // IEND chunk of a PNG) does not matter.
       if (c.decode == DecodeGif && length + 1 >= c.file.size()) continue;
+      if (c.decode == DecodePng && length + 12 >= c.file.size()) continue;
       EXPECT_FALSE(c.decode(prefix).has_value()) << c.what << " cut to " << length;
     }
     std::vector<uint8_t> garbage(c.file.begin(), c.file.begin() + 8);

@@ -38,7 +38,8 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
   const uint32_t tableStart = 14 + spec.headerSize;
   const uint32_t offset =
       spec.pixelOffset.value_or(tableStart + static_cast<uint32_t>(spec.table.size()));
-  std::vector<uint8_t> file(std::max<size_t>(tableStart + spec.table.size(), offset), 0);
+  // Room for the 40-byte header fields even when the header claims to be shorter.
+  std::vector<uint8_t> file(std::max<size_t>({54, tableStart + spec.table.size(), offset}), 0);
   file[0] = 'B';
   file[1] = 'M';
   Put32(file, 10, offset);

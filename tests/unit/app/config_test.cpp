@@ -1,0 +1,79 @@
+#include "app/app_config.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_host.h"
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+TEST(Config, TokensSetTheirFields) {
+  AppConfig c;
+  ASSERT_EQ(ParseConfig("Full full\r\nautosave \"My\"tail <Word>x (arc.dll)y", c), ConfigResult::Ok);
+  EXPECT_TRUE(c.startFullScreen);
+  EXPECT_TRUE(c.autoSaveMode);
+  EXPECT_EQ(c.windowCaption, "My");
+  EXPECT_EQ(c.saveSlotWord, "Word");
+  EXPECT_EQ(c.archiveDllName, "arc.dll");
+
+  AppConfig mixed;
+  ParseConfig("Full AutoSave \"open caption \"later", mixed);
+  EXPECT_FALSE(mixed.startFullScreen);
+  EXPECT_FALSE(mixed.autoSaveMode);
+  EXPECT_EQ(mixed.windowCaption, "later");  // a later token replaces, blanks end tokens
+  EXPECT_EQ(mixed.saveSlotWord, "\x82\xb5\x82\xa8\x82\xe8");
+}
+
+TEST(Config, PluginRowsAreAddedOrReplaced) {
+  AppConfig c;
+  ASSERT_EQ(ParseConfig("[PNG=X.spi]tail [jpg=Y.spi] [BMPX] [png=Z]", c), ConfigResult::Ok);
+  ASSERT_EQ(c.plugins.pluginCount, 3);
+  EXPECT_EQ(c.plugins.rows[0].extension, "JPG");
+  EXPECT_EQ(c.plugins.rows[0].pluginFile, "Y.spi");
+  EXPECT_EQ(c.plugins.rows[1].pluginFile, "Ifgif.spi");
+  EXPECT_EQ(c.plugins.rows[2].extension, "PNG");
+  EXPECT_EQ(c.plugins.rows[2].pluginFile, "Z");
+}
+
+TEST(Config, TwentyRowsFitAndTheTwentyFirstStopsTheProgram) {
+  std::string eighteen;
+  for (int i = 0; i < 18; ++i) eighteen += "[E" + std::to_string(i) + "=p.spi] ";
+  AppConfig c;
+  EXPECT_EQ(ParseConfig(eighteen, c), ConfigResult::Ok);
+  EXPECT_EQ(c.plugins.pluginCount, 20);
+  AppConfig d;
+  EXPECT_EQ(ParseConfig(eighteen + "[NEW=p.spi]", d), ConfigResult::TooManyPlugins);
+
+  test::GameRun run({{"0.txt", "*START\nCLICK\n"}, {"twd3.def", eighteen + "[NEW=p.spi]"}}, false);
+  EXPECT_FALSE(run.Start());
+  EXPECT_EQ(run.Output(), "[box] twd3 | spi登録は２０個までです。\n");
+}
+
+TEST(Config, CtrlZEndsTheFileAndLongTokensAreCut) {
+  AppConfig c;
+  ParseConfig("\"" + std::string(400, 'x') + " full\x1a autosave", c);
+  EXPECT_EQ(c.windowCaption.size(), 255u - 1);
+  EXPECT_TRUE(c.startFullScreen);
+  EXPECT_FALSE(c.autoSaveMode);
+}
+
+TEST(Startup, ASecondCopyDoesNotStart) {
+  test::GameRun run({{"0.txt", "*START\nCLICK\n"}}, false);
+  HeadlessHost::Options options;
+  options.gameDir = run.Dir();
+  options.out = std::fopen("/dev/null", "w");
+  options.singleInstance = true;
+  options.lockPath = run.Dir() / "lock";
+  HeadlessHost first(options);
+  ASSERT_TRUE(first.AcquireInstanceLock());
+  HeadlessHost second(options);
+  EngineApp app(second);
+  second.Attach(&app);
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.Window(), nullptr);
+  std::fclose(options.out);
+}
+
+}  // namespace
+}  // namespace twd3
