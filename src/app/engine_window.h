@@ -8,6 +8,7 @@
 #include "graphics/picture_state.h"
 #include "graphics/scene_surfaces.h"
 #include "media/media_state.h"
+#include "platform/font.h"
 #include "platform/host.h"
 #include "script/lexer.h"
 #include "script/random.h"
@@ -94,6 +95,7 @@ class EngineWindow : public ScriptErrorSink {
   SceneSurfaces surfaces;
   PictureState pictures;
   MediaState media;
+  FontLibrary fonts;
   Lexer lexer;
 
  private:

@@ -14,6 +14,9 @@ namespace {
 
 // Shown in archive mode in place of an entry that cannot be extracted.
 constexpr std::string_view kNotFoundPicture = "notfound.bmp";
+// No picture within the size limits needs a larger file (a 32-bit bitmap of the largest size
+// takes 256 MiB); anything beyond is not read into memory at all.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t{512} << 20;
 
 std::optional<Surface> FromDecoded(std::optional<DecodedPicture> decoded) {
   if (!decoded) return std::nullopt;
@@ -43,7 +46,11 @@ LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
       current = kNotFoundPicture;
     }
   }
-  if (!bytes) bytes = folder.Read(current);
+  if (!bytes) {
+    const std::optional<uint64_t> size = folder.Size(current);
+    if (!size || *size > kMaxPictureFileBytes) return LoadResult::kNothing;
+    bytes = folder.Read(current);
+  }
   if (!bytes) return LoadResult::kNothing;
 
   // A name ending in BMP (any case) is a bitmap, whatever comes before: A.B.BMP is one.

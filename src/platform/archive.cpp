@@ -137,6 +137,14 @@ ArchiveEntry Extract(const std::function<int(archive*)>& open, uint64_t archiveB
         result.status = ArchiveStatus::kTooLarge;
         return result;
       }
+      // libarchive before 3.7.5 loses its place in a 7z stream after skipping an entry whose
+      // size is a multiple of 64 KiB (its pull request 2245); reading through the entry instead
+      // costs the same, as skipping decompresses it anyway.
+      if (archive_format(a) == ARCHIVE_FORMAT_7ZIP && size > 0) {
+        uint8_t scratch[65536];
+        while (archive_read_data(a, scratch, sizeof scratch) > 0) {
+        }
+      }
       continue;
     }
     if (size > limits.maxEntryBytes || passed + size > budget) {

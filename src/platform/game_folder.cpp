@@ -84,13 +84,20 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) const {
   auto path = Find(name);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
+  std::FILE* f = std::fopen(path->c_str(), "rb");
+  if (!f) return std::nullopt;
   std::vector<uint8_t> bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  std::error_code ec;
+  const auto expected = fs::file_size(*path, ec);
+  if (!ec) bytes.resize(expected);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  bytes.resize(got);
+  // The file may have grown since its size was taken.
+  uint8_t buffer[65536];
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
   }
+  std::fclose(f);
   return bytes;
 }
 

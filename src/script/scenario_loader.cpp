@@ -14,24 +14,27 @@ bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b 
 void AppendScenarioFile(std::span<const uint8_t> file, bool scrambled, bool& pendingTrail,
                         std::vector<uint8_t>& out) {
   const size_t size = file.size();
+  const size_t base = out.size();
+  out.resize(base + size + 1);
+  uint8_t* dst = out.data() + base;
+  const uint8_t* src = file.data();
+  bool trail = pendingTrail;
   for (size_t i = 0; i < size; ++i) {
-    uint8_t b = file[i];
+    uint8_t b = src[i];
     if (scrambled) {
       b ^= kScrambleKey;
     } else {
       // Text mode: CR LF arrives as LF, and Ctrl-Z ends the file.
       if (b == 0x1A) break;
-      if (b == '\r' && i + 1 < size && file[i + 1] == '\n') continue;
+      if (b == '\r' && i + 1 < size && src[i + 1] == '\n') continue;
     }
-    if (pendingTrail) {
-      pendingTrail = false;
-      out.push_back(b);
-    } else {
-      out.push_back(b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 32) : b);
-    }
-    if (IsLeadByte(b)) pendingTrail = true;
+    *dst++ = (!trail && b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b;
+    // Every lead-range byte protects the next one, even one stored as a trail byte.
+    trail = IsLeadByte(b);
   }
-  out.push_back('\n');
+  pendingTrail = trail;
+  *dst++ = '\n';
+  out.resize(dst - out.data());
 }
 
 bool LoadScenario(const GameFolder& folder, ScenarioBuffer& out) {

@@ -24,6 +24,7 @@ constexpr uint32_t kSleepSliceMs = 50;
 // An idle hook that keeps asking for more is not allowed to starve the queue.
 constexpr int kMaxIdleRounds = 64;
 constexpr uint64_t kMaxCursorFileBytes = 4u << 20;
+constexpr int kBoxCanvas = 2048;
 // Where the window-mode picture sits on the screen.
 constexpr int kClientScreenX = 20;
 constexpr int kClientScreenY = 50;
@@ -225,7 +226,12 @@ void SdlHost::Present() {
   float scaleX = static_cast<float>(outputW) / std::max(windowW, 1);
   float scaleY = static_cast<float>(outputH) / std::max(windowH, 1);
 
-  ui_->BeginFrame(windowW, windowH, scaleX, scaleY);
+  if (engineWindow_) {
+    ui_->BeginFrame(windowW, windowH, scaleX, scaleY);
+  } else {
+    // A lone box measures itself on a canvas larger than any box, then the window follows it.
+    ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
+  }
   if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_);
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -118,6 +118,8 @@ Ui::Ui() {
   style.DisplaySafeAreaPadding = ImVec2(0, 0);
   style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
   barHeight_ = static_cast<int>(kFontPixels + style.FramePadding.y * 2);
+  // A box leaves the picture behind it as it is, as the system's message boxes do.
+  style.Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0);
 
   fontPath_ = FindJapaneseFont();
   fontData_ = ReadFontFile(fontPath_);
@@ -231,7 +233,10 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
 }
 
 void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
-  if (!ImGui::BeginMainMenuBar()) return;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  bool open = ImGui::BeginMainMenuBar();
+  ImGui::PopStyleVar();
+  if (!open) return;
   if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
     if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
     if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
