@@ -1,13 +1,13 @@
 // The pixel paths of a frame and picture decoding, each against the plain loop it replaces.
 
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
-
-#include <jpeglib.h>
 
 #include "graphics/blend_table.h"
 #include "graphics/bmp_reader.h"
@@ -38,6 +38,13 @@ Surface Painting(uint32_t seed) {
   return s;
 }
 
+void FillKey(Surface& s, int x, int y, int run) {
+  for (int i = x; i < std::min(x + run, s.width); ++i) {
+    uint8_t* p = s.At(i, y);
+    p[0] = 255, p[1] = 0, p[2] = 255;
+  }
+}
+
 // Sprites over about half of the layer, in runs of varying length, the rest the key colour.
 Surface SpriteLayer() {
   Surface s = Painting(7);
@@ -51,8 +58,6 @@ Surface SpriteLayer() {
   }
   return s;
 }
-
-void FillKey(Surface& s, int x, int y, int run);
 
 std::vector<uint8_t> JpegOf(const Surface& s, int quality) {
   jpeg_compress_struct info;
@@ -96,13 +101,6 @@ std::vector<uint8_t> BmpOf(const Surface& s) {
   return file;
 }
 
-void FillKey(Surface& s, int x, int y, int run) {
-  for (int i = x; i < std::min(x + run, s.width); ++i) {
-    uint8_t* p = s.At(i, y);
-    p[0] = 255, p[1] = 0, p[2] = 255;
-  }
-}
-
 // ---- crossfade ----
 
 void BM_CrossfadeFrame_TableLoop(benchmark::State& state) {
@@ -137,7 +135,8 @@ void BM_ComposeScene_PixelLoop(benchmark::State& state) {
   Surface scene = Surface::Create(kWidth, kHeight);
   for (auto _ : state) {
     std::memcpy(scene.pixels.data(), background.pixels.data(), background.pixels.size());
-    for (int y = 0; y < kHeight; ++y) KeyedCopyRowScalar(sprites.Row(y), scene.Row(y), kWidth, kKey);
+    for (int y = 0; y < kHeight; ++y)
+      KeyedCopyRowScalar(sprites.Row(y), scene.Row(y), kWidth, kKey);
     benchmark::DoNotOptimize(scene.pixels.data());
   }
 }

@@ -24,12 +24,11 @@ inline uint8_t Blend(uint32_t next, uint32_t previous, uint32_t a) {
 // Sixteen bytes of each picture, blended in 16-bit lanes: the products stay below 65536, and the
 // high half of a second product with a shift by 7 makes the division.
 __attribute__((target("avx2"))) inline __m256i BlendSixteen(const uint8_t* next,
-                                                           const uint8_t* previous,
-                                                           __m256i weightNext,
-                                                           __m256i weightPrevious) {
+                                                            const uint8_t* previous,
+                                                            __m256i weightNext,
+                                                            __m256i weightPrevious) {
   const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(kDiv255Multiplier));
-  const __m256i n =
-      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next)));
+  const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next)));
   const __m256i p =
       _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(previous)));
   const __m256i qn =
@@ -103,16 +102,15 @@ void CrossfadeFrame(ConstPixelView next, ConstPixelView previous, PixelView out,
                    });
 }
 
-void CrossfadeFrameWithTable(const BlendTable& table, ConstPixelView next,
-                             ConstPixelView previous, PixelView out, int a) {
+void CrossfadeFrameWithTable(const BlendTable& table, ConstPixelView next, ConstPixelView previous,
+                             PixelView out, int a) {
   a = std::clamp(a, 0, 255);
-  ForEachCommonRow(next, previous, out,
-                   [&](const uint8_t* n, const uint8_t* p, uint8_t* o, size_t count) {
-                     for (size_t i = 0; i < count; ++i) {
-                       o[i] = static_cast<uint8_t>(table[n[i] * 256 + a] +
-                                                   table[p[i] * 256 + (255 - a)]);
-                     }
-                   });
+  ForEachCommonRow(
+      next, previous, out, [&](const uint8_t* n, const uint8_t* p, uint8_t* o, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+          o[i] = static_cast<uint8_t>(table[n[i] * 256 + a] + table[p[i] * 256 + (255 - a)]);
+        }
+      });
 }
 
 }  // namespace twd3

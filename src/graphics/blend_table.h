@@ -17,8 +17,8 @@ BlendTable MakeBlendTable();
 // all three share is written.
 void CrossfadeFrame(ConstPixelView next, ConstPixelView previous, PixelView out, int a);
 // The same through the table, byte by byte: the reference the fast version must equal.
-void CrossfadeFrameWithTable(const BlendTable& table, ConstPixelView next,
-                             ConstPixelView previous, PixelView out, int a);
+void CrossfadeFrameWithTable(const BlendTable& table, ConstPixelView next, ConstPixelView previous,
+                             PixelView out, int a);
 
 // The byte loop of CrossfadeFrame.
 void CrossfadeBytes(const uint8_t* next, const uint8_t* previous, uint8_t* out, size_t count,

@@ -38,8 +38,8 @@ void FillRect(PixelView dst, Rect area, uint8_t red, uint8_t green, uint8_t blue
   ForEachRow(dst, area, [&](uint8_t* d, int pixels, int) { FillRow(d, pixels, colour); });
 }
 
-void DrawTo(ConstPixelView src, PixelView dst, int dstX, int dstY, int width, int height,
-            int srcX, int srcY) {
+void DrawTo(ConstPixelView src, PixelView dst, int dstX, int dstY, int width, int height, int srcX,
+            int srcY) {
   // Rectangle row k from the bottom shows source row srcY + k from the picture's bottom.
   const int64_t srcTop = int64_t{src.height} - srcY - height;
   ForEachRow(src, dst, Blit{srcX, srcTop, dstX, dstY, width, height}, CopyRow);
@@ -77,8 +77,10 @@ void CopyWrapped(ConstPixelView src, PixelView dst, int shiftX, int shiftY) {
   if (w <= 0 || h <= 0) return;
   const int sx = ((shiftX % w) + w) % w, sy = ((shiftY % h) + h) % h;
   // Four blocks: each part of the source lands on the opposite side of the seam.
-  const Rect parts[4] = {{0, 0, w - sx, h - sy}, {w - sx, 0, w, h - sy},
-                         {0, h - sy, w - sx, h}, {w - sx, h - sy, w, h}};
+  const Rect parts[4] = {{0, 0, w - sx, h - sy},
+                         {w - sx, 0, w, h - sy},
+                         {0, h - sy, w - sx, h},
+                         {w - sx, h - sy, w, h}};
   for (const Rect& part : parts) {
     CopyRect(src, dst, part, (part.left + sx) % w, (part.top + sy) % h);
   }

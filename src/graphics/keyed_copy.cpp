@@ -14,8 +14,8 @@ namespace twd3 {
 namespace {
 
 bool KeyCanMatch(KeyColour key) {
-  return key.red >= 0 && key.red <= 255 && key.green >= 0 && key.green <= 255 &&
-         key.blue >= 0 && key.blue <= 255;
+  return key.red >= 0 && key.red <= 255 && key.green >= 0 && key.green <= 255 && key.blue >= 0 &&
+         key.blue <= 255;
 }
 
 #if defined(__x86_64__)
@@ -38,19 +38,27 @@ __attribute__((target("avx2"))) int KeyedCopyAvx2(const uint8_t* src, uint8_t* d
                                        2, 2, 2, 5, 5, 5, 8, 8, 8, 11, 11, 11, -1, -1, -1, -1);
   // Bytes 24..31 of each store belong to the next step: they keep what the destination holds.
   const __m256i keepTail = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, -1, -1);
+  // Each step reads and writes 32 bytes, so it needs 11 pixels (33 bytes) ahead. The last 8
+  // bytes it writes back unchanged belong to the next step, whose destination is therefore read
+  // before this store: reading it after would wait for the store to complete.
+  if (pixels < 11) return 0;
   int done = 0;
-  // Each step reads and writes 32 bytes: stop while 11 pixels (33 bytes) remain.
-  for (; pixels - done >= 11; done += 8) {
+  __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+  for (;;) {
+    const bool more = pixels - (done + 8) >= 11;
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + done * 3));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + done * 3));
+    const __m256i following =
+        more ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + (done + 8) * 3)) : d;
     const __m256i equal = _mm256_cmpeq_epi8(_mm256_permutevar8x32_epi32(s, toLanes), keyBytes);
     const __m256i transparent = _mm256_and_si256(
         _mm256_and_si256(_mm256_shuffle_epi8(equal, blue), _mm256_shuffle_epi8(equal, green)),
         _mm256_shuffle_epi8(equal, red));
     const __m256i keep =
         _mm256_or_si256(_mm256_permutevar8x32_epi32(transparent, fromLanes), keepTail);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done * 3),
-                        _mm256_blendv_epi8(s, d, keep));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done * 3), _mm256_blendv_epi8(s, d, keep));
+    done += 8;
+    if (!more) break;
+    d = following;
   }
   return done;
 }

@@ -18,10 +18,14 @@ struct PixelView {
 
   PixelView() = default;
   PixelView(Surface& s)  // NOLINT(google-explicit-constructor): views are handed out freely
-      : data(s.pixels.data()), width(s.Empty() ? 0 : s.width), height(s.Empty() ? 0 : s.height),
+      : data(s.pixels.data()),
+        width(s.Empty() ? 0 : s.width),
+        height(s.Empty() ? 0 : s.height),
         stride(s.stride) {}
   PixelView(ClientFrame& f)  // NOLINT(google-explicit-constructor)
-      : data(f.bgr.data()), width(ClientFrame::kWidth), height(ClientFrame::kHeight),
+      : data(f.bgr.data()),
+        width(ClientFrame::kWidth),
+        height(ClientFrame::kHeight),
         stride(ClientFrame::kStride) {}
 
   bool Empty() const { return width <= 0 || height <= 0; }
@@ -37,10 +41,14 @@ struct ConstPixelView {
 
   ConstPixelView() = default;
   ConstPixelView(const Surface& s)  // NOLINT(google-explicit-constructor)
-      : data(s.pixels.data()), width(s.Empty() ? 0 : s.width), height(s.Empty() ? 0 : s.height),
+      : data(s.pixels.data()),
+        width(s.Empty() ? 0 : s.width),
+        height(s.Empty() ? 0 : s.height),
         stride(s.stride) {}
   ConstPixelView(const ClientFrame& f)  // NOLINT(google-explicit-constructor)
-      : data(f.bgr.data()), width(ClientFrame::kWidth), height(ClientFrame::kHeight),
+      : data(f.bgr.data()),
+        width(ClientFrame::kWidth),
+        height(ClientFrame::kHeight),
         stride(ClientFrame::kStride) {}
   ConstPixelView(PixelView v)  // NOLINT(google-explicit-constructor)
       : data(v.data), width(v.width), height(v.height), stride(v.stride) {}

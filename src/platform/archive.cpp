@@ -15,7 +15,9 @@ namespace twd3 {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
 
 // Upper-case letters and "/" separators; the second byte of a two-byte character stays as it is
 // ("\" and letters occur there).
@@ -96,8 +98,12 @@ ArchivePtr NewReader() {
 bool EntryMatches(archive_entry* entry, std::string_view wanted) {
   const char* name = archive_entry_pathname(entry);
   if (name == nullptr) return false;
-  // Tar keeps names as raw bytes, which may already be code page 932.
-  return ArchiveNameMatches(name, wanted) || ArchiveNameMatches(Utf8ToSjis(name), wanted);
+  // Tar keeps names as raw bytes, which may already be code page 932; other names are UTF-8
+  // here and need converting unless they are plain ASCII.
+  const std::string_view raw(name);
+  if (ArchiveNameMatches(raw, wanted)) return true;
+  if (std::all_of(raw.begin(), raw.end(), [](unsigned char c) { return c < 0x80; })) return false;
+  return ArchiveNameMatches(Utf8ToSjis(raw), wanted);
 }
 
 ArchiveEntry Extract(const std::function<int(archive*)>& open, uint64_t archiveBytes,
@@ -128,8 +134,10 @@ ArchiveEntry Extract(const std::function<int(archive*)>& open, uint64_t archiveB
       return result;
     }
     const bool sized = archive_entry_size_is_set(entry);
-    const uint64_t size = sized ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
-    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) continue;  // this entry is unreadable, others may not be
+    const uint64_t size =
+        sized ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+      continue;  // this entry is unreadable, others may not be
     if (archive_entry_filetype(entry) != AE_IFREG || !EntryMatches(entry, wanted)) {
       // Skipping may mean decompressing (solid archives): count it against the budget.
       passed += size;

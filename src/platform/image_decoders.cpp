@@ -1,22 +1,24 @@
 #include "platform/image_decoders.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include <gif_lib.h>
-#include <jerror.h>
-#include <jpeglib.h>
-#include <png.h>
-
 namespace twd3 {
 
 namespace {
 
-size_t StrideOf(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+size_t StrideOf(int width) {
+  return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+}
 
 std::optional<DecodedPicture> Blank(int64_t width, int64_t height) {
   if (!PictureSizeAllowed(width, height)) return std::nullopt;
@@ -176,7 +178,8 @@ bool PictureSizeAllowed(int64_t width, int64_t height) {
 
 ImageFormat DetectImageFormat(std::span<const uint8_t> bytes) {
   auto starts = [&](std::string_view magic) {
-    return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+    return bytes.size() >= magic.size() &&
+           std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
   };
   if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::kPng;
   if (starts("\xff\xd8\xff")) return ImageFormat::kJpeg;

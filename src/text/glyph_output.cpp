@@ -6,6 +6,7 @@
 #include "app/engine_window.h"
 #include "graphics/engine/screen_composition.h"
 #include "text/glyph_paint.h"
+#include "text/message_page.h"
 
 namespace twd3 {
 
@@ -17,20 +18,35 @@ bool DrawGlyphs(EngineWindow& w, std::string_view sjis, uint32_t colour, bool al
   }
   for (size_t i = 0; i < sjis.size(); i += 2) {
     const char cell[2] = {sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0'};
-    const int x = t.CellX(t.textCol);
-    const int y = t.CellY(t.textRow);
-    PaintCell(w, std::string_view(cell, 2), colour, x, y, alsoToWindow, GlyphPitch::Variable,
-              t.boldOn != 0);
-    t.textCol += 1;
-    if (t.textCol >= t.textCols) {
-      t.textCol = 0;
-      t.textRow += 1;
-      if (t.textRow >= t.textRows) {
-        w.ScenarioError(Message("文字がはみ出してしまいました"));
-        return false;
-      }
+    PaintCell(w, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
+              alsoToWindow, GlyphPitch::Variable, t.boldOn != 0);
+    // In 64 bits: LOCATE may have put the position at the end of the int range.
+    const int64_t nextCol = int64_t{t.textCol} + 1;
+    if (nextCol < t.textCols) {
+      t.textCol = static_cast<int32_t>(nextCol);
+      continue;
+    }
+    t.textCol = 0;
+    if (!NextRowFits(t)) {
+      w.ScenarioError(Message("文字がはみ出してしまいました"));
+      return false;
     }
   }
+  return true;
+}
+
+bool DrawGlyphAt(EngineWindow& w, std::string_view sjis, uint32_t colour, int32_t x, int32_t y,
+                 bool alsoToWindow) {
+  TextState& t = w.text;
+  if (!t.windowDimmed) {
+    t.windowDimmed = 1;
+    DrawTextWindow(w);
+  }
+  if (sjis.size() != 2) {
+    w.ScenarioError(Message("一文字表示命令WRITE x,y,\"字\"は、全角一文字にしか対応しません"));
+    return false;
+  }
+  PaintCell(w, sjis, colour, x, y, alsoToWindow, GlyphPitch::Default, false);
   return true;
 }
 

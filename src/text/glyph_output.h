@@ -12,6 +12,12 @@ class EngineWindow;
 // (and at once on the window when `alsoToWindow`). False when the page overflowed (error reported).
 bool DrawGlyphs(EngineWindow& w, std::string_view sjis, uint32_t colour, bool alsoToWindow);
 
+// WRITE: the one two-byte glyph with its cell's top-left at pixel (x, y), with the shadow when it
+// is on but never the bold strike; the text position is neither used nor moved. False (error
+// reported) when the text is not exactly two bytes.
+bool DrawGlyphAt(EngineWindow& w, std::string_view sjis, uint32_t colour, int32_t x, int32_t y,
+                 bool alsoToWindow);
+
 // The decimal value as full-width digits, padded with full-width spaces to `width` cells
 // (-1: no padding; negative widths pad on the right). The minus sign is not shown.
 std::string FormatNumberWide(int32_t value, int32_t width);

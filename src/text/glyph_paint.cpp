@@ -8,12 +8,25 @@
 namespace twd3 {
 namespace {
 
+// A strike's corner as the painter takes it. Positions this far out stay off the picture, since no
+// glyph is that large.
+int Clamped(int64_t v) {
+  constexpr int64_t kFar = int64_t{1} << 30;
+  return static_cast<int>(std::clamp<int64_t>(v, -kFar, kFar));
+}
+
 // The cell's strikes on one target: shadow (and its bold twin), then the glyph (and its twin).
-Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32_t colour, int x,
-             int y, bool bold, bool shadowBold) {
-  Rect touched{x, y, x, y};
-  auto grow = [&](Rect r) {
+// Returns the rectangle written to.
+Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32_t colour,
+             int64_t x, int64_t y, bool bold) {
+  Rect touched;
+  auto strike = [&](int64_t sx, int64_t sy, RgbColour ink) {
+    const Rect r = PaintGlyph(target, mask, Clamped(sx), Clamped(sy), ink);
     if (r.Empty()) return;
+    if (touched.Empty()) {
+      touched = r;
+      return;
+    }
     touched.left = std::min(touched.left, r.left);
     touched.top = std::min(touched.top, r.top);
     touched.right = std::max(touched.right, r.right);
@@ -21,18 +34,18 @@ Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32
   };
   if (t.shadeOn) {
     const RgbColour shade = ColourToRgb(t.shadeColour);
-    grow(PaintGlyph(target, mask, x + t.shadeDX, y + t.shadeDY, shade));
-    if (shadowBold) grow(PaintGlyph(target, mask, x + t.shadeDX + t.boldShift, y + t.shadeDY, shade));
+    strike(x + t.shadeDX, y + t.shadeDY, shade);
+    if (bold) strike(x + t.shadeDX + t.boldShift, y + t.shadeDY, shade);
   }
   const RgbColour ink = ColourToRgb(colour);
-  grow(PaintGlyph(target, mask, x, y, ink));
-  if (bold) grow(PaintGlyph(target, mask, x + t.boldShift, y, ink));
+  strike(x, y, ink);
+  if (bold) strike(x + t.boldShift, y, ink);
   return touched;
 }
 
 }  // namespace
 
-void PaintCell(EngineWindow& w, std::string_view cell, uint32_t colour, int x, int y,
+void PaintCell(EngineWindow& w, std::string_view cell, uint32_t colour, int64_t x, int64_t y,
                bool toWindow, GlyphPitch, bool bold) {
   const TextState& t = w.text;
   const FontSpec spec{t.fontFace, t.glyphHeight, t.glyphWidth / 2, t.fontWeight};
@@ -40,10 +53,10 @@ void PaintCell(EngineWindow& w, std::string_view cell, uint32_t colour, int x, i
   const uint8_t second = static_cast<uint8_t>(cell.size() > 1 ? cell[1] : 0);
   const GlyphMask& mask = w.fonts.Cell(spec, first, second);
   if (mask.Empty()) return;
-  Strikes(w.surfaces.screenSurface, mask, t, colour, x, y, bold, bold);
-  Strikes(w.surfaces.textLayer, mask, t, colour, x, y, bold, bold);
+  Strikes(w.surfaces.screenSurface, mask, t, colour, x, y, bold);
+  Strikes(w.surfaces.textLayer, mask, t, colour, x, y, bold);
   if (toWindow && !w.windowState.moviePlaying) {
-    Rect r = Strikes(w.host.Client(), mask, t, colour, x, y, bold, bold);
+    const Rect r = Strikes(w.host.Client(), mask, t, colour, x, y, bold);
     if (!r.Empty()) w.host.ShowClient(r);
   }
 }

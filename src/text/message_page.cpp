@@ -1,14 +1,23 @@
 #include "text/message_page.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/engine_window.h"
 #include "graphics/engine/screen_composition.h"
 
 namespace twd3 {
 
+bool NextRowFits(TextState& t) {
+  // LOCATE may have put the row at the end of the int range.
+  const int64_t next = int64_t{t.textRow} + 1;
+  t.textRow = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+  return next < t.textRows;
+}
+
 bool NewRow(EngineWindow& w) {
-  w.text.textRow += 1;
   w.text.textCol = 0;
-  if (w.text.textRow >= w.text.textRows) {
+  if (!NextRowFits(w.text)) {
     w.ScenarioError(Message("文字がはみ出してしまいました"));
     return false;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -48,8 +49,19 @@ struct TextState {
   int32_t normalColourIndex = 12;
   int32_t emptySlotColourIndex = 1;
 
-  int CellX(int col) const { return textOriginX + col * (glyphWidth + glyphGapX); }
-  int CellY(int row) const { return textOriginY + row * (glyphHeight + glyphGapY); }
+  // Cell corners in 64 bits, since scenarios may give any 32-bit geometry. Corners beyond
+  // kFarCorner are held there: glyphs that far out are clipped away all the same, and offsets of
+  // any int32 still cannot overflow.
+  static constexpr int64_t kFarCorner = int64_t{1} << 40;
+  int64_t CellX(int32_t col) const { return CellCorner(textOriginX, col, glyphWidth, glyphGapX); }
+  int64_t CellY(int32_t row) const {
+    return CellCorner(textOriginY, row, glyphHeight, glyphGapY);
+  }
+  static int64_t CellCorner(int32_t origin, int32_t index, int32_t size, int32_t gap) {
+    // The one product that overflows (-2^31 cells of -2^32 pixels) lies far out anyway.
+    const int64_t step = std::max<int64_t>(int64_t{size} + gap, -0xFFFFFFFFLL);
+    return std::clamp<int64_t>(origin + index * step, -kFarCorner, kFarCorner);
+  }
 };
 
 // The blinking click-wait cursor.

@@ -12,10 +12,13 @@ struct CursorRect {
   int left, top, right, bottom;  // right and bottom exclusive
 };
 
+// The picture's rectangle in the cell at the text position. A cell far off the picture is held
+// where the rectangle's edges still fit an int; nothing of it is visible then either.
 CursorRect CursorArea(const EngineWindow& w) {
   const Surface& picture = w.surfaces.cursorPictures[w.cursor.cursorKind & 1];
-  const int x = w.text.CellX(w.text.textCol);
-  const int y = w.text.CellY(w.text.textRow);
+  constexpr int64_t kFar = int64_t{1} << 30;
+  const int x = static_cast<int>(std::clamp<int64_t>(w.text.CellX(w.text.textCol), -kFar, kFar));
+  const int y = static_cast<int>(std::clamp<int64_t>(w.text.CellY(w.text.textRow), -kFar, kFar));
   return {x, y, x + picture.width, y + picture.height};
 }
 
@@ -54,8 +57,8 @@ void EraseWaitCursor(EngineWindow& w) {
   SceneSurfaces& s = w.surfaces;
   const TextWindowRect& tw = w.text.textWindow;
   const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int right = std::min(r.right, s.screenSurface.width);
-  const int bottom = std::min(r.bottom, s.screenSurface.height);
+  const int right = std::min({r.right, s.screenSurface.width, s.sceneSurface.width});
+  const int bottom = std::min({r.bottom, s.screenSurface.height, s.sceneSurface.height});
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const uint8_t* from = s.sceneSurface.At(x, y);

@@ -22,6 +22,8 @@ void DimRect(Surface& surface, int left, int top, int right, int bottom) {
   top = std::max(top, 0);
   right = std::min(right, surface.width - 1);
   bottom = std::min(bottom, surface.height - 1);
+  // A rectangle wholly off the picture: its far edge must not be used to address pixels.
+  if (left > right || top > bottom) return;
   for (int y = top; y <= bottom; ++y) {
     uint8_t* p = surface.At(left, y);
     for (int x = left * 3; x <= right * 3 + 2; ++x, ++p) *p >>= 1;

@@ -12,7 +12,9 @@ namespace {
 using testing::ArchiveKind;
 using testing::MakeArchive;
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 const testing::ArchiveFiles kFiles = {
     {"BG01.bmp", Bytes("first picture")},
@@ -79,10 +81,10 @@ TEST(Archive, LhaWithCompressedEntries) {
 // In Shift_JIS the second byte of a character may be "\" (0x5c) or a letter: it is neither a
 // folder separator nor folded.
 TEST(Archive, ShiftJisNamesKeepTheirSecondBytes) {
-  const std::string table = "\x95\x5c.bmp";          // a kanji whose second byte is "\"
-  const std::string lowerSecond = "\x83\x61.bmp";    // a katakana whose second byte is "a"
-  const std::vector<uint8_t> zip = MakeArchive(
-      ArchiveKind::kZip, {{table, Bytes("kanji")}, {lowerSecond, Bytes("katakana")}});
+  const std::string table = "\x95\x5c.bmp";        // a kanji whose second byte is "\"
+  const std::string lowerSecond = "\x83\x61.bmp";  // a katakana whose second byte is "a"
+  const std::vector<uint8_t> zip =
+      MakeArchive(ArchiveKind::kZip, {{table, Bytes("kanji")}, {lowerSecond, Bytes("katakana")}});
   EXPECT_EQ(ExtractArchiveEntry(zip, "\x95\x5c.BMP").status, ArchiveStatus::kExtracted);
   EXPECT_EQ(ExtractArchiveEntry(zip, "\x95/.BMP").status, ArchiveStatus::kNoSuchEntry);
   EXPECT_EQ(ExtractArchiveEntry(zip, "\x83\x61.BMP").status, ArchiveStatus::kExtracted);
@@ -93,11 +95,16 @@ TEST(Archive, ShiftJisNamesKeepTheirSecondBytes) {
     const char* wanted;
     bool matches;
   } cases[] = {
-      {"A/B.BMP", "a\\b.bmp", true},     {"/a/b.bmp", "A\\B.BMP", true},
-      {"./a/b.bmp", "A/B.BMP", true},    {"a/b.bmp", "B.BMP", true},
-      {"a/b.bmp", "X\\B.BMP", false},    {"b.bmp", "A\\B.BMP", false},
-      {"\x95\x5c", "\x95/", false},      {"x/\x95\x5c", "\x95\x5c", true},
-      {"", "", false},                   {"a/", "", false},
+      {"A/B.BMP", "a\\b.bmp", true},
+      {"/a/b.bmp", "A\\B.BMP", true},
+      {"./a/b.bmp", "A/B.BMP", true},
+      {"a/b.bmp", "B.BMP", true},
+      {"a/b.bmp", "X\\B.BMP", false},
+      {"b.bmp", "A\\B.BMP", false},
+      {"\x95\x5c", "\x95/", false},
+      {"x/\x95\x5c", "\x95\x5c", true},
+      {"", "", false},
+      {"a/", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ArchiveNameMatches(c.entry, c.wanted), c.matches) << c.entry << " / " << c.wanted;
@@ -124,8 +131,8 @@ TEST(Archive, BrokenArchivesAreUnreadable) {
 
 TEST(Archive, LimitsStopOversizedEntriesAndExpansion) {
   const std::vector<uint8_t> zeros(4 << 20, 0);
-  const testing::ArchiveFiles files = {{"big.bmp", zeros}, {"small.bmp", Bytes("small")},
-                                       {"a", {}}, {"b", {}}, {"c", {}}};
+  const testing::ArchiveFiles files = {
+      {"big.bmp", zeros}, {"small.bmp", Bytes("small")}, {"a", {}}, {"b", {}}, {"c", {}}};
   ArchiveLimits tight;
   tight.maxEntryBytes = 1 << 20;
   tight.maxExpansion = 10;

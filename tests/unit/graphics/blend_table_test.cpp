@@ -15,7 +15,7 @@ TEST(BlendTable, EntriesAreProductOver255RoundedDown) {
   const BlendTable table = MakeBlendTable();
   struct Case {
     int i, j, value;
-  } cases[] = {{255, 255, 255}, {255, 0, 0}, {128, 128, 64}, {1, 254, 0},
+  } cases[] = {{255, 255, 255}, {255, 0, 0},     {128, 128, 64}, {1, 254, 0},
                {0, 255, 0},     {254, 255, 254}, {100, 200, 78}, {255, 1, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(table[c.i * 256 + c.j], c.value) << c.i << " x " << c.j;

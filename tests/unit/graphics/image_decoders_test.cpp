@@ -11,8 +11,8 @@
 namespace twd3 {
 namespace {
 
-using testing::Gradient;
 using testing::GifSpec;
+using testing::Gradient;
 using testing::Rgb;
 
 Rgb PixelOf(const DecodedPicture& p, int x, int y) {
@@ -70,15 +70,16 @@ TEST(ImageFormat, SignaturesAndPluginNames) {
                     {"\x89PNG", ImageFormat::kUnknown},
                     {"", ImageFormat::kUnknown}};
   for (const Case& c : signatures) {
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                   c.bytes.size());
     EXPECT_EQ(DetectImageFormat(bytes), c.format) << c.bytes;
   }
   struct Plugin {
     const char* name;
     ImageFormat format;
-  } plugins[] = {{"Ifjpeg.spi", ImageFormat::kJpeg}, {"IFJPG2.SPI", ImageFormat::kJpeg},
-                 {"Ifgif.spi", ImageFormat::kGif},   {"ifpng.spi", ImageFormat::kPng},
-                 {"ifbmp.spi", ImageFormat::kBmp},   {"ifmag.spi", ImageFormat::kUnknown},
+  } plugins[] = {{"Ifjpeg.spi", ImageFormat::kJpeg},        {"IFJPG2.SPI", ImageFormat::kJpeg},
+                 {"Ifgif.spi", ImageFormat::kGif},          {"ifpng.spi", ImageFormat::kPng},
+                 {"ifbmp.spi", ImageFormat::kBmp},          {"ifmag.spi", ImageFormat::kUnknown},
                  {"gif\\ifmag.spi", ImageFormat::kUnknown}, {"", ImageFormat::kUnknown}};
   for (const Plugin& p : plugins) EXPECT_EQ(FormatOfPlugin(p.name), p.format) << p.name;
 }
@@ -99,7 +100,8 @@ TEST(Png, AlphaIsComposedOverBlack) {
     Rgb expected;
   } cases[] = {{255, {200, 100, 50}}, {0, {0, 0, 0}}};
   for (const Case& c : cases) {
-    std::optional<DecodedPicture> d = DecodePng(testing::PngWithAlpha(3, 2, {200, 100, 50}, c.alpha));
+    std::optional<DecodedPicture> d =
+        DecodePng(testing::PngWithAlpha(3, 2, {200, 100, 50}, c.alpha));
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(PixelOf(*d, 2, 1), c.expected) << int{c.alpha};
   }
@@ -133,8 +135,13 @@ TEST(Jpeg, RoundTripIsClose) {
 }
 
 TEST(Gif, FirstFrameThroughItsPalette) {
-  GifSpec spec{.screenWidth = 4, .screenHeight = 3, .width = 4, .height = 3, .palette = kPalette,
-               .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1}, .frames = 3};
+  GifSpec spec{.screenWidth = 4,
+               .screenHeight = 3,
+               .width = 4,
+               .height = 3,
+               .palette = kPalette,
+               .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
+               .frames = 3};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
@@ -145,7 +152,11 @@ TEST(Gif, FirstFrameThroughItsPalette) {
 }
 
 TEST(Gif, InterlacedRowsLandInPlace) {
-  GifSpec spec{.screenWidth = 2, .screenHeight = 11, .width = 2, .height = 11, .interlaced = true,
+  GifSpec spec{.screenWidth = 2,
+               .screenHeight = 11,
+               .width = 2,
+               .height = 11,
+               .interlaced = true,
                .palette = kPalette};
   for (int y = 0; y < 11; ++y) spec.indices.insert(spec.indices.end(), {uint8_t(y % 4), 0});
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
@@ -154,8 +165,15 @@ TEST(Gif, InterlacedRowsLandInPlace) {
 }
 
 TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
-  GifSpec spec{.screenWidth = 5, .screenHeight = 4, .left = 2, .top = 1, .width = 2, .height = 2,
-               .background = 3, .palette = kPalette, .indices = {1, 2, 2, 1}};
+  GifSpec spec{.screenWidth = 5,
+               .screenHeight = 4,
+               .left = 2,
+               .top = 1,
+               .width = 2,
+               .height = 2,
+               .background = 3,
+               .palette = kPalette,
+               .indices = {1, 2, 2, 1}};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 5);
@@ -183,8 +201,12 @@ TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(65500, 65500)).has_value());
   // Within the limits but with data for 8 x 8 only: the missing rows make it a broken file.
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(8000, 8000)).has_value());
-  GifSpec spec{.screenWidth = 9000, .screenHeight = 2, .width = 1, .height = 1,
-               .palette = kPalette, .indices = {1}};
+  GifSpec spec{.screenWidth = 9000,
+               .screenHeight = 2,
+               .width = 1,
+               .height = 1,
+               .palette = kPalette,
+               .indices = {1}};
   EXPECT_FALSE(DecodeGif(testing::MakeGif(spec)).has_value());
   spec.screenWidth = 1;
   spec.left = 8192;  // the frame would widen the picture past the limit
@@ -207,8 +229,12 @@ TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
       {"png", DecodePng, testing::PngOf(Gradient(20, 9))},
       {"jpeg", DecodeJpeg, testing::JpegOf(Gradient(20, 9))},
       {"gif", DecodeGif,
-       testing::MakeGif({.screenWidth = 20, .screenHeight = 2, .width = 20, .height = 2,
-                         .palette = kPalette, .indices = std::vector<uint8_t>(40, 2)})},
+       testing::MakeGif({.screenWidth = 20,
+                         .screenHeight = 2,
+                         .width = 20,
+                         .height = 2,
+                         .palette = kPalette,
+                         .indices = std::vector<uint8_t>(40, 2)})},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.decode(c.file).has_value()) << c.what;

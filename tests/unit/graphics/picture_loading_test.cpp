@@ -37,7 +37,8 @@ class PictureLoading : public ::testing::Test {
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
     fs::create_directories((root_ / name).parent_path());
     std::ofstream(root_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   LoadResult Load(Surface& s, std::string_view name, const ArchiveSettings& archive = {}) {
     return s.LoadPicture(*folder_, name, plugins_, archive);
@@ -56,8 +57,12 @@ TEST_F(PictureLoading, NameDecidesBetweenBitmapAndPlugin) {
   Put("a.b.bmp", redBmp);
   Put("a.b.jpg", testing::JpegOf(Solid(8, 8, kRed)));
   Put("photo.jpg", testing::JpegOf(Solid(8, 8, kBlue)));
-  Put("anim.gif", testing::MakeGif({.screenWidth = 2, .screenHeight = 1, .width = 2, .height = 1,
-                                    .palette = {{0, 0, 0}, kBlue}, .indices = {1, 1}}));
+  Put("anim.gif", testing::MakeGif({.screenWidth = 2,
+                                    .screenHeight = 1,
+                                    .width = 2,
+                                    .height = 1,
+                                    .palette = {{0, 0, 0}, kBlue},
+                                    .indices = {1, 1}}));
   Put("plain.png", bluePng);
   Put("png.jpg", bluePng);       // content wins over the name
   Put("broken.jpg", {1, 2, 3});  // a JPEG plug-in that fails
@@ -107,8 +112,12 @@ TEST_F(PictureLoading, NameDecidesBetweenBitmapAndPlugin) {
 }
 
 TEST_F(PictureLoading, EveryDepthBecomesTwentyFourBitsAndFailuresLeaveTheSurface) {
-  testing::BmpSpec eightBit{.width = 640, .height = 480, .bits = 8, .coloursUsed = 1,
-                            .table = {0, 0, 255, 0}, .pixels = std::vector<uint8_t>(640 * 480, 0)};
+  testing::BmpSpec eightBit{.width = 640,
+                            .height = 480,
+                            .bits = 8,
+                            .coloursUsed = 1,
+                            .table = {0, 0, 255, 0},
+                            .pixels = std::vector<uint8_t>(640 * 480, 0)};
   Put("eight.bmp", testing::MakeBmp(eightBit));
   Surface s;
   ASSERT_EQ(Load(s, "EIGHT.BMP"), LoadResult::kLoaded);
@@ -125,11 +134,10 @@ TEST_F(PictureLoading, EveryDepthBecomesTwentyFourBitsAndFailuresLeaveTheSurface
 
 TEST_F(PictureLoading, ArchiveModeTakesEntriesAndFallsBackToNotFound) {
   Put("notfound.bmp", testing::BmpOf(Solid(1, 1, kNotFound)));
-  Put("pics.zip", testing::MakeArchive(
-                      ArchiveKind::kZip,
-                      {{"bg01.bmp", testing::BmpOf(Solid(2, 2, kRed))},
-                       {"cg/face.jpg", testing::PngOf(Solid(2, 2, kBlue))},
-                       {"broken.bmp", {1, 2, 3}}}));
+  Put("pics.zip",
+      testing::MakeArchive(ArchiveKind::kZip, {{"bg01.bmp", testing::BmpOf(Solid(2, 2, kRed))},
+                                               {"cg/face.jpg", testing::PngOf(Solid(2, 2, kBlue))},
+                                               {"broken.bmp", {1, 2, 3}}}));
   Put("bg02.bmp", testing::BmpOf(Solid(2, 2, kBlue)));  // in the folder, not in the archive
   const ArchiveSettings on{"axzip.spi", "PICS.ZIP", true};
 
@@ -142,7 +150,7 @@ TEST_F(PictureLoading, ArchiveModeTakesEntriesAndFallsBackToNotFound) {
       {"BG01.BMP", on, LoadResult::kLoaded, kRed},
       {"CG\\FACE.JPG", on, LoadResult::kLoaded, kBlue},
       {"BG02.BMP", on, LoadResult::kLoaded, kNotFound},  // missing entry
-      {"BROKEN.BMP", on, LoadResult::kNothing, {}},     // extracted but not a picture
+      {"BROKEN.BMP", on, LoadResult::kNothing, {}},      // extracted but not a picture
       {"BG01.BMP", {"axzip.spi", "MISSING.ZIP", true}, LoadResult::kLoaded, kNotFound},
       {"BG01.BMP", {"axzip.spi", "", true}, LoadResult::kLoaded, kNotFound},
       {"BG01.BMP", {"", "PICS.ZIP", true}, LoadResult::kArchiveHandlerUnavailable, {}},
@@ -152,7 +160,8 @@ TEST_F(PictureLoading, ArchiveModeTakesEntriesAndFallsBackToNotFound) {
   };
   for (const Case& c : cases) {
     Surface s;
-    EXPECT_EQ(Load(s, c.name, c.archive), c.result) << c.name << " from " << c.archive.archiveFileName;
+    EXPECT_EQ(Load(s, c.name, c.archive), c.result)
+        << c.name << " from " << c.archive.archiveFileName;
     if (c.pixel) {
       EXPECT_EQ(PixelOf(s, 0, 0), *c.pixel) << c.name;
     }

@@ -27,10 +27,10 @@ TEST(KeyedCopy, OnlyAnExactMatchInAllChannelsIsTransparent) {
     KeyColour key;
     bool copied;
   } cases[] = {
-      {{255, 0, 255}, kKey, false},       {{254, 0, 255}, kKey, true},
-      {{255, 1, 255}, kKey, true},        {{255, 0, 254}, kKey, true},
-      {{0, 0, 0}, {0, 0, 0}, false},      {{1, 1, 1}, kTextLayerKey, false},
-      {{0, 0, 0}, kTextLayerKey, true},   {{255, 0, 255}, {255, 256, 255}, true},
+      {{255, 0, 255}, kKey, false},        {{254, 0, 255}, kKey, true},
+      {{255, 1, 255}, kKey, true},         {{255, 0, 254}, kKey, true},
+      {{0, 0, 0}, {0, 0, 0}, false},       {{1, 1, 1}, kTextLayerKey, false},
+      {{0, 0, 0}, kTextLayerKey, true},    {{255, 0, 255}, {255, 256, 255}, true},
       {{255, 0, 255}, {-1, 0, 255}, true},
   };
   for (const Case& c : cases) {
@@ -74,7 +74,11 @@ TEST(KeyedCopy, PartsOutsideTheDestinationAreDropped) {
   }
   Surface dst = Solid(3, 3, kGrey);
   const std::vector<uint8_t> before = dst.pixels;
-  for (auto [x, y] : {std::pair{3, 0}, {0, 3}, {-4, 0}, {0, -4}, {INT32_MAX, INT32_MAX},
+  for (auto [x, y] : {std::pair{3, 0},
+                      {0, 3},
+                      {-4, 0},
+                      {0, -4},
+                      {INT32_MAX, INT32_MAX},
                       {INT32_MIN, INT32_MIN}}) {
     KeyedCopy(src, dst, x, y, kKey);
     EXPECT_EQ(dst.pixels, before);
@@ -118,8 +122,8 @@ TEST(DrawTo, PicturesMeetTheRectangleAtItsBottomLeftCorner) {
   constexpr Rgb kUntouched{7, 7, 7};
   struct Case {
     const char* what;
-    int width, height;  // the rectangle, drawn at (1, 1) of an 8 x 8 picture
-    int x, y;           // a destination pixel
+    int width, height;            // the rectangle, drawn at (1, 1) of an 8 x 8 picture
+    int x, y;                     // a destination pixel
     std::optional<Rgb> expected;  // nullopt: untouched
   } cases[] = {
       {"same size: top-left", 4, 3, 1, 1, Rgb{0, 0, 0}},
@@ -209,9 +213,9 @@ TEST(Dimming, CopyWithDimmingHalvesOnlyInsideTheWindow) {
 TEST(Composition, TextWindowDimsThenLaysTheTextOver) {
   Surface screen = Solid(640, 480, {200, 100, 50});
   Surface text = Solid(640, 480, {1, 1, 1});
-  SetPixel(text, 10, 10, {0, 0, 0});       // black text is drawn
+  SetPixel(text, 10, 10, {0, 0, 0});        // black text is drawn
   SetPixel(text, 11, 10, {255, 255, 255});  // so is white
-  SetPixel(text, 600, 400, {0, 0, 0});     // text outside the window too
+  SetPixel(text, 600, 400, {0, 0, 0});      // text outside the window too
   DrawTextWindow(screen, text, InclusiveRect(5, 5, 100, 50));
   EXPECT_EQ(PixelOf(screen, 5, 5), (Rgb{100, 50, 25}));
   EXPECT_EQ(PixelOf(screen, 100, 50), (Rgb{100, 50, 25}));

@@ -3,14 +3,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-
-#include <jpeglib.h>
 
 namespace twd3::testing {
 

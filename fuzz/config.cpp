@@ -1,0 +1,13 @@
+// twd3.def and global.sav parsers on any bytes.
+#include <string_view>
+
+#include "app/app_config.h"
+#include "save/global_flags_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  twd3::AppConfig config;
+  twd3::ParseConfig(text, config);
+  twd3::ParseGlobalFlags(text);
+  return 0;
+}

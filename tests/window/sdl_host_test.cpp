@@ -1,0 +1,300 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace twd3 {
+namespace {
+
+struct Recorder;
+
+// The host on SDL's dummy video driver: real windows, renderer and event queue, no display.
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    host_ = SdlHost::Create(std::filesystem::temp_directory_path(), {}, &error);
+    ASSERT_TRUE(host_) << error;
+  }
+  void TearDown() override { host_.reset(); }
+
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+  static void PushButton(bool down, uint8_t button, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+  }
+  static void PushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    Push(e);
+  }
+  static void PushKey(SDL_Keycode key, bool repeat = false, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    Push(e);
+  }
+
+  // Timers come after everything else, so a tick ends the run once the queue is empty.
+  void EndAfterTheQueue(Recorder& app);
+
+  std::unique_ptr<SdlHost> host_;
+};
+
+// Records what the engine is told; each handler may be given behaviour.
+struct Recorder : HostEvents {
+  std::vector<std::string> log;
+  int idles = 0;
+  std::function<void(int)> onTimer;
+  std::function<bool()> onIdle;
+  std::function<void()> onClose;
+
+  void OnTimer(int id) override {
+    log.push_back("timer " + std::to_string(id));
+    if (onTimer) onTimer(id);
+  }
+  bool OnIdle() override {
+    ++idles;
+    if (!log.empty() && log.back() != "idle") log.push_back("idle");
+    return onIdle ? onIdle() : false;
+  }
+  void OnPaint() override { log.push_back("paint"); }
+  void OnMouseMove(int x, int y) override { Add("move", x, y); }
+  void OnLButtonUp(int x, int y) override { Add("lup", x, y); }
+  void OnRButtonDown(int x, int y) override { Add("rdown", x, y); }
+  void OnRButtonUp(int x, int y) override { Add("rup", x, y); }
+  void OnKeyDown(int key) override { log.push_back("key " + std::to_string(key)); }
+  void OnCommand(int id) override { log.push_back("command " + std::to_string(id)); }
+  void OnClose() override {
+    log.push_back("close");
+    if (onClose) onClose();
+  }
+  void OnKillFocus() override {}
+
+  void Add(const char* what, int x, int y) {
+    log.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  // The log without the idle markers.
+  std::vector<std::string> Events() const {
+    std::vector<std::string> out;
+    for (const std::string& s : log) {
+      if (s != "idle") out.push_back(s);
+    }
+    return out;
+  }
+};
+
+void SdlHostTest::EndAfterTheQueue(Recorder& app) {
+  app.onTimer = [this](int) { host_->DestroyWindow(); };
+  host_->SetTimer(1, 30);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  PushButton(true, SDL_BUTTON_LEFT, 100, 150);
+  PushButton(false, SDL_BUTTON_LEFT, 100, 150);
+  host_->PostCommand(kCmdVersion);
+  host_->PostClose();
+  host_->RequestRepaint();
+  host_->SetTimer(1, 10);
+  app.onTimer = [&](int) { host_->DestroyWindow(); };
+  host_->Run(app);
+  // The window opens with a paint of its own pending; both requests make one paint.
+  EXPECT_EQ(app.Events(), (Lines{"command 40002", "close", "lup 100 130", "paint", "timer 1"}));
+}
+
+TEST_F(SdlHostTest, RunsTheIdleHookAfterEveryTimerTick) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    if (++ticks == 5) host_->DestroyWindow();
+  };
+  host_->SetTimer(1, 10);
+  uint32_t start = host_->NowMs();
+  host_->Run(app);
+  EXPECT_GE(host_->NowMs() - start, 50u);
+  std::vector<std::string> timersAndIdles;
+  for (const std::string& s : app.log) {
+    if (s == "timer 1" || s == "idle") timersAndIdles.push_back(s);
+  }
+  ASSERT_GE(timersAndIdles.size(), 9u);
+  for (size_t i = 1; i < timersAndIdles.size(); ++i) {
+    EXPECT_FALSE(timersAndIdles[i] == "timer 1" && timersAndIdles[i - 1] == "timer 1") << i;
+  }
+}
+
+TEST_F(SdlHostTest, AnIdleHookThatAlwaysWantsMoreDoesNotStarveTheTimers) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  app.onIdle = [] { return true; };
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    if (++ticks == 3) host_->DestroyWindow();
+  };
+  host_->SetTimer(1, 10);
+  host_->Run(app);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  // The bar is 20 pixels high; the picture starts below it.
+  PushMotion(50, 70);
+  PushButton(true, SDL_BUTTON_RIGHT, 10, 30);
+  PushButton(false, SDL_BUTTON_RIGHT, 12, 35);
+  PushMotion(635, 5);
+  PushButton(true, SDL_BUTTON_LEFT, 635, 5);
+  PushButton(false, SDL_BUTTON_LEFT, 635, 5);
+  PushButton(true, SDL_BUTTON_LEFT, 639, 499);
+  PushButton(false, SDL_BUTTON_LEFT, 639, 499);
+  PushButton(true, SDL_BUTTON_MIDDLE, 50, 70);
+  EndAfterTheQueue(app);
+  host_->Run(app);
+  EXPECT_EQ(app.Events(),
+            (Lines{"move 50 50", "rdown 10 10", "rup 12 15", "lup 639 479", "paint", "timer 1"}));
+}
+
+TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_SPACE, true);
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_KP_ENTER);
+  PushKey(SDLK_BACKSPACE);
+  PushKey(SDLK_ESCAPE);
+  PushKey(SDLK_a);
+  PushKey(SDLK_7);
+  PushKey(SDLK_RETURN, false, KMOD_LALT);  // the window system's
+  PushKey(SDLK_F1);                         // not a key the engine knows
+  EndAfterTheQueue(app);
+  host_->Run(app);
+  EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
+                                 "key 65", "key 55", "paint", "timer 1"}));
+}
+
+TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int blinks = 0;
+  bool answer = true;
+  app.onTimer = [&](int id) {
+    if (id == 5) {
+      if (++blinks == 3) PushKey(SDLK_n);
+      return;
+    }
+    host_->KillTimer(1);
+    host_->SetTimer(5, 10);
+    PushButton(true, SDL_BUTTON_LEFT, 100, 100);
+    PushButton(false, SDL_BUTTON_LEFT, 100, 100);
+    PushKey(SDLK_SPACE, true);  // a key held from before does not answer
+    testing::internal::CaptureStderr();
+    answer = host_->AskYesNo("twd3", "終了しますか\\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[ask] twd3 | 終了しますか\\\\n -> no\n"), std::string::npos) << err;
+    host_->DestroyWindow();
+  };
+  host_->SetTimer(1, 10);
+  host_->Run(app);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(blinks, 3);
+  EXPECT_EQ(app.Events(), (Lines{"paint", "timer 1", "timer 5", "timer 5", "timer 5"}));
+}
+
+TEST_F(SdlHostTest, ABoxBeforeTheWindowGetsAWindowOfItsOwn) {
+  PushKey(SDLK_RETURN);
+  testing::internal::CaptureStderr();
+  host_->MessageBox("twd3", "同時に二つ実行しないでください");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "[box] twd3 | 同時に二つ実行しないでください\n");
+  PushKey(SDLK_y);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(host_->AskYesNo("cap", "a\rb"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ask] cap | a\\rb -> yes\n");
+}
+
+TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  uint32_t slept = 0;
+  app.onTimer = [&](int) {
+    host_->KillTimer(1);
+    PushButton(false, SDL_BUTTON_LEFT, 5, 25);
+    host_->PostCommand(kCmdSkip);
+    uint32_t start = host_->NowMs();
+    host_->Sleep(120);
+    slept = host_->NowMs() - start;
+    app.log.push_back("woke");
+    host_->PostClose();
+  };
+  app.onClose = [&] { EndAfterTheQueue(app); };
+  host_->SetTimer(1, 10);
+  host_->Run(app);
+  EXPECT_GE(slept, 120u);
+  EXPECT_EQ(app.Events(),
+            (Lines{"paint", "timer 1", "woke", "command 40037", "close", "lup 5 5", "timer 1"}));
+}
+
+TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
+  host_->CreateWindow("test", MenuModel{});
+  ClientFrame& frame = host_->Client();
+  auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = frame.Row(y) + x * 3;
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+  };
+  put(0, 0, 10, 20, 30);
+  put(639, 479, 200, 100, 50);
+  put(320, 240, 255, 0, 0);
+  SDL_Delay(20);  // past the presentation pacing, so this shows at once
+  host_->ShowClient({0, 0, 640, 480});
+
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 16 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 640);
+  ASSERT_EQ(surface->h, 500);
+  auto at = [&](int x, int y) {
+    Uint32 v = 0;
+    std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                        x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, surface->format, &r, &g, &b);
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  };
+  EXPECT_EQ(at(0, 20), "10,20,30");
+  EXPECT_EQ(at(639, 499), "200,100,50");
+  EXPECT_EQ(at(320, 260), "255,0,0");
+  EXPECT_EQ(at(1, 21), "0,0,0");
+  EXPECT_NE(at(635, 10), "0,0,0");  // the menu bar
+}
+
+}  // namespace
+}  // namespace twd3
