@@ -41,6 +41,19 @@ using CommandHandler = Flow (*)(EngineWindow&);
   X("DEC", CmdDec)                  \
   X("RND", CmdRnd)                  \
   X("DEBUG", CmdDebug)              \
+  X("TEXT", CmdText)                \
+  X("LOCATE", CmdLocate)            \
+  X("FONT", CmdFont)                \
+  X("WINDOW", CmdWindow)            \
+  X("PAGE", CmdPage)                \
+  X("BOLDON", CmdBoldOn)            \
+  X("BOLDOFF", CmdBoldOff)          \
+  X("DEFCOLOR", CmdDefColor)        \
+  X("SHADE", CmdShade)              \
+  X("SHADECOLOR", CmdShadeColor)    \
+  X("SHADEPLACE", CmdShadePlace)    \
+  X("WRITE", CmdWrite)              \
+  X("CURSOR", CmdCursor)            \
   X("SELECT", CmdSelect)            \
   X("TITLE", CmdTitle)
 

@@ -54,6 +54,8 @@ Flow Percent(EngineWindow& w) {
   }
 }
 
+constexpr size_t kMaxColourBytes = 511;
+
 Flow Colour(EngineWindow& w) {
   Lexer& lx = w.lexer;
   lx.Advance();
@@ -63,8 +65,8 @@ Flow Colour(EngineWindow& w) {
       w.ScenarioError(Message("色指定の[の閉じ括弧]がありません"));
       return Flow::End;
     }
-    // Only the front of the text decides the number.
-    if (digits.size() < 32) digits.push_back(static_cast<char>(lx.Peek()));
+    // The colour field holds 511 bytes; what lies beyond them is passed over.
+    if (digits.size() < kMaxColourBytes) digits.push_back(static_cast<char>(lx.Peek()));
     lx.Advance();
   }
   lx.Advance();

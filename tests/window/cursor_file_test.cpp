@@ -62,7 +62,7 @@ struct Dib {
           row[x * 3] = v & 0xFF;
           row[x * 3 + 1] = (v >> 8) & 0xFF;
           row[x * 3 + 2] = (v >> 16) & 0xFF;
-        } else {
+        } else if (bpp <= 8) {
           size_t bit = static_cast<size_t>(x) * bpp;
           row[bit / 8] |= static_cast<uint8_t>(v << (8 - bpp - bit % 8));
         }

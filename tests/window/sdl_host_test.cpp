@@ -298,3 +298,11 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
 
 }  // namespace
 }  // namespace twd3
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a little of its configuration until exit, and the menu font is found through
+// it. Weak, so that the engine's own copy of this list wins where both are linked.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

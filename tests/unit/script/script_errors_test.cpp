@@ -65,7 +65,7 @@ const ErrorCase kErrors[] = {
     {"*START\nWAIT $X\n", "定義されていない変数$Xを参照しようとしました"},
     {"*NOSTART\nEND\n", "ラベル*STARTが見つかりません。"},
     {"*START\nCAPTION NOQUOTE\n", "文字列を指定すべき場所に、文字列が来ませんでした"},
-    {"*START\nTEXT\n", "定義されていない命令：TEXTが使われました"},
+    {"*START\nTEXTS\n", "定義されていない命令：TEXTSが使われました"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, ScriptErrors, testing::ValuesIn(kErrors));
