@@ -20,7 +20,11 @@ struct PictureState {
   std::string backgroundName;
   std::array<SpriteSlot, 10> sprites;
   int32_t tintFilterOn = 0;
+  int32_t tintRed = 255;
+  int32_t tintGreen = 255;
+  int32_t tintBlue = 255;
   int32_t archiveMode = 0;
+  std::string archiveFileName;
 };
 
 }  // namespace twd3

@@ -55,7 +55,24 @@ using CommandHandler = Flow (*)(EngineWindow&);
   X("WRITE", CmdWrite)              \
   X("CURSOR", CmdCursor)            \
   X("SELECT", CmdSelect)            \
-  X("TITLE", CmdTitle)
+  X("TITLE", CmdTitle)              \
+  X("BG", CmdBg)                    \
+  X("PLACE", CmdPlace)              \
+  X("PUTSP", CmdPutsp)              \
+  X("DELSP", CmdDelsp)              \
+  X("PRINT", CmdPrint)              \
+  X("MOSAICOUT", CmdMosaicout)      \
+  X("QUAKEX", CmdQuakex)            \
+  X("QUAKEY", CmdQuakey)            \
+  X("ZOOM", CmdZoom)                \
+  X("ARCON", CmdArcon)              \
+  X("ARCOFF", CmdArcoff)            \
+  X("MONO", CmdMono)                \
+  X("MONOCRO", CmdMonocro)          \
+  X("MONOOFF", CmdMonooff)          \
+  X("NEGA", CmdNega)                \
+  X("TRANSPARENT", CmdTransparent)  \
+  X("TRANSRANGE", CmdTransrange)
 
 #define TWD3_DECLARE_COMMAND(keyword, handler) Flow handler(EngineWindow& w);
 TWD3_COMMANDS(TWD3_DECLARE_COMMAND)
