@@ -12,9 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image) return 0;
   if (image->width < 1 || image->height < 1 || image->width > twd3::CursorImage::kMaxSide ||
       image->height > twd3::CursorImage::kMaxSide ||
-      image->argb.size() != static_cast<size_t>(image->width) * image->height ||
-      image->hotX < 0 || image->hotY < 0 || image->hotX >= image->width ||
-      image->hotY >= image->height) {
+      image->argb.size() != static_cast<size_t>(image->width) * image->height || image->hotX < 0 ||
+      image->hotY < 0 || image->hotX >= image->width || image->hotY >= image->height) {
     std::abort();
   }
   return 0;

@@ -7,6 +7,11 @@ namespace twd3 {
 
 void ComposeScene(ConstPixelView background, ConstPixelView spriteLayer, PixelView scene,
                   KeyColour key) {
+  if (background.width == scene.width && background.height == scene.height &&
+      spriteLayer.width == scene.width && spriteLayer.height == scene.height) {
+    KeyedMerge(spriteLayer, background, scene, key);
+    return;
+  }
   CopyAll(background, scene);
   KeyedCopy(spriteLayer, scene, 0, 0, key);
 }

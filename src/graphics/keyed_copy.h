@@ -24,8 +24,17 @@ void KeyedCopy(ConstPixelView src, PixelView dst, int x, int y, KeyColour key);
 void KeyedCopyRect(ConstPixelView src, PixelView dst, int x1, int y1, int x2, int y2,
                    KeyColour key);
 
-// The row loop behind both, exposed for the benchmarks: `pixels` pixels from `src` to `dst`.
+// Writes to `out` every pixel of `top` that is not the key and the pixel of `base` at the same
+// place where it is: a keyed copy of `top` onto a copy of `base`, in one pass. The three
+// pictures must have one size; otherwise nothing is written. `base` and `out` may be one.
+void KeyedMerge(ConstPixelView top, ConstPixelView base, PixelView out, KeyColour key);
+
+// The row loops behind these, exposed for the tests and benchmarks.
 void KeyedCopyRow(const uint8_t* src, uint8_t* dst, int pixels, KeyColour key);
 void KeyedCopyRowScalar(const uint8_t* src, uint8_t* dst, int pixels, KeyColour key);
+void KeyedMergeRow(const uint8_t* top, const uint8_t* base, uint8_t* out, int pixels,
+                   KeyColour key);
+void KeyedMergeRowScalar(const uint8_t* top, const uint8_t* base, uint8_t* out, int pixels,
+                         KeyColour key);
 
 }  // namespace twd3

@@ -8,6 +8,12 @@
 
 namespace twd3 {
 
+// Whether a surface's fields describe its pixel memory (a view of anything else is empty).
+inline bool ViewableSurface(const Surface& s) {
+  return s.width > 0 && s.height > 0 && s.stride >= int64_t{s.width} * 3 &&
+         s.pixels.size() >= static_cast<size_t>(s.stride) * s.height;
+}
+
 // A borrowed 24-bit picture in the surfaces' layout (rows bottom-up, blue-green-red), so that
 // the pixel operations work alike on surfaces and on the window's client area.
 struct PixelView {
@@ -19,8 +25,8 @@ struct PixelView {
   PixelView() = default;
   PixelView(Surface& s)  // NOLINT(google-explicit-constructor): views are handed out freely
       : data(s.pixels.data()),
-        width(s.Empty() ? 0 : s.width),
-        height(s.Empty() ? 0 : s.height),
+        width(ViewableSurface(s) ? s.width : 0),
+        height(ViewableSurface(s) ? s.height : 0),
         stride(s.stride) {}
   PixelView(ClientFrame& f)  // NOLINT(google-explicit-constructor)
       : data(f.bgr.data()),
@@ -42,8 +48,8 @@ struct ConstPixelView {
   ConstPixelView() = default;
   ConstPixelView(const Surface& s)  // NOLINT(google-explicit-constructor)
       : data(s.pixels.data()),
-        width(s.Empty() ? 0 : s.width),
-        height(s.Empty() ? 0 : s.height),
+        width(ViewableSurface(s) ? s.width : 0),
+        height(ViewableSurface(s) ? s.height : 0),
         stride(s.stride) {}
   ConstPixelView(const ClientFrame& f)  // NOLINT(google-explicit-constructor)
       : data(f.bgr.data()),

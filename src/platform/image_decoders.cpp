@@ -240,9 +240,10 @@ std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
     if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
       uint8_t background[3] = {0, 0, 0};
       PutGifColour(background, gif->SColorMap, gif->SBackGroundColor);
-      for (int y = 0; y < picture->height; ++y) {
-        uint8_t* row = RowOf(*picture, y);
-        for (int x = 0; x < picture->width; ++x) std::memcpy(row + x * 3, background, 3);
+      uint8_t* first = RowOf(*picture, 0);
+      for (int x = 0; x < picture->width; ++x) std::memcpy(first + x * 3, background, 3);
+      for (int y = 1; y < picture->height; ++y) {
+        std::memcpy(RowOf(*picture, y), first, static_cast<size_t>(picture->width) * 3);
       }
     }
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));

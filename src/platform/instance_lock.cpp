@@ -13,7 +13,9 @@ namespace twd3 {
 
 InstanceLock::InstanceLock(std::filesystem::path path) : path_(std::move(path)) {}
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+  Release();
+}
 
 InstanceLock::Result InstanceLock::Acquire() {
   if (fd_ >= 0) return Result::kAcquired;

@@ -10,9 +10,9 @@ namespace twd3 {
 class InstanceLock {
  public:
   enum class Result {
-    kAcquired,      // this object holds the lock (also when it already did)
-    kHeldElsewhere, // another process (or another InstanceLock) holds it
-    kUnavailable,   // the lock file cannot be opened; the guard cannot work here
+    kAcquired,       // this object holds the lock (also when it already did)
+    kHeldElsewhere,  // another process (or another InstanceLock) holds it
+    kUnavailable,    // the lock file cannot be opened; the guard cannot work here
   };
 
   explicit InstanceLock(std::filesystem::path path = DefaultPath());

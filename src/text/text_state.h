@@ -54,9 +54,7 @@ struct TextState {
   // any int32 still cannot overflow.
   static constexpr int64_t kFarCorner = int64_t{1} << 40;
   int64_t CellX(int32_t col) const { return CellCorner(textOriginX, col, glyphWidth, glyphGapX); }
-  int64_t CellY(int32_t row) const {
-    return CellCorner(textOriginY, row, glyphHeight, glyphGapY);
-  }
+  int64_t CellY(int32_t row) const { return CellCorner(textOriginY, row, glyphHeight, glyphGapY); }
   static int64_t CellCorner(int32_t origin, int32_t index, int32_t size, int32_t gap) {
     // The one product that overflows (-2^31 cells of -2^32 pixels) lies far out anyway.
     const int64_t step = std::max<int64_t>(int64_t{size} + gap, -0xFFFFFFFFLL);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/engine_window.h"
+#include "graphics/clipping.h"
+#include "graphics/dimming.h"
 #include "graphics/engine/screen_composition.h"
 
 namespace twd3 {
@@ -46,27 +48,18 @@ void StopWaitCursor(EngineWindow& w) {
 void DrawWaitCursor(EngineWindow& w) {
   const CursorRect r = CursorArea(w);
   SceneSurfaces& s = w.surfaces;
-  KeyedCopyClipped(s.cursorPictures[w.cursor.cursorKind & 1], s.screenSurface, r.left, r.top,
-                   static_cast<uint8_t>(s.transparentRed), static_cast<uint8_t>(s.transparentGreen),
-                   static_cast<uint8_t>(s.transparentBlue));
+  KeyedCopy(s.cursorPictures[w.cursor.cursorKind & 1], s.screenSurface, r.left, r.top,
+            SpriteKey(s));
   w.PresentRect(r.left, r.top, r.right, r.bottom);
 }
 
 void EraseWaitCursor(EngineWindow& w) {
   const CursorRect r = CursorArea(w);
-  SceneSurfaces& s = w.surfaces;
   const TextWindowRect& tw = w.text.textWindow;
-  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int right = std::min({r.right, s.screenSurface.width, s.sceneSurface.width});
-  const int bottom = std::min({r.bottom, s.screenSurface.height, s.sceneSurface.height});
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const uint8_t* from = s.sceneSurface.At(x, y);
-      uint8_t* to = s.screenSurface.At(x, y);
-      const bool dim = x >= tw.left && x <= tw.right && y >= tw.top && y <= tw.bottom;
-      for (int c = 0; c < 3; ++c) to[c] = dim ? from[c] >> 1 : from[c];
-    }
-  }
+  // The picture under the cursor comes back from the scene and the dimming alone.
+  CopyWithDimming(w.surfaces.sceneSurface, w.surfaces.screenSurface,
+                  Rect{r.left, r.top, r.right, r.bottom},
+                  InclusiveRect(tw.left, tw.top, tw.right, tw.bottom));
   w.PresentRect(r.left, r.top, r.right, r.bottom);
 }
 

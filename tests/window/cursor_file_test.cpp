@@ -153,8 +153,8 @@ TEST(CursorFileTest, MonochromeCursorUsesTheMaskForTransparencyAndInversion) {
   EXPECT_EQ(c->height, 2);
   EXPECT_EQ(c->hotX, 2);
   EXPECT_EQ(c->hotY, 1);
-  EXPECT_EQ(c->argb, (std::vector<uint32_t>{kBlack, kWhite, 0, kBlack, kWhite, kWhite, kWhite,
-                                            kWhite}));
+  EXPECT_EQ(c->argb,
+            (std::vector<uint32_t>{kBlack, kWhite, 0, kBlack, kWhite, kWhite, kWhite, kWhite}));
 }
 
 TEST(CursorFileTest, ReadsEveryColourDepthRowsTopDown) {
@@ -166,12 +166,18 @@ TEST(CursorFileTest, ReadsEveryColourDepthRowsTopDown) {
   };
   const DepthCase cases[] = {
       // 3 pixels wide: rows are padded to 4 bytes.
-      {4, {0x000000, 0x112233, 0x445566}, {1, 2, 0, 2, 1, 1}, {0xFF112233, 0xFF445566, kBlack,
-                                                                0xFF445566, 0xFF112233, 0xFF112233}},
+      {4,
+       {0x000000, 0x112233, 0x445566},
+       {1, 2, 0, 2, 1, 1},
+       {0xFF112233, 0xFF445566, kBlack, 0xFF445566, 0xFF112233, 0xFF112233}},
       // An index beyond the palette is black.
-      {8, {0xFF0000, 0x00FF00}, {0, 1, 5, 1, 0, 1}, {0xFFFF0000, 0xFF00FF00, kBlack, 0xFF00FF00,
-                                                       0xFFFF0000, 0xFF00FF00}},
-      {24, {}, {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112},
+      {8,
+       {0xFF0000, 0x00FF00},
+       {0, 1, 5, 1, 0, 1},
+       {0xFFFF0000, 0xFF00FF00, kBlack, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}},
+      {24,
+       {},
+       {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112},
        {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112}},
   };
   for (const DepthCase& c : cases) {
@@ -225,7 +231,8 @@ TEST(CursorFileTest, PicksTheImageNearestTheUsualSizeAndSkipsBrokenOnes) {
 }
 
 TEST(CursorFileTest, HoldsTheHotspotInsideThePicture) {
-  std::optional<CursorImage> c = ParseCursorFile(CursorFile({{Solid(8, 4, 24, 0).Encode(), 500, 9}}));
+  std::optional<CursorImage> c =
+      ParseCursorFile(CursorFile({{Solid(8, 4, 24, 0).Encode(), 500, 9}}));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->hotX, 7);
   EXPECT_EQ(c->hotY, 3);
@@ -275,12 +282,14 @@ TEST(CursorFileTest, RejectsMalformedFiles) {
       {"compressed", CursorFile({{rle.Encode()}})},
       {"wider than 256", CursorFile({{huge.Encode()}})},
       {"palette past the end", cutPalette},
-      {"mask missing", [] {
+      {"mask missing",
+       [] {
          Dib d = Solid(4, 4, 24, 0);
          d.withMask = false;
          return CursorFile({{d.Encode()}});
        }()},
-      {"32-bit without alpha or mask", [] {
+      {"32-bit without alpha or mask",
+       [] {
          Dib d = Solid(4, 4, 32, 0x00FFFFFF);
          d.withMask = false;
          return CursorFile({{d.Encode()}});
@@ -294,8 +303,8 @@ TEST(CursorFileTest, RejectsMalformedFiles) {
 }
 
 TEST(CursorFileTest, EveryTruncationOfAValidFileIsHandled) {
-  for (const Bytes& file : {CursorFile({{Solid(5, 3, 8, 1).Encode()}}),
-                            CursorFile({{Png(4, 4, kWhite)}})}) {
+  for (const Bytes& file :
+       {CursorFile({{Solid(5, 3, 8, 1).Encode()}}), CursorFile({{Png(4, 4, kWhite)}})}) {
     for (size_t n = 0; n < file.size(); ++n) {
       std::optional<CursorImage> c = ParseCursorFile(std::span(file.data(), n));
       if (c) {

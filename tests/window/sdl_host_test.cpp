@@ -120,7 +120,6 @@ TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
   host_->SetTimer(1, 10);
   app.onTimer = [&](int) { host_->DestroyWindow(); };
   host_->Run(app);
-  // The window opens with a paint of its own pending; both requests make one paint.
   EXPECT_EQ(app.Events(), (Lines{"command 40002", "close", "lup 100 130", "paint", "timer 1"}));
 }
 
@@ -174,7 +173,7 @@ TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
   EndAfterTheQueue(app);
   host_->Run(app);
   EXPECT_EQ(app.Events(),
-            (Lines{"move 50 50", "rdown 10 10", "rup 12 15", "lup 639 479", "paint", "timer 1"}));
+            (Lines{"move 50 50", "rdown 10 10", "rup 12 15", "lup 639 479", "timer 1"}));
 }
 
 TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
@@ -189,11 +188,11 @@ TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
   PushKey(SDLK_a);
   PushKey(SDLK_7);
   PushKey(SDLK_RETURN, false, KMOD_LALT);  // the window system's
-  PushKey(SDLK_F1);                         // not a key the engine knows
+  PushKey(SDLK_F1);                        // not a key the engine knows
   EndAfterTheQueue(app);
   host_->Run(app);
   EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
-                                 "key 65", "key 55", "paint", "timer 1"}));
+                                 "key 65", "key 55", "timer 1"}));
 }
 
 TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {
@@ -221,7 +220,7 @@ TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {
   host_->Run(app);
   EXPECT_FALSE(answer);
   EXPECT_EQ(blinks, 3);
-  EXPECT_EQ(app.Events(), (Lines{"paint", "timer 1", "timer 5", "timer 5", "timer 5"}));
+  EXPECT_EQ(app.Events(), (Lines{"timer 1", "timer 5", "timer 5", "timer 5"}));
 }
 
 TEST_F(SdlHostTest, ABoxBeforeTheWindowGetsAWindowOfItsOwn) {
@@ -255,7 +254,7 @@ TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
   host_->Run(app);
   EXPECT_GE(slept, 120u);
   EXPECT_EQ(app.Events(),
-            (Lines{"paint", "timer 1", "woke", "command 40037", "close", "lup 5 5", "timer 1"}));
+            (Lines{"timer 1", "woke", "command 40037", "close", "lup 5 5", "timer 1"}));
 }
 
 TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
@@ -282,8 +281,9 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
   ASSERT_EQ(surface->h, 500);
   auto at = [&](int x, int y) {
     Uint32 v = 0;
-    std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
-                        x * surface->format->BytesPerPixel,
+    std::memcpy(&v,
+                static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                    x * surface->format->BytesPerPixel,
                 surface->format->BytesPerPixel);
     Uint8 r, g, b;
     SDL_GetRGB(v, surface->format, &r, &g, &b);
@@ -300,9 +300,10 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
 }  // namespace twd3
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps a little of its configuration until exit, and the menu font is found through
-// it. Weak, so that the engine's own copy of this list wins where both are linked.
+// fontconfig keeps a little of its configuration until exit (the menu font is found through it),
+// and so does the D-Bus library SDL talks to the desktop through. Weak, so that the engine's own
+// copy of this list wins where both are linked.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

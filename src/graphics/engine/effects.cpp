@@ -51,8 +51,12 @@ void Shake(EngineWindow& w, int32_t n, bool horizontal) {
 
 }  // namespace
 
-void ShakeVertical(EngineWindow& w, int32_t n) { Shake(w, n, false); }
-void ShakeHorizontal(EngineWindow& w, int32_t n) { Shake(w, n, true); }
+void ShakeVertical(EngineWindow& w, int32_t n) {
+  Shake(w, n, false);
+}
+void ShakeHorizontal(EngineWindow& w, int32_t n) {
+  Shake(w, n, true);
+}
 
 void ZoomInOut(EngineWindow& w, int x, int y) {
   constexpr uint32_t kStepMs = 100;

@@ -5,6 +5,7 @@
 #include "graphics/blit.h"
 #include "graphics/clipping.h"
 #include "graphics/engine/picture_loading.h"
+#include "graphics/engine/screen_composition.h"
 #include "graphics/hex_pair.h"
 #include "graphics/keyed_copy.h"
 #include "graphics/plugin_table.h"
@@ -14,10 +15,6 @@ namespace twd3 {
 namespace {
 
 constexpr size_t kMaxNameBytes = 255;
-
-KeyColour Key(const SceneSurfaces& s) {
-  return {s.transparentRed, s.transparentGreen, s.transparentBlue};
-}
 
 // Fills with the key colour; a channel outside 0…255 fills with its low eight bits.
 void FillWithKey(SceneSurfaces& s, Surface& target, Rect area) {
@@ -135,7 +132,7 @@ Flow CmdPutsp(EngineWindow& w) {
            static_cast<int>(std::min<int64_t>(height, 480)));
   }
   KeyedCopyRect(s.spriteWorkSurface, s.spriteLayer, slot.left, slot.top, slot.right, slot.bottom,
-                Key(s));
+                SpriteKey(s));
   lx.EndStatement();
   return Flow::Continue;
 }

@@ -26,7 +26,9 @@ void ShowSceneForEffect(EngineWindow& w) {
   w.PresentScreen();
 }
 
-Flow Continue(EngineWindow& w) { return w.lexer.EndStatement() ? Flow::Continue : Flow::End; }
+Flow Continue(EngineWindow& w) {
+  return w.lexer.EndStatement() ? Flow::Continue : Flow::End;
+}
 
 Flow Quake(EngineWindow& w, void (*shake)(EngineWindow&, int32_t)) {
   ShowSceneForEffect(w);
@@ -114,8 +116,12 @@ Flow CmdMosaicout(EngineWindow& w) {
   return Continue(w);
 }
 
-Flow CmdQuakex(EngineWindow& w) { return Quake(w, ShakeHorizontal); }
-Flow CmdQuakey(EngineWindow& w) { return Quake(w, ShakeVertical); }
+Flow CmdQuakex(EngineWindow& w) {
+  return Quake(w, ShakeHorizontal);
+}
+Flow CmdQuakey(EngineWindow& w) {
+  return Quake(w, ShakeVertical);
+}
 
 Flow CmdZoom(EngineWindow& w) {
   Lexer& lx = w.lexer;

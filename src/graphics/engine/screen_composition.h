@@ -1,20 +1,17 @@
 #pragma once
 
-#include <cstdint>
-
+#include "graphics/keyed_copy.h"
 #include "graphics/surface.h"
 
 namespace twd3 {
 
 class EngineWindow;
+struct SceneSurfaces;
 
 // Copies one picture over another of the same size (clipped to the smaller one).
 void CopySurface(const Surface& from, Surface& to);
-// Halves every channel inside the rectangle (edges included), clipped to the surface.
-void DimRect(Surface& surface, int left, int top, int right, int bottom);
-// Copies every pixel of `from` that is not exactly the key colour to `to` at (x, y), clipped.
-void KeyedCopyClipped(const Surface& from, Surface& to, int x, int y, uint8_t keyRed,
-                      uint8_t keyGreen, uint8_t keyBlue);
+// The sprite key colour of the scene.
+KeyColour SpriteKey(const SceneSurfaces& s);
 
 // Lays the page's text (textLayer, keyed on (1,1,1)) over screenSurface.
 void OverlayTextLayer(EngineWindow& w);

@@ -84,10 +84,9 @@ struct CellOffset {
 
 // The order a 6x6 cell fills in: an inward spiral from the bottom-left corner.
 constexpr std::array<CellOffset, 36> kSpiralOrder = {{
-    {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 1}, {5, 2}, {5, 3},
-    {5, 4}, {5, 5}, {4, 5}, {3, 5}, {2, 5}, {1, 5}, {0, 5}, {0, 4}, {0, 3},
-    {0, 2}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}, {4, 4},
-    {3, 4}, {2, 4}, {1, 4}, {1, 3}, {1, 2}, {2, 2}, {3, 2}, {3, 3}, {2, 3},
+    {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {4, 5},
+    {3, 5}, {2, 5}, {1, 5}, {0, 5}, {0, 4}, {0, 3}, {0, 2}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1},
+    {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {1, 4}, {1, 3}, {1, 2}, {2, 2}, {3, 2}, {3, 3}, {2, 3},
 }};
 
 // One pixel of a cell whose bottom-left pixel is (left, bottom), from `source` to `screen`. The
@@ -108,10 +107,18 @@ void CopyCellPixel(ConstPixelView source, PixelView screen, int left, int bottom
 
 }  // namespace
 
-void RevealColumns(EngineWindow& w) { RevealLines(w, Lines::kColumns); }
-void RevealRows(EngineWindow& w) { RevealLines(w, Lines::kRows); }
-void RevealColumnWave(EngineWindow& w) { RevealWave(w, Lines::kColumns); }
-void RevealRowWave(EngineWindow& w) { RevealWave(w, Lines::kRows); }
+void RevealColumns(EngineWindow& w) {
+  RevealLines(w, Lines::kColumns);
+}
+void RevealRows(EngineWindow& w) {
+  RevealLines(w, Lines::kRows);
+}
+void RevealColumnWave(EngineWindow& w) {
+  RevealWave(w, Lines::kColumns);
+}
+void RevealRowWave(EngineWindow& w) {
+  RevealWave(w, Lines::kRows);
+}
 
 void RevealSpiral(EngineWindow& w, const Surface& source) {
   constexpr int kCell = 6;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,7 +60,9 @@ class HeadlessHost : public Host {
   void PostCommand(int id) override;
   void RequestRepaint() override { repaintPending_ = true; }
   ClientFrame& Client() override { return client_; }
-  void ShowClient(const Rect&) override {}
+  void ShowClient(const Rect& area) override {
+    if (onShowClient) onShowClient(client_, area);
+  }
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) override;
@@ -75,6 +78,9 @@ class HeadlessHost : public Host {
   std::string AppName() override { return "twd3"; }
 
   void Print(const std::string& line);
+
+  // For tests: sees every frame the engine shows, as it is shown.
+  std::function<void(const ClientFrame&, const Rect&)> onShowClient;
 
  private:
   struct Timer {

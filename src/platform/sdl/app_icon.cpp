@@ -33,7 +33,8 @@ uint32_t Over(uint32_t under, int r, int g, int b, double alpha) {
   };
   int a = static_cast<int>(under >> 24);
   int outA = static_cast<int>(std::lround(255 * alpha + a * (1 - alpha)));
-  return Argb(outA, mix(r, (under >> 16) & 0xFF), mix(g, (under >> 8) & 0xFF), mix(b, under & 0xFF));
+  return Argb(outA, mix(r, (under >> 16) & 0xFF), mix(g, (under >> 8) & 0xFF),
+              mix(b, under & 0xFF));
 }
 
 }  // namespace
@@ -63,7 +64,8 @@ AppIcon MakeAppIcon() {
       int tx = x - 20, ty = y - 21;
       if (ty >= 0 && ty < 4 && tx >= ty && tx < 7 - ty) px = Over(px, 230, 70, 90, 1.0);
       // A crescent moon in the sky above the window.
-      double d1 = std::hypot(x + 0.5 - 22, y + 0.5 - 7), d2 = std::hypot(x + 0.5 - 24.5, y + 0.5 - 5.5);
+      double d1 = std::hypot(x + 0.5 - 22, y + 0.5 - 7),
+             d2 = std::hypot(x + 0.5 - 24.5, y + 0.5 - 5.5);
       if (d1 <= 5 && d2 > 4.2) px = Over(px, 255, 224, 130, 1.0);
     }
   }

@@ -18,7 +18,8 @@ struct WindowLayout {
   PixelRect menuBar;  // empty when the bar is not shown
 };
 
-WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen, bool menuShown);
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
+                           bool menuShown);
 
 struct ClientPoint {
   int x;

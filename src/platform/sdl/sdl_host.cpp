@@ -118,7 +118,9 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-uint64_t SdlHost::Now64() const { return SDL_GetTicks64() - startTicks_; }
+uint64_t SdlHost::Now64() const {
+  return SDL_GetTicks64() - startTicks_;
+}
 
 uint32_t SdlHost::NowMs() {
   uint64_t now = Now64();
@@ -127,7 +129,9 @@ uint32_t SdlHost::NowMs() {
   return static_cast<uint32_t>(now);
 }
 
-int64_t SdlHost::WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SdlHost::WallSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 void SdlHost::Sleep(uint32_t ms) {
   if (presentPending_) Present();
@@ -143,15 +147,25 @@ void SdlHost::Sleep(uint32_t ms) {
   }
 }
 
-void SdlHost::SetTimer(int id, uint32_t periodMs) { timers_.Set(id, periodMs, Now64()); }
+void SdlHost::SetTimer(int id, uint32_t periodMs) {
+  timers_.Set(id, periodMs, Now64());
+}
 
-void SdlHost::KillTimer(int id) { timers_.Kill(id); }
+void SdlHost::KillTimer(int id) {
+  timers_.Kill(id);
+}
 
-void SdlHost::PostClose() { posted_.push_back({Posted::kClose, 0}); }
+void SdlHost::PostClose() {
+  posted_.push_back({Posted::kClose, 0});
+}
 
-void SdlHost::PostCommand(int id) { posted_.push_back({Posted::kCommand, id}); }
+void SdlHost::PostCommand(int id) {
+  posted_.push_back({Posted::kCommand, id});
+}
 
-void SdlHost::RequestRepaint() { repaintPending_ = true; }
+void SdlHost::RequestRepaint() {
+  repaintPending_ = true;
+}
 
 void SdlHost::MarkDirty(const Rect& area) {
   Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ClientFrame::kWidth),
@@ -190,8 +204,8 @@ void SdlHost::UploadDirty() {
   if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return;
   for (int y = 0; y < r.h; ++y) {
     const uint8_t* src = frame_.Row(r.y + y) + static_cast<size_t>(r.x) * 3;
-    uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                static_cast<size_t>(y) * pitch);
+    uint32_t* dst =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
     for (int x = 0; x < r.w; ++x, src += 3) {
       dst[x] = 0xFF000000u | static_cast<uint32_t>(src[2]) << 16 |
                static_cast<uint32_t>(src[1]) << 8 | src[0];
@@ -221,7 +235,8 @@ void SdlHost::Present() {
   }
   if (debug_) {
     std::fprintf(stderr, "present window %dx%d output %dx%d full=%d menu=%d flags=%x\n", windowW,
-                 windowH, outputW, outputH, fullScreen_, menuAttached_, SDL_GetWindowFlags(window_));
+                 windowH, outputW, outputH, fullScreen_, menuAttached_,
+                 SDL_GetWindowFlags(window_));
   }
   float scaleX = static_cast<float>(outputW) / std::max(windowW, 1);
   float scaleY = static_cast<float>(outputH) / std::max(windowH, 1);
@@ -239,10 +254,9 @@ void SdlHost::Present() {
   SDL_RenderClear(renderer_);
   if (engineWindow_ && texture_ != nullptr) {
     WindowLayout layout = CurrentLayout();
-    SDL_Rect dst{static_cast<int>(layout.picture.x * scaleX),
-                 static_cast<int>(layout.picture.y * scaleY),
-                 static_cast<int>(layout.picture.w * scaleX),
-                 static_cast<int>(layout.picture.h * scaleY)};
+    SDL_Rect dst{
+        static_cast<int>(layout.picture.x * scaleX), static_cast<int>(layout.picture.y * scaleY),
+        static_cast<int>(layout.picture.w * scaleX), static_cast<int>(layout.picture.h * scaleY)};
     bool whole = dst.w % ClientFrame::kWidth == 0 && dst.h % ClientFrame::kHeight == 0;
     SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
@@ -312,7 +326,8 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
   engineWindow_ = engineWindow;
   if (debug_) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) WriteLogLine(std::string("renderer ") + info.name);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+      WriteLogLine(std::string("renderer ") + info.name);
   }
   if (engineWindow) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -320,9 +335,9 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
   }
   AppIcon icon = MakeAppIcon();
-  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          icon.argb.data(), AppIcon::kSize, AppIcon::kSize, 32, AppIcon::kSize * 4,
-          SDL_PIXELFORMAT_ARGB8888)) {
+  if (SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), AppIcon::kSize, AppIcon::kSize, 32,
+                                             AppIcon::kSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
   }
@@ -375,9 +390,9 @@ void SdlHost::LoadCursors() {
     WriteLogLine("twd3: twd3.cur is not a cursor this program can read; using the arrow");
     return;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      image->argb.data(), image->width, image->height, 32, image->width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(image->argb.data(), image->width, image->height, 32,
+                                         image->width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return;
   gameCursor_ = SDL_CreateColorCursor(surface, image->hotX, image->hotY);
   SDL_FreeSurface(surface);
@@ -404,8 +419,6 @@ void SdlHost::CreateWindow(const std::string& captionUtf8, const MenuModel& menu
   windowOpen_ = true;
   uiCursor_ = true;
   UseCursor(false);
-  // A new window has never been painted.
-  repaintPending_ = true;
 }
 
 void SdlHost::SetCaption(const std::string& utf8) {
@@ -466,7 +479,9 @@ bool SdlHost::AcquireInstanceLock() {
   return true;
 }
 
-std::string SdlHost::SendMedia(const std::string&) { return ""; }
+std::string SdlHost::SendMedia(const std::string&) {
+  return "";
+}
 
 void SdlHost::MessageBox(const std::string& caption, const std::string& text) {
   WriteLogLine(BoxLogLine(caption, text));
@@ -755,14 +770,23 @@ bool SdlHost::Step() {
     events_->OnPaint();
     MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
     presentPending_ = true;
+    idlePending_ = true;
+    return true;
+  }
+  // The idle hook runs at least once between two ticks, even when the next one is overdue.
+  if (idleOwedToTick_ && timers_.NextDue().value_or(UINT64_MAX) <= Now64()) {
+    idleOwedToTick_ = idlePending_ = false;
+    RunIdle();
     return true;
   }
   if (std::optional<int> id = timers_.TakeDue(Now64())) {
     events_->OnTimer(*id);
     idlePending_ = true;
+    if (*id == 1) idleOwedToTick_ = true;
     return true;
   }
   if (idlePending_) {
+    idleOwedToTick_ = false;
     idlePending_ = false;
     RunIdle();
     return true;

@@ -127,6 +127,7 @@ class SdlHost final : public Host {
 
   bool repaintPending_ = false;
   bool idlePending_ = false;
+  bool idleOwedToTick_ = false;  // timer 1 ticked and the idle hook has not run since
   bool dirty_ = false;
   Rect dirtyArea_;
   bool presentPending_ = false;

@@ -177,7 +177,9 @@ void Ui::NeedText(std::string_view utf8) {
   }
 }
 
-int Ui::BarHeight() const { return barHeight_; }
+int Ui::BarHeight() const {
+  return barHeight_;
+}
 
 void Ui::Attach(SDL_Renderer* renderer) {
   ImGui::SetCurrentContext(context_);
@@ -201,7 +203,9 @@ void Ui::MouseMoved(int x, int y) {
   mouseY_ = static_cast<float>(y);
 }
 
-void Ui::MouseLeft() { mouseX_ = mouseY_ = -1e30f; }
+void Ui::MouseLeft() {
+  mouseX_ = mouseY_ = -1e30f;
+}
 
 void Ui::MouseButton(int index, bool down) {
   if (index < 0 || index > 1) return;
@@ -214,13 +218,13 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::SetCurrentContext(context_);
   if (fontsDirty_) BuildFonts();
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(std::max(windowW, 1)),
-                          static_cast<float>(std::max(windowH, 1)));
+  io.DisplaySize =
+      ImVec2(static_cast<float>(std::max(windowW, 1)), static_cast<float>(std::max(windowH, 1)));
   io.DisplayFramebufferScale = ImVec2(scaleX, scaleY);
   uint64_t counter = SDL_GetPerformanceCounter();
-  double dt = lastFrameCounter_ == 0
-                  ? 1.0 / 60
-                  : static_cast<double>(counter - lastFrameCounter_) / SDL_GetPerformanceFrequency();
+  double dt = lastFrameCounter_ == 0 ? 1.0 / 60
+                                     : static_cast<double>(counter - lastFrameCounter_) /
+                                           SDL_GetPerformanceFrequency();
   lastFrameCounter_ = counter;
   io.DeltaTime = static_cast<float>(std::clamp(dt, 1e-4, 1.0));
   io.MousePos = ImVec2(mouseX_, mouseY_);
@@ -258,7 +262,10 @@ void Ui::DialogBody(Dialog& dialog, bool active, float wrap) {
 
   const ImVec2 button(88, 0);
   float buttonsW = dialog.question ? button.x * 2 + ImGui::GetStyle().ItemSpacing.x : button.x;
-  float textW = std::min(wrap, ImGui::CalcTextSize(dialog.text.c_str(), dialog.text.c_str() + dialog.text.size(), false, wrap).x);
+  float textW =
+      std::min(wrap, ImGui::CalcTextSize(dialog.text.c_str(),
+                                         dialog.text.c_str() + dialog.text.size(), false, wrap)
+                         .x);
   float contentW = std::max(textW, buttonsW);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentW - buttonsW) / 2);
   if (!active) ImGui::BeginDisabled();

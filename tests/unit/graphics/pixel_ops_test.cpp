@@ -58,6 +58,13 @@ TEST(KeyedCopy, WideLoopAgreesWithPixelByPixelCopyForEveryRowLength) {
     ASSERT_EQ(fast.pixels, slow.pixels) << "width " << width;
     EXPECT_EQ(PixelOf(fast, 1, 1), kGrey);
     EXPECT_EQ(PixelOf(fast, width + 1, 0), kGrey);
+
+    // Merging onto a separate base gives what copying onto a copy of the base gives.
+    const Surface base = Solid(width, 3, {1, 2, 3});
+    Surface merged = Solid(width, 3, kGrey), copied = base;
+    KeyedMerge(src, base, merged, kKey);
+    KeyedCopy(src, copied, 0, 0, kKey);
+    ASSERT_EQ(merged.pixels, copied.pixels) << "width " << width;
   }
 }
 
@@ -236,6 +243,14 @@ TEST(Composition, SceneIsTheBackgroundWithTheSpriteLayerKeyedOver) {
   EXPECT_EQ(PixelOf(scene, 3, 4), (Rgb{9, 8, 7}));
   EXPECT_EQ(PixelOf(scene, 639, 479), (Rgb{255, 0, 254}));
   EXPECT_EQ(PixelOf(scene, 638, 479), PixelOf(background, 638, 479));
+
+  // A layer of another size is keyed over the top-left corner.
+  Surface small = Solid(2, 2, kMagenta);
+  SetPixel(small, 1, 1, {9, 8, 7});
+  ComposeScene(background, small, scene, kKey);
+  EXPECT_EQ(PixelOf(scene, 0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(PixelOf(scene, 1, 1), (Rgb{9, 8, 7}));
+  EXPECT_EQ(PixelOf(scene, 3, 4), PixelOf(background, 3, 4));
 }
 
 TEST(Blit, CopyFillStretchWrapAndMosaic) {
@@ -312,6 +327,16 @@ TEST(SurfaceBasics, CreateReleaseAndViewsOfTheClientArea) {
   for (auto [w, h] : {std::pair{0, 1}, {1, 0}, {-1, 5}, {8193, 1}, {1, 8193}}) {
     EXPECT_TRUE(Surface::Create(w, h).Empty()) << w << "x" << h;
   }
+  // A surface whose fields do not match its memory is treated as empty.
+  Surface bogus;
+  bogus.width = 640, bogus.height = 480, bogus.stride = 1920;
+  bogus.pixels.resize(100);
+  Surface target = Solid(4, 4, kGrey);
+  KeyedCopy(bogus, target, 0, 0, kKey);
+  DrawTo(bogus, target, 0, 0, 4, 4);
+  DimRect(bogus, Rect{0, 0, 640, 480});
+  EXPECT_EQ(target.pixels, Solid(4, 4, kGrey).pixels);
+
   ClientFrame frame;
   Surface screen = Gradient(640, 480);
   CopyRect(screen, frame, Rect{0, 0, 1, 480});

@@ -1,0 +1,210 @@
+#!/bin/bash
+# Plays the small game in tests/window/game in the real window on a virtual X display: the text
+# appears, clicks and Space turn it on, the game loops through END, a second copy is refused,
+# and the close box asks before the program ends.
+#
+# usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
+# SMOKE_OUT=DIR keeps the screenshots and logs there; SMOKE_CPU=1 also reports the program's
+# CPU use over 10 s of waiting for a click.
+# Needs: xvfb-run (xvfb, xauth), xdotool, imagemagick, python3.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" != "--inner" ]; then
+  bin=${1:-$here/../../build/twd3}
+  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  if [ ! -x "$bin" ]; then
+    echo "smoke: FAIL: no program at $bin (build the twd3 target first)"
+    exit 1
+  fi
+  for tool in xvfb-run xdotool convert import python3; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "smoke: FAIL: $tool is not installed"
+      exit 1
+    fi
+  done
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin"
+fi
+
+bin=$2
+out=${SMOKE_OUT:-$(mktemp -d /tmp/twd3-smoke.XXXXXX)}
+mkdir -p "$out"
+work=$(mktemp -d /tmp/twd3-smoke-game.XXXXXX)
+game=$work/game
+cp -r "$here/game" "$game"
+# A cursor of our own in the game folder: a 32x32 two-colour arrow with its hotspot at the tip.
+python3 - "$game/twd3.cur" <<'PY'
+import struct, sys
+rows_xor, rows_and = [], []
+for y in range(32):  # bottom-up rows
+    top = 31 - y
+    xor = and_ = 0
+    for x in range(32):
+        inside = x <= top // 2 and top < 24
+        edge = inside and (x == 0 or x == top // 2 or top == 23)
+        if not inside:
+            and_ |= 1 << (31 - x)
+        elif not edge:
+            xor |= 1 << (31 - x)
+    rows_xor.append(struct.pack('>I', xor))
+    rows_and.append(struct.pack('>I', and_))
+dib = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 1, 0, 0, 0, 0, 2, 0)
+dib += struct.pack('<II', 0x000000, 0xFFFFFF) + b''.join(rows_xor) + b''.join(rows_and)
+cur = struct.pack('<HHH', 0, 2, 1) + struct.pack('<BBBBHHII', 32, 32, 2, 0, 0, 0, len(dib), 22)
+open(sys.argv[1], 'wb').write(cur + dib)
+PY
+# A lock folder of our own, so a copy of the program running on this machine does not interfere.
+export XDG_RUNTIME_DIR=$work
+pids=()
+
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "smoke: FAIL: $*"
+  echo "smoke: screenshots and logs are in $out"
+  for f in "$out"/*.err; do
+    [ -s "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  exit 1
+}
+step() { echo "smoke: $*"; }
+
+# Brightest grey level (0..255) in a rectangle of a screenshot.
+region_max() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -colorspace Gray \
+    -format '%[fx:int(255*maxima)]' info:
+}
+
+shot_n=0
+shot() {
+  shot_n=$((shot_n + 1))
+  last_shot=$out/$(printf '%02d' $shot_n)-$1.png
+  import -window root "$last_shot" 2>/dev/null || fail "cannot take a screenshot"
+}
+
+# Client rows of the message text: row r spans y = 16 + 33r .. +32, the text x = 12 .. 620.
+row_max() { region_max "$last_shot" $((cx + 12)) $((cy + 16 + 33 * $1)) 608 32; }
+
+# Waits until the screen shows row 0 lit or dark ($1) and row 1 lit or dark ($2).
+expect_rows() {
+  local name=$1 want0=$2 want1=$3 deadline=$((SECONDS + 10)) r0 r1
+  while :; do
+    shot "$name"
+    r0=$(row_max 0)
+    r1=$(row_max 1)
+    ok=1
+    [ "$want0" = lit ] && [ "$r0" -lt 128 ] && ok=0
+    [ "$want0" = dark ] && [ "$r0" -gt 40 ] && ok=0
+    [ "$want1" = lit ] && [ "$r1" -lt 128 ] && ok=0
+    [ "$want1" = dark ] && [ "$r1" -gt 40 ] && ok=0
+    [ $ok = 1 ] && return 0
+    [ $SECONDS -ge $deadline ] && fail "$name: expected row 0 $want0 and row 1 $want1, found" \
+      "brightness $r0 and $r1 (see $last_shot)"
+    sleep 0.3
+  done
+}
+
+# Waits for a line on a program's standard error.
+expect_err() {
+  local file=$1 text=$2 deadline=$((SECONDS + 10))
+  until grep -qF -- "$text" "$file"; do
+    [ $SECONDS -ge $deadline ] && fail "no line \"$text\" in $file"
+    sleep 0.2
+  done
+}
+
+window_of() {
+  local w
+  w=$(timeout 10 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1)
+  [ -n "$w" ] || fail "no window from process $1"
+  echo "$w"
+}
+
+step "starting $bin on $game"
+"$bin" "$game" >"$out/twd3.out" 2>"$out/twd3.err" &
+pid=$!
+pids+=("$pid")
+win=$(window_of $pid)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+bar=$((HEIGHT - 480))
+[ "$WIDTH" = 640 ] || fail "window is $WIDTH pixels wide, not 640"
+[ $bar -gt 8 ] && [ $bar -lt 40 ] || fail "window is $HEIGHT high: no menu bar above 480 rows"
+cx=$X
+cy=$((Y + bar))
+title=$(xdotool getwindowname "$win")
+[ "$title" = "スモーク" ] || fail "caption is \"$title\", not the one twd3.def gives"
+step "window $WIDTH x $HEIGHT at $X,$Y; picture at $cx,$cy; caption $title"
+grep -q "twd3.cur" "$out/twd3.err" && fail "the game's cursor was not taken: $(cat "$out/twd3.err")"
+
+expect_rows first-line lit dark
+menu=$(region_max "$last_shot" $((X + 2)) $((Y + 2)) 600 $((bar - 4)))
+[ "$menu" -gt 150 ] || fail "no menu bar drawn above the picture (see $last_shot)"
+
+if [ "${SMOKE_CPU:-0}" = 1 ]; then
+  tck=$(getconf CLK_TCK)
+  read -r u0 s0 < <(awk '{print $14, $15}' /proc/$pid/stat)
+  sleep 10
+  read -r u1 s1 < <(awk '{print $14, $15}' /proc/$pid/stat)
+  step "CPU while waiting for a click: $(awk -v t=$(((u1 + s1) - (u0 + s0))) -v h="$tck" \
+    'BEGIN { printf "%.2f", 100 * t / h / 10 }')% of one core over 10 s"
+fi
+
+step "click: the second line"
+xdotool mousemove $((cx + 320)) $((cy + 240)) click 1
+expect_rows second-line lit lit
+
+step "click: the page turns, END starts the game again"
+xdotool click 1
+expect_rows restarted lit dark
+
+step "Space answers the click wait"
+xdotool key space
+expect_rows space lit lit
+
+step "a second copy is refused"
+"$bin" "$game" >"$out/second.out" 2>"$out/second.err" &
+second=$!
+pids+=("$second")
+expect_err "$out/second.err" "[box] twd3 | 同時に二つ実行しないでください"
+box=$(window_of $second)
+shot second-copy
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key Return
+for _ in $(seq 50); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
+kill -0 $second 2>/dev/null && fail "the refused copy did not end after its box was answered"
+wait $second
+
+step "close box, answered No"
+xdotool mousemove $((cx + 320)) $((cy + 240))
+python3 "$here/wm_close.py" "$win" || fail "cannot send the close request"
+deadline=$((SECONDS + 10))
+while :; do
+  shot question
+  [ "$(region_max "$last_shot" $((cx + 300)) $((cy + 230)) 40 20)" -gt 200 ] && break
+  [ $SECONDS -ge $deadline ] && fail "no question box in the window after the close request"
+  sleep 0.3
+done
+# The refused copy's box had the keyboard; give it back to the game's window.
+xdotool windowfocus "$win" 2>/dev/null
+xdotool key n
+expect_err "$out/twd3.err" "[ask] twd3 | 終了しますか -> no"
+kill -0 $pid 2>/dev/null || fail "the program ended although the question was answered No"
+
+step "close box, answered Yes"
+python3 "$here/wm_close.py" "$win" || fail "cannot send the close request"
+sleep 1
+xdotool windowfocus "$win" 2>/dev/null
+xdotool key y
+expect_err "$out/twd3.err" "[ask] twd3 | 終了しますか -> yes"
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program is still running after Yes"
+wait $pid
+status=$?
+[ $status = 0 ] || fail "the program ended with status $status"
+
+step "PASS"
