@@ -3,24 +3,9 @@
 #include <ctime>
 #include <sstream>
 
-namespace twd3 {
+#include "platform/dialog_log.h"
 
-std::string EscapeOutput(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+namespace twd3 {
 
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)), folder_(options_.gameDir) {}
@@ -47,22 +32,15 @@ void HeadlessHost::MoveClock(uint64_t to) {
 
 void HeadlessHost::Sleep(uint32_t ms) { MoveClock(now_ + ms); }
 
-void HeadlessHost::SetTimer(int id, uint32_t periodMs) {
-  if (id < 0 || id >= static_cast<int>(std::size(timers_))) return;
-  if (periodMs == 0) periodMs = 1;
-  timers_[id] = Timer{periodMs, now_ + periodMs};
-}
+void HeadlessHost::SetTimer(int id, uint32_t periodMs) { timers_.Set(id, periodMs, now_); }
 
-void HeadlessHost::KillTimer(int id) {
-  if (id < 0 || id >= static_cast<int>(std::size(timers_))) return;
-  timers_[id].reset();
-}
+void HeadlessHost::KillTimer(int id) { timers_.Kill(id); }
 
 void HeadlessHost::PostClose() { posted_.push_back({true, 0}); }
 void HeadlessHost::PostCommand(int id) { posted_.push_back({false, id}); }
 
 void HeadlessHost::MessageBox(const std::string& caption, const std::string& text) {
-  Print("[box] " + EscapeOutput(caption) + " | " + EscapeOutput(text));
+  Print(BoxLogLine(caption, text));
 }
 
 bool HeadlessHost::AskYesNo(const std::string& caption, const std::string& text) {
@@ -71,7 +49,7 @@ bool HeadlessHost::AskYesNo(const std::string& caption, const std::string& text)
     yes = answers_.front();
     answers_.pop_front();
   }
-  Print("[ask] " + EscapeOutput(caption) + " | " + EscapeOutput(text) + (yes ? " -> yes" : " -> no"));
+  Print(AskLogLine(caption, text, yes));
   return yes;
 }
 
@@ -102,27 +80,6 @@ std::string HeadlessHost::SendMedia(const std::string& command) {
   return {};
 }
 
-std::optional<uint64_t> HeadlessHost::NextTimerDue() const {
-  std::optional<uint64_t> next;
-  for (const auto& t : timers_) {
-    if (t && (!next || t->due < *next)) next = t->due;
-  }
-  return next;
-}
-
-std::optional<int> HeadlessHost::TakeDueTimer() {
-  int pick = -1;
-  for (int id = 0; id < static_cast<int>(std::size(timers_)); ++id) {
-    const auto& t = timers_[id];
-    if (t && t->due <= now_ && (pick < 0 || t->due < timers_[pick]->due)) pick = id;
-  }
-  if (pick < 0) return std::nullopt;
-  // Ticks missed while a handler ran are not made up: the next stays on the timer's rhythm.
-  Timer& t = *timers_[pick];
-  t.due += ((now_ - t.due) / t.period + 1) * t.period;
-  return pick;
-}
-
 void HeadlessHost::RunIdle() {
   // The idle hook asks to run again while it finds work (a stopwatch wait that ended).
   for (int i = 0; i < 10000 && !destroyed_ && events_->OnIdle(); ++i) {
@@ -142,7 +99,7 @@ void HeadlessHost::Pump() {
     } else if (repaintPending_) {
       repaintPending_ = false;
       events_->OnPaint();
-    } else if (auto id = TakeDueTimer()) {
+    } else if (auto id = timers_.TakeDue(now_)) {
       events_->OnTimer(*id);
     } else {
       return;
@@ -156,7 +113,7 @@ void HeadlessHost::Advance(uint64_t ms) {
   for (;;) {
     Pump();
     if (destroyed_) return;
-    auto next = NextTimerDue();
+    auto next = timers_.NextDue();
     if (!next || *next > target) break;
     MoveClock(*next);
   }

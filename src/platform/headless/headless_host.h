@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/instance_lock.h"
+#include "platform/timer_table.h"
 
 namespace twd3 {
 
@@ -83,10 +84,6 @@ class HeadlessHost : public Host {
   std::function<void(const ClientFrame&, const Rect&)> onShowClient;
 
  private:
-  struct Timer {
-    uint32_t period;
-    uint64_t due;
-  };
   struct Posted {
     bool close;
     int command;
@@ -94,8 +91,6 @@ class HeadlessHost : public Host {
 
   void MoveClock(uint64_t to);
   void RunIdle();
-  std::optional<int> TakeDueTimer();
-  std::optional<uint64_t> NextTimerDue() const;
 
   Options options_;
   HostEvents* events_ = nullptr;
@@ -104,7 +99,7 @@ class HeadlessHost : public Host {
   ClientFrame client_;
   uint64_t now_ = 0;
   bool limitPassed_ = false;
-  std::optional<Timer> timers_[6];
+  TimerTable timers_;
   std::deque<Posted> posted_;
   bool repaintPending_ = false;
   std::deque<bool> answers_;
@@ -115,8 +110,5 @@ class HeadlessHost : public Host {
   bool shift_ = false;
   bool destroyed_ = false;
 };
-
-// How the runner writes a dialog's text: backslash, line end and carriage return escaped.
-std::string EscapeOutput(const std::string& utf8);
 
 }  // namespace twd3

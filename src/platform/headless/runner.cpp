@@ -14,6 +14,7 @@
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
+#include "platform/dialog_log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screenshot.h"
 
@@ -165,7 +166,7 @@ class Runner {
          << " readPos=" << window->script.readPos << " textCol=" << window->text.textCol
          << " textRow=" << window->text.textRow
          << " fullScreen=" << (window->windowState.fullScreen ? 1 : 0) << " time=" << host_.Now()
-         << " caption=" << EscapeOutput(host_.Caption());
+         << " caption=" << EscapeDialogText(host_.Caption());
     host_.Print(line.str());
   }
 

@@ -10,7 +10,7 @@
 
 #include "platform/cursor_file.h"
 #include "platform/sdl/app_icon.h"
-#include "platform/sdl/dialog_log.h"
+#include "platform/dialog_log.h"
 #include "platform/sdl/ui.h"
 
 namespace twd3 {

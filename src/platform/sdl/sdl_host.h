@@ -10,7 +10,7 @@
 #include "platform/host.h"
 #include "platform/instance_lock.h"
 #include "platform/sdl/layout.h"
-#include "platform/sdl/timer_table.h"
+#include "platform/timer_table.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,4 +1,4 @@
-#include "platform/sdl/dialog_log.h"
+#include "platform/dialog_log.h"
 
 namespace twd3 {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/timer_table.h"
+#include "platform/timer_table.h"
 
 #include <algorithm>
 
