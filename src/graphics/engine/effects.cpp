@@ -1,6 +1,7 @@
 // The shakes and the zoom; the mosaics are in mosaic.cpp.
 #include "graphics/engine/effects.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -31,8 +32,10 @@ void Shake(EngineWindow& w, int32_t n, bool horizontal) {
   constexpr uint32_t kPhaseMs = 1;
   w.script.inputReady = false;
   const int64_t extent = horizontal ? kWidth : kHeight;
-  // 64 bits: n + 1 and the offsets overflow 32 bits for the largest n.
-  for (int64_t k = int64_t{n} + 1; k >= 1; --k) {
+  // A shake holds the window while it runs: past kMaxShakeRounds (8 ms each) it would look frozen,
+  // so longer ones are cut to that many rounds, ending as every shake does.
+  constexpr int64_t kMaxShakeRounds = 1000;
+  for (int64_t k = std::min<int64_t>(int64_t{n} + 1, kMaxShakeRounds); k >= 1; --k) {
     for (const ShakePhase& phase : kPhases) {
       StepClock clock(w.host);
       for (int i = 0; i < phase.count; ++i) {

@@ -6,6 +6,7 @@
 #include "graphics/clipping.h"
 #include "graphics/engine/picture_loading.h"
 #include "graphics/engine/screen_composition.h"
+#include "graphics/engine/sprite_layer.h"
 #include "graphics/hex_pair.h"
 #include "graphics/keyed_copy.h"
 #include "graphics/plugin_table.h"
@@ -22,12 +23,6 @@ void FillWithKey(SceneSurfaces& s, Surface& target, Rect area) {
            static_cast<uint8_t>(s.transparentGreen), static_cast<uint8_t>(s.transparentBlue));
 }
 
-void ClearSpriteLayer(EngineWindow& w) {
-  FillWithKey(w.surfaces, w.surfaces.spriteLayer,
-              Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight});
-  for (SpriteSlot& slot : w.pictures.sprites) slot.file.clear();
-}
-
 std::string Cut(std::string text) {
   if (text.size() > kMaxNameBytes) text.resize(kMaxNameBytes);
   return text;
@@ -40,6 +35,12 @@ bool ValidSlot(EngineWindow& w, int32_t n, int32_t lowest, const char* message) 
 }
 
 }  // namespace
+
+void ClearSpriteLayer(EngineWindow& w) {
+  FillWithKey(w.surfaces, w.surfaces.spriteLayer,
+              Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight});
+  for (SpriteSlot& slot : w.pictures.sprites) slot.file.clear();
+}
 
 Flow CmdBg(EngineWindow& w) {
   Lexer& lx = w.lexer;

@@ -2,6 +2,7 @@
 #include "app/engine_window.h"
 #include "graphics/blit.h"
 #include "graphics/engine/effects.h"
+#include "graphics/engine/sprite_layer.h"
 #include "graphics/engine/screen_composition.h"
 #include "graphics/engine/tint.h"
 #include "graphics/engine/transitions.h"
@@ -109,10 +110,7 @@ Flow CmdMosaicout(EngineWindow& w) {
   w.text.windowDimmed = 0;
   // What the window shows now becomes the picture that repaints and text output start from.
   CopyAll(w.host.Client(), s.screenSurface);
-  s.spriteLayer.Fill(static_cast<uint8_t>(s.transparentRed),
-                     static_cast<uint8_t>(s.transparentGreen),
-                     static_cast<uint8_t>(s.transparentBlue));
-  for (SpriteSlot& slot : w.pictures.sprites) slot.file.clear();
+  ClearSpriteLayer(w);
   return Continue(w);
 }
 

@@ -144,3 +144,18 @@ TEST(PictureCommands, TransparentChangesTheKeyAndClearsTheLayer) {
 
 }  // namespace
 }  // namespace twd3
+
+namespace twd3 {
+namespace {
+
+TEST(PictureCommands, AHugeQuakeIsCutToAThousandRounds) {
+  test::GameRun run({{"0.txt", "*START\nWAIT 1\nQUAKEX 2147483647\nCLICK\n"}});
+  run.Advance(100);
+  const uint64_t before = run.Host().Now();
+  run.Advance(100);
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+  EXPECT_EQ(run.Host().Now() - before, 100u + 1000 * 8 + 10);
+}
+
+}  // namespace
+}  // namespace twd3
