@@ -4,28 +4,19 @@
 
 #include <string>
 
+#include "painted_scene.h"
 #include "support/game_run.h"
 
 namespace twd3 {
 namespace {
 
 using test::GameRun;
+using test::kDimmed;
+using test::kScene;
+using test::PaintScene;
+using test::Shown;
 
-constexpr uint32_t kScene = 0xC86440;
-constexpr uint32_t kDimmed = 0x643220;
 constexpr uint32_t kInk = 0x10C020;
-
-uint32_t Shown(GameRun& run, int x, int y) {
-  const uint8_t* p = run.Host().Client().Row(y) + x * 3;
-  return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-}
-
-void PaintScene(GameRun& run) {
-  SceneSurfaces& s = run.Window().surfaces;
-  s.sceneSurface.Fill(0xC8, 0x64, 0x40);
-  s.screenSurface.Fill(0xC8, 0x64, 0x40);
-  run.Window().PresentScreen();
-}
 
 // A picture in kInk whose top-left pixel has the colour `corner`.
 Surface Picture(int width, int height, uint32_t corner) {
