@@ -9,8 +9,10 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: twd3-scp IN OUT\n  writes IN with every byte scrambled (or unscrambled) "
-                "to OUT\n", stderr);
+    std::fputs(
+        "usage: twd3-scp IN OUT\n  writes IN with every byte scrambled (or unscrambled) "
+        "to OUT\n",
+        stderr);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

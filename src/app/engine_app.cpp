@@ -41,13 +41,17 @@ int EngineApp::ExitInstance() {
   return 0;
 }
 
-bool EngineApp::WindowOpen() const { return window_ && !window_->Destroyed(); }
+bool EngineApp::WindowOpen() const {
+  return window_ && !window_->Destroyed();
+}
 
 void EngineApp::OnTimer(int id) {
   if (WindowOpen()) window_->OnTimer(id);
 }
 
-bool EngineApp::OnIdle() { return WindowOpen() && window_->OnIdle(); }
+bool EngineApp::OnIdle() {
+  return WindowOpen() && window_->OnIdle();
+}
 
 void EngineApp::OnPaint() {
   if (WindowOpen()) window_->OnPaint();

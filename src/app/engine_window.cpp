@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sjis.h"
 #include "media/music.h"
+#include "platform/sjis.h"
 #include "script/choices.h"
 #include "script/engine_reset.h"
 
@@ -37,7 +37,9 @@ void EngineWindow::OnPaint() {
   if (!windowState.moviePlaying && !windowState.destroyed) PresentScreen();
 }
 
-void EngineWindow::PresentScreen() { PresentRect(0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight); }
+void EngineWindow::PresentScreen() {
+  PresentRect(0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
+}
 
 void EngineWindow::PresentRect(int left, int top, int right, int bottom) {
   const Surface& screen = surfaces.screenSurface;
@@ -55,7 +57,9 @@ void EngineWindow::PresentRect(int left, int top, int right, int bottom) {
   host.ShowClient(Rect{left, top, right, bottom});
 }
 
-void EngineWindow::SetCaption(const std::string& sjis) { host.SetCaption(SjisToUtf8(sjis)); }
+void EngineWindow::SetCaption(const std::string& sjis) {
+  host.SetCaption(SjisToUtf8(sjis));
+}
 
 bool EngineWindow::MenuHas(int id) const {
   switch (id) {

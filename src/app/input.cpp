@@ -16,8 +16,7 @@ namespace twd3 {
 namespace {
 
 bool IsClickWait(ExecState s) {
-  return s == ExecState::ClickWait || s == ExecState::PageWait ||
-         s == ExecState::CommandClickWait;
+  return s == ExecState::ClickWait || s == ExecState::PageWait || s == ExecState::CommandClickWait;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ void CheckMusicLoop(EngineWindow&) {}
 void TextEscapeCd(EngineWindow&, int32_t) {}
 void TextEscapeMidi(EngineWindow&, const std::string&) {}
 
-void TextEscapeWave(EngineWindow& w, const std::string&) { w.media.bgWaveName = "none"; }
+void TextEscapeWave(EngineWindow& w, const std::string&) {
+  w.media.bgWaveName = "none";
+}
 
 void TextEscapeStop(EngineWindow& w) {
   w.media.bgWaveName = "none";

@@ -106,7 +106,8 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
   if (!path) return false;
   std::ofstream out(*path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
 }
 

@@ -61,7 +61,8 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Clock: milliseconds since start (wraps like a 32-bit millisecond counter), wall time in seconds.
+  // Clock: milliseconds since start (wraps like a 32-bit millisecond counter), wall time in
+  // seconds.
   virtual uint32_t NowMs() = 0;
   virtual int64_t WallSeconds() = 0;
   // A wait inside a handler (glyph pause, transitions): no engine message is delivered meanwhile.

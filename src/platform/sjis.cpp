@@ -48,6 +48,8 @@ std::string SjisToUtf8(std::string_view sjis) {
   return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", 1);
 }
 
-std::string Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 1); }
+std::string Utf8ToSjis(std::string_view utf8) {
+  return Convert("CP932", "UTF-8", utf8, "?", 1);
+}
 
 }  // namespace twd3

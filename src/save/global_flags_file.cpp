@@ -50,8 +50,8 @@ void ReadGlobalFlags(EngineWindow& w) {
 
 void WriteGlobalFlags(EngineWindow& w) {
   const std::string text = FormatGlobalFlags(w.globalFlags);
-  if (!w.host.Folder().Write("global.sav", std::span(reinterpret_cast<const uint8_t*>(text.data()),
-                                                     text.size()))) {
+  if (!w.host.Folder().Write(
+          "global.sav", std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
     // The game goes on; the player should know the flags will not last.
     w.ShowBox(Message("global.savに書き込めません"));
   }

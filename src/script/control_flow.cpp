@@ -124,8 +124,12 @@ Flow CmdEnd(EngineWindow& w) {
   return Flow::End;
 }
 
-Flow CmdOn(EngineWindow& w) { return FlagJump(w, 1); }
-Flow CmdOff(EngineWindow& w) { return FlagJump(w, 0); }
+Flow CmdOn(EngineWindow& w) {
+  return FlagJump(w, 1);
+}
+Flow CmdOff(EngineWindow& w) {
+  return FlagJump(w, 0);
+}
 
 Flow CmdSet(EngineWindow& w) {
   const int32_t n = w.lexer.ReadNumber();
@@ -150,9 +154,15 @@ Flow CmdReset(EngineWindow& w) {
   return Flow::Continue;
 }
 
-Flow CmdClick(EngineWindow& w) { return EndWith(w, ExecState::CommandClickWait); }
-Flow CmdWait(EngineWindow& w) { return Delay(w, false); }
-Flow CmdDelay(EngineWindow& w) { return Delay(w, true); }
+Flow CmdClick(EngineWindow& w) {
+  return EndWith(w, ExecState::CommandClickWait);
+}
+Flow CmdWait(EngineWindow& w) {
+  return Delay(w, false);
+}
+Flow CmdDelay(EngineWindow& w) {
+  return Delay(w, true);
+}
 
 Flow CmdResetTimer(EngineWindow& w) {
   w.script.timerBase = w.host.NowMs();

@@ -8,18 +8,30 @@
 namespace twd3 {
 namespace {
 
-bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
-bool IsWhite(uint8_t b) { return b == ' ' || b == '\t' || b == '\n'; }
+bool IsBlank(uint8_t b) {
+  return b == ' ' || b == '\t';
+}
+bool IsWhite(uint8_t b) {
+  return b == ' ' || b == '\t' || b == '\n';
+}
 bool IsTokenSeparator(uint8_t b) {
   return b == ':' || b == '\t' || b == '\n' || b == ',' || b == ' ' || b == 0;
 }
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
-bool IsNumberStart(uint8_t b) { return b == '-' || b == '+' || b == '$' || IsDigit(b); }
-bool IsNumberContinuation(uint8_t b) { return b == '-' || b == '+' || IsDigit(b); }
+bool IsDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+bool IsNumberStart(uint8_t b) {
+  return b == '-' || b == '+' || b == '$' || IsDigit(b);
+}
+bool IsNumberContinuation(uint8_t b) {
+  return b == '-' || b == '+' || IsDigit(b);
+}
 
 }  // namespace
 
-std::string Message(std::string_view utf8) { return Utf8ToSjis(utf8); }
+std::string Message(std::string_view utf8) {
+  return Utf8ToSjis(utf8);
+}
 
 std::string FormatMessage(std::string_view utf8Template, std::string_view sjisArg) {
   size_t at = utf8Template.find("%s");

@@ -28,7 +28,7 @@ int TargetVariable(EngineWindow& w, std::string_view keyword, bool separators) {
   std::string prefix = "命令" + std::string(keyword);
   if (token.empty() || token[0] != '$') {
     const char* what = separators || keyword == "RND" ? "の第一パラメータは変数にしてください"
-                                                       : "のパラメータは変数にしてください";
+                                                      : "のパラメータは変数にしてください";
     w.ScenarioError(Message(prefix + what));
     return -1;
   }
@@ -104,13 +104,27 @@ Flow CmdDefine(EngineWindow& w) {
 Flow CmdMov(EngineWindow& w) {
   return Arithmetic(w, "MOV", [](int32_t, int32_t n) { return n; });
 }
-Flow CmdAdd(EngineWindow& w) { return Arithmetic(w, "ADD", WrapAdd); }
-Flow CmdSub(EngineWindow& w) { return Arithmetic(w, "SUB", WrapSub); }
-Flow CmdMul(EngineWindow& w) { return Arithmetic(w, "MUL", WrapMul); }
-Flow CmdDiv(EngineWindow& w) { return Arithmetic(w, "DIV", SafeDiv); }
-Flow CmdMod(EngineWindow& w) { return Arithmetic(w, "MOD", SafeMod); }
-Flow CmdInc(EngineWindow& w) { return Step(w, "INC", 1); }
-Flow CmdDec(EngineWindow& w) { return Step(w, "DEC", -1); }
+Flow CmdAdd(EngineWindow& w) {
+  return Arithmetic(w, "ADD", WrapAdd);
+}
+Flow CmdSub(EngineWindow& w) {
+  return Arithmetic(w, "SUB", WrapSub);
+}
+Flow CmdMul(EngineWindow& w) {
+  return Arithmetic(w, "MUL", WrapMul);
+}
+Flow CmdDiv(EngineWindow& w) {
+  return Arithmetic(w, "DIV", SafeDiv);
+}
+Flow CmdMod(EngineWindow& w) {
+  return Arithmetic(w, "MOD", SafeMod);
+}
+Flow CmdInc(EngineWindow& w) {
+  return Step(w, "INC", 1);
+}
+Flow CmdDec(EngineWindow& w) {
+  return Step(w, "DEC", -1);
+}
 
 Flow CmdRnd(EngineWindow& w) {
   const int index = TargetVariable(w, "RND", true);

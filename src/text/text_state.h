@@ -9,7 +9,9 @@ namespace twd3 {
 
 // A colour as scenarios give it: 0x01000000 + n names entry n of the default palette; other values
 // are plain 0x00BBGGRR.
-inline constexpr uint32_t PaletteIndex(uint32_t n) { return 0x01000000u + (n & 0xFFFFu); }
+inline constexpr uint32_t PaletteIndex(uint32_t n) {
+  return 0x01000000u + (n & 0xFFFFu);
+}
 
 // The text window rectangle, all four edges inclusive.
 struct TextWindowRect {

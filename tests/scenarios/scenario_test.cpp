@@ -49,7 +49,9 @@ int Shell(const std::string& command) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // The RGB value of a screenshot pixel, read from a 24-bit BMP or an RGB PNG; -1 on failure.
 long ReadPixel(const fs::path& path, int x, int y) {
@@ -84,8 +86,8 @@ class ScenarioTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioTest, PlaysAsExpected) {
   const fs::path dir = fs::path(SCENARIO_DIR) / GetParam();
-  const fs::path work = fs::temp_directory_path() / ("twd3-scenario-" + GetParam() + "-" +
-                                                      std::to_string(getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("twd3-scenario-" + GetParam() + "-" + std::to_string(getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
   if (fs::exists(dir / "game")) fs::copy(dir / "game", work, fs::copy_options::recursive);
@@ -116,8 +118,7 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
                         " --events " + Quote(dir / "events") + " " + Quote(work) + " > " +
                         Quote(out) + " 2> " + Quote(work / ".stderr");
   const int status = Shell(command);
-  const int expectedStatus =
-      fs::exists(dir / "status") ? std::stoi(ReadAll(dir / "status")) : 0;
+  const int expectedStatus = fs::exists(dir / "status") ? std::stoi(ReadAll(dir / "status")) : 0;
   EXPECT_EQ(status, expectedStatus) << ReadAll(work / ".stderr");
   EXPECT_EQ(ReadAll(out), ReadAll(dir / "expected"));
 

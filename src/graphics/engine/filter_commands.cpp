@@ -45,14 +45,15 @@ Flow Tint(EngineWindow& w, int red, int green, int blue) {
 
 }  // namespace
 
-Flow CmdMono(EngineWindow& w) { return Tint(w, 255, 255, 255); }
+Flow CmdMono(EngineWindow& w) {
+  return Tint(w, 255, 255, 255);
+}
 
 Flow CmdMonocro(EngineWindow& w) {
   const std::string token = w.lexer.ReadToken();
   if (w.script.failed) return Flow::End;
   if (token.size() != 7) {
-    w.ScenarioError(
-        Message("命令MONOCRO:ＲＧＢ指定はMONOCRO #rrggbb rr,gg,bbは二桁の１６進数"));
+    w.ScenarioError(Message("命令MONOCRO:ＲＧＢ指定はMONOCRO #rrggbb rr,gg,bbは二桁の１６進数"));
     return Flow::End;
   }
   return Tint(w, HexPairValue(token[1], token[2]), HexPairValue(token[3], token[4]),

@@ -7,7 +7,9 @@
 
 namespace twd3 {
 
-void CopySurface(const Surface& from, Surface& to) { CopyAll(from, to); }
+void CopySurface(const Surface& from, Surface& to) {
+  CopyAll(from, to);
+}
 
 KeyColour SpriteKey(const SceneSurfaces& s) {
   return {s.transparentRed, s.transparentGreen, s.transparentBlue};

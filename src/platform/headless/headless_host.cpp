@@ -12,7 +12,9 @@ HeadlessHost::HeadlessHost(Options options)
 
 HeadlessHost::~HeadlessHost() = default;
 
-int64_t HeadlessHost::WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t HeadlessHost::WallSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 void HeadlessHost::Print(const std::string& line) {
   std::fputs(line.c_str(), options_.out);
@@ -30,14 +32,24 @@ void HeadlessHost::MoveClock(uint64_t to) {
   }
 }
 
-void HeadlessHost::Sleep(uint32_t ms) { MoveClock(now_ + ms); }
+void HeadlessHost::Sleep(uint32_t ms) {
+  MoveClock(now_ + ms);
+}
 
-void HeadlessHost::SetTimer(int id, uint32_t periodMs) { timers_.Set(id, periodMs, now_); }
+void HeadlessHost::SetTimer(int id, uint32_t periodMs) {
+  timers_.Set(id, periodMs, now_);
+}
 
-void HeadlessHost::KillTimer(int id) { timers_.Kill(id); }
+void HeadlessHost::KillTimer(int id) {
+  timers_.Kill(id);
+}
 
-void HeadlessHost::PostClose() { posted_.push_back({true, 0}); }
-void HeadlessHost::PostCommand(int id) { posted_.push_back({false, id}); }
+void HeadlessHost::PostClose() {
+  posted_.push_back({true, 0});
+}
+void HeadlessHost::PostCommand(int id) {
+  posted_.push_back({false, id});
+}
 
 void HeadlessHost::MessageBox(const std::string& caption, const std::string& text) {
   Print(BoxLogLine(caption, text));
@@ -64,7 +76,9 @@ bool HeadlessHost::AcquireInstanceLock() {
   return lock_->Acquire() != InstanceLock::Result::kHeldElsewhere;
 }
 
-void HeadlessHost::EndMedia(const std::string& name) { endedMedia_.insert(name); }
+void HeadlessHost::EndMedia(const std::string& name) {
+  endedMedia_.insert(name);
+}
 
 std::string HeadlessHost::SendMedia(const std::string& command) {
   if (options_.mediaLog) {

@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "platform/cursor_file.h"
-#include "platform/sdl/app_icon.h"
 #include "platform/dialog_log.h"
+#include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
 
 namespace twd3 {

@@ -1,7 +1,6 @@
-#include "app/app_config.h"
-
 #include <gtest/gtest.h>
 
+#include "app/app_config.h"
 #include "platform/headless/headless_host.h"
 #include "support/game_run.h"
 
@@ -10,7 +9,8 @@ namespace {
 
 TEST(Config, TokensSetTheirFields) {
   AppConfig c;
-  ASSERT_EQ(ParseConfig("Full full\r\nautosave \"My\"tail <Word>x (arc.dll)y", c), ConfigResult::Ok);
+  ASSERT_EQ(ParseConfig("Full full\r\nautosave \"My\"tail <Word>x (arc.dll)y", c),
+            ConfigResult::Ok);
   EXPECT_TRUE(c.startFullScreen);
   EXPECT_TRUE(c.autoSaveMode);
   EXPECT_EQ(c.windowCaption, "My");

@@ -1,6 +1,6 @@
-#include "save/global_flags_file.h"
-
 #include <gtest/gtest.h>
+
+#include "save/global_flags_file.h"
 
 namespace twd3 {
 namespace {
@@ -21,11 +21,8 @@ TEST(GlobalFlagsFile, ReadsAsFarAsTheNumbersGo) {
     std::vector<int32_t> front;  // the first flags; the rest must be 0
   };
   const Case cases[] = {
-      {"1 1", {1, 1}},
-      {"\r\n 0\t1\n-2 +3 x 1", {0, 1, -2, 3}},
-      {"", {}},
-      {"7 - 1", {7}},
-      {"99999999999 1", {2147483647, 1}},
+      {"1 1", {1, 1}}, {"\r\n 0\t1\n-2 +3 x 1", {0, 1, -2, 3}}, {"", {}},
+      {"7 - 1", {7}},  {"99999999999 1", {2147483647, 1}},
   };
   for (const Case& c : cases) {
     GlobalFlags flags = ParseGlobalFlags(c.text);

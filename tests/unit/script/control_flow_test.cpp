@@ -14,8 +14,7 @@ int32_t Var(GameRun& run, const char* name) {
 }
 
 TEST(ControlFlow, EveryJumpCostsOneTick) {
-  GameRun run({{"0.txt",
-                "*START\nDEFINE $N\n*LOOP\nINC $N\nIF $N < 5 THEN *LOOP\nCLICK\nEND\n"}});
+  GameRun run({{"0.txt", "*START\nDEFINE $N\n*LOOP\nINC $N\nIF $N < 5 THEN *LOOP\nCLICK\nEND\n"}});
   EXPECT_EQ(run.State(), ExecState::Ready);
   run.Advance(100);  // first tick: DEFINE, INC, jump
   EXPECT_EQ(Var(run, "N"), 1);
@@ -27,8 +26,8 @@ TEST(ControlFlow, EveryJumpCostsOneTick) {
 }
 
 TEST(ControlFlow, GosubReturnsToTheStatementAfterIt) {
-  GameRun run({{"0.txt",
-                "*START\nDEFINE $A\nGOSUB *SUB:INC $A\nCLICK\n*SUB\nMOV $A 10\nRETURN\n"}});
+  GameRun run(
+      {{"0.txt", "*START\nDEFINE $A\nGOSUB *SUB:INC $A\nCLICK\n*SUB\nMOV $A 10\nRETURN\n"}});
   run.Advance(300);
   EXPECT_EQ(Var(run, "A"), 11);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
@@ -50,12 +49,16 @@ TEST(ControlFlow, IfComparesSignedNumbers) {
     const char* condition;
     bool jumps;
   };
-  const Case cases[] = {{"3 >= 3", true},  {"2 > 3", false},    {"-1 < 0", true},
-                        {"5 == 5", true},  {"5 != 5", false},   {"-7 <= -8", false},
+  const Case cases[] = {{"3 >= 3", true},
+                        {"2 > 3", false},
+                        {"-1 < 0", true},
+                        {"5 == 5", true},
+                        {"5 != 5", false},
+                        {"-7 <= -8", false},
                         {"-2147483648 < 2147483647", true}};
   for (const Case& c : cases) {
-    GameRun run({{"0.txt", std::string("*START\nIF ") + c.condition +
-                               " THEN *YES\nCLICK\n*YES\nWAIT 5\n"}});
+    GameRun run({{"0.txt",
+                  std::string("*START\nIF ") + c.condition + " THEN *YES\nCLICK\n*YES\nWAIT 5\n"}});
     run.Advance(200);
     EXPECT_EQ(run.State(), c.jumps ? ExecState::DelayWait : ExecState::CommandClickWait)
         << c.condition;
@@ -74,8 +77,8 @@ TEST(ControlFlow, WaitCountsTicksAndDelayIsCutShortBySkipMode) {
     skip.Advance(100);
     skip.App().OnCommand(kCmdSkip);
     skip.Advance(100);
-    EXPECT_EQ(skip.State(), std::string(command) == "DELAY" ? ExecState::CommandClickWait
-                                                            : ExecState::DelayWait)
+    EXPECT_EQ(skip.State(),
+              std::string(command) == "DELAY" ? ExecState::CommandClickWait : ExecState::DelayWait)
         << command;
   }
 }
@@ -89,7 +92,8 @@ TEST(ControlFlow, WaitOfZeroOrLessWaitsOneTick) {
 }
 
 TEST(ControlFlow, WaitTimerMeasuresFromOneResetTimer) {
-  GameRun run({{"0.txt", "*START\nRESETTIMER\nWAITTIMER 500\nWAITTIMER 500\nWAITTIMER 900\nCLICK\n"}});
+  GameRun run(
+      {{"0.txt", "*START\nRESETTIMER\nWAITTIMER 500\nWAITTIMER 500\nWAITTIMER 900\nCLICK\n"}});
   run.Advance(100);  // RESETTIMER at 100
   EXPECT_EQ(run.State(), ExecState::TimerWait);
   run.Advance(400);  // 500: not yet
@@ -122,7 +126,7 @@ TEST(ControlFlow, FlagsPersistInGlobalSav) {
   for (int i = 0; i < 100; ++i) expected += i == 5 ? "1 " : "0 ";
   EXPECT_EQ(run.ReadRaw("global.sav"), expected);
   EXPECT_EQ(run.State(), ExecState::Ready);  // END reset the engine in the same tick
-  run.Advance(200);  // the flag jump, then the rest
+  run.Advance(200);                          // the flag jump, then the rest
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
   expected.clear();
   for (int i = 0; i < 100; ++i) expected += i == 7 ? "1 " : "0 ";
@@ -130,9 +134,9 @@ TEST(ControlFlow, FlagsPersistInGlobalSav) {
 }
 
 TEST(ControlFlow, FlagsOtherThanZeroOrOneJumpNeither) {
-  GameRun run({{"0.txt", "*START\nON 0 *A\nOFF 0 *A\nON 1 *A\nCLICK\n*A\nWAIT 9\n"},
-               {"global.sav", "2 1"}},
-              false);
+  GameRun run(
+      {{"0.txt", "*START\nON 0 *A\nOFF 0 *A\nON 1 *A\nCLICK\n*A\nWAIT 9\n"}, {"global.sav", "2 1"}},
+      false);
   ASSERT_TRUE(run.Start());
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::Ready);  // ON 1 jumped

@@ -21,8 +21,8 @@ struct RecordingSink : ScriptErrorSink {
 struct Script {
   explicit Script(const std::string& text) {
     bool trail = false;
-    AppendScenarioFile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                       false, trail, buffer.bytes);
+    AppendScenarioFile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), false,
+                       trail, buffer.bytes);
     buffer.bytes.push_back(0);
     buffer.labels = BuildLabelIndex(buffer.bytes);
   }
@@ -40,9 +40,14 @@ TEST(Lexer, NumbersFollowAtoiAndSwallowTheirTail) {
     char next;
   };
   const Case cases[] = {
-      {"-5\n", -5, '\n'},       {"+5\n", 5, '\n'},          {"5-\n", 5, '\n'},
-      {"12-3,\n", 12, ','},     {"-\n", 0, '\n'},           {"  \n 42:", 42, ':'},
-      {"99999999999\n", 2147483647, '\n'}, {"-99999999999\n", INT32_MIN, '\n'},
+      {"-5\n", -5, '\n'},
+      {"+5\n", 5, '\n'},
+      {"5-\n", 5, '\n'},
+      {"12-3,\n", 12, ','},
+      {"-\n", 0, '\n'},
+      {"  \n 42:", 42, ':'},
+      {"99999999999\n", 2147483647, '\n'},
+      {"-99999999999\n", INT32_MIN, '\n'},
   };
   for (const Case& c : cases) {
     Script s(c.text);
@@ -58,11 +63,13 @@ TEST(Lexer, NumberReadsVariablesAndReportsUnknownOnes) {
   s.vars.values = {7};
   EXPECT_EQ(s.lexer.ReadNumber(), 7);
   EXPECT_EQ(s.lexer.ReadNumber(), 0);
-  EXPECT_EQ(s.sink.messages, std::vector<std::string>{"定義されていない変数$Bを参照しようとしました"});
+  EXPECT_EQ(s.sink.messages,
+            std::vector<std::string>{"定義されていない変数$Bを参照しようとしました"});
 
   Script t("X\n");
   EXPECT_EQ(t.lexer.ReadNumber(), 0);
-  EXPECT_EQ(t.sink.messages, std::vector<std::string>{"数字を指定すべき場所に、数字が来ませんでした"});
+  EXPECT_EQ(t.sink.messages,
+            std::vector<std::string>{"数字を指定すべき場所に、数字が来ませんでした"});
 }
 
 TEST(Lexer, TokensEndAtSeparatorsAndAreCappedAt511Bytes) {
@@ -138,7 +145,7 @@ TEST(Lexer, FindLabelTakesTheFirstLineStartingWithAStar) {
   EXPECT_EQ(target("*NOTALABEL"), -1);
   EXPECT_EQ(s.buffer.At(target("*SPACED")), '*');  // the line after the label
   int32_t twice = target("*TWICE");
-  EXPECT_EQ(s.buffer.At(twice), ':');  // left on the colon of the first line
+  EXPECT_EQ(s.buffer.At(twice), ':');               // left on the colon of the first line
   EXPECT_EQ(s.buffer.At(target("*SPLIT") + 1), 0);  // the loader's LF, then the end
   EXPECT_EQ(target("NOSTAR"), -1);
   EXPECT_EQ(s.sink.messages, std::vector<std::string>{"ラベル名の先頭には必ず*を付けてください"});

@@ -1,9 +1,9 @@
-#include "script/scenario_loader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+
+#include "script/scenario_loader.h"
 
 namespace twd3 {
 namespace {
@@ -26,12 +26,23 @@ TEST(ScenarioLoader, FoldsOnlySingleByteLetters) {
   };
   const Case cases[] = {
       {"goto *start", "GOTO *START\n"},
-      {"\xb1" "a", "\xb1" "A\n"},                // half-width katakana is one byte
-      {"\x88\x9f" "a", "\x88\x9f" "a\n"},        // a trail byte in lead range protects the next
-      {"\x82\xa0" "ab", "\x82\xa0" "AB\n"},      // an ordinary pair
-      {"a\r\nb\rc", "A\nB\rC\n"},                // text mode: CR LF becomes LF, lone CR stays
-      {"ab\x1a" "cd", "AB\n"},                   // Ctrl-Z ends a text file
-      {"", "\n"},                                // an empty file is one LF
+      {"\xb1"
+       "a",
+       "\xb1"
+       "A\n"},  // half-width katakana is one byte
+      {"\x88\x9f"
+       "a",
+       "\x88\x9f"
+       "a\n"},  // a trail byte in lead range protects the next
+      {"\x82\xa0"
+       "ab",
+       "\x82\xa0"
+       "AB\n"},                    // an ordinary pair
+      {"a\r\nb\rc", "A\nB\rC\n"},  // text mode: CR LF becomes LF, lone CR stays
+      {"ab\x1a"
+       "cd",
+       "AB\n"},    // Ctrl-Z ends a text file
+      {"", "\n"},  // an empty file is one LF
   };
   for (const Case& c : cases) EXPECT_EQ(Folded(c.in), c.out) << c.in;
   // Scrambled files are binary: CR bytes stay and Ctrl-Z is data.

@@ -13,7 +13,9 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
-Position At(GameRun& run) { return {run.Window().text.textCol, run.Window().text.textRow}; }
+Position At(GameRun& run) {
+  return {run.Window().text.textCol, run.Window().text.textRow};
+}
 
 TEST(TextLoop, RowsFollowLineEndsAndEmptyLines) {
   GameRun run({{"0.txt", "*START\nあいう\n\nえ\nDEFINE $A:DEFINE $B\nお@\nCLICK\n"}});
@@ -114,7 +116,8 @@ TEST(TextLoop, MarkupErrors) {
       {"あ[3", "色指定の[の閉じ括弧]がありません"},
       {"あ[20]\n", "色指定は０から１９までです"},
       {"あ[-1]\n", "色指定は０から１９までです"},
-      {"あ%X\n", "特殊表示文字%のあとにはS（スピード）かD（ディレイ）かP（ピッチ）を指定してください"},
+      {"あ%X\n",
+       "特殊表示文字%のあとにはS（スピード）かD（ディレイ）かP（ピッチ）を指定してください"},
       {"あ!Mx\n", "特殊表示文字!W !Mの次は必ず\"で無くては行けません"},
       {"あ!Q\n", "特殊文字（音楽効果）!のあとはWかMかCかSでなければいけません"},
       {"あ", "不正なＥＯＦです"},
