@@ -1,7 +1,5 @@
 #include "app/engine_app.h"
 
-#include <filesystem>
-
 #include "app/engine_window.h"
 #include "media/music.h"
 #include "platform/sjis.h"
@@ -34,10 +32,14 @@ bool EngineApp::InitInstance() {
 int EngineApp::ExitInstance() {
   host_.SendMedia("stop myavi");
   host_.SendMedia("close myavi");
-  if (window_) StopMusicImmediately(*window_);
+  if (window_) {
+    StopMusicImmediately(*window_);
+  } else {
+    StopCdDevice(host_);
+  }
   host_.SetFullScreen(false);
-  std::error_code ec;
-  std::filesystem::remove(host_.Folder().TempDir() / "twd3mdtm.mid", ec);
+  // The temporary MIDI copy goes even when no sequence was open.
+  host_.Folder().RemoveTempFile(kMidiCopyName);
   return 0;
 }
 

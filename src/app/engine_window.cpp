@@ -121,6 +121,8 @@ void EngineWindow::OnClose() {
   }
   surfaces.ReleaseAll();
   script.scenario = ScenarioBuffer{};
+  // The window's wave sound ends with it.
+  host.StopWave();
   windowState.destroyed = true;
   host.DestroyWindow();
 }

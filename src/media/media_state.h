@@ -16,6 +16,8 @@ struct MediaState {
   int32_t cdLoopTrack = 0;
   std::string midiFileName;
   std::string bgWaveName = "none";
+  // The MIDI sequence is open under its alias (survives the engine reset).
+  bool midiOpen = false;
 };
 
 }  // namespace twd3

@@ -6,6 +6,13 @@
 namespace twd3 {
 
 class EngineWindow;
+class Host;
+
+// The temporary copy a MIDI file plays from, in the program's temporary folder.
+inline constexpr const char* kMidiCopyName = "twd3mdtm.mid";
+
+// CD audio stops and the device closes, whatever state it was in.
+void StopCdDevice(Host& host);
 
 // CD audio and MIDI stop at once (script errors).
 void StopMusicImmediately(EngineWindow& w);

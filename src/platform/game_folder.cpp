@@ -130,3 +130,13 @@ const fs::path& GameFolder::TempDir() {
 }
 
 }  // namespace twd3
+
+namespace twd3 {
+
+void GameFolder::RemoveTempFile(std::string_view name) {
+  if (temp_.empty() || name.find('/') != std::string_view::npos) return;
+  std::error_code ec;
+  fs::remove(temp_ / std::string(name), ec);
+}
+
+}  // namespace twd3

@@ -32,6 +32,8 @@ class GameFolder {
 
   // A private folder for temporary files, made on first use and removed with this object.
   const std::filesystem::path& TempDir();
+  // Deletes a file of the temporary folder, if it is there.
+  void RemoveTempFile(std::string_view name);
 
  private:
   // The path `name` would have inside the folder, matched case-insensitively as far as it exists.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/game_folder.h"
@@ -104,6 +105,10 @@ class Host {
 
   // Media control command strings; returns the reply text (empty when there is none).
   virtual std::string SendMedia(const std::string& command) = 0;
+
+  // The wave sound player: one sound at a time, a new one ends the previous one.
+  virtual void PlayWave(const std::vector<uint8_t>& wav, bool loop) = 0;
+  virtual void StopWave() = 0;
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;

@@ -80,12 +80,21 @@ void HeadlessHost::EndMedia(const std::string& name) {
   endedMedia_.insert(name);
 }
 
+void HeadlessHost::LogMedia(const std::string& line) {
+  if (!options_.mediaLog) return;
+  std::fputs(line.c_str(), options_.mediaLog);
+  std::fputc('\n', options_.mediaLog);
+  std::fflush(options_.mediaLog);
+}
+
+void HeadlessHost::PlayWave(const std::vector<uint8_t>&, bool loop) {
+  LogMedia(loop ? "sound loop" : "sound once");
+}
+
+void HeadlessHost::StopWave() { LogMedia("sound stop"); }
+
 std::string HeadlessHost::SendMedia(const std::string& command) {
-  if (options_.mediaLog) {
-    std::fputs(command.c_str(), options_.mediaLog);
-    std::fputc('\n', options_.mediaLog);
-    std::fflush(options_.mediaLog);
-  }
+  LogMedia(command);
   std::istringstream words(command);
   std::string verb, name;
   words >> verb >> name;

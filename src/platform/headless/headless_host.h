@@ -76,6 +76,8 @@ class HeadlessHost : public Host {
   GameFolder& Folder() override { return folder_; }
   bool AcquireInstanceLock() override;
   std::string SendMedia(const std::string& command) override;
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
+  void StopWave() override;
   std::string AppName() override { return "twd3"; }
 
   void Print(const std::string& line);
@@ -89,6 +91,7 @@ class HeadlessHost : public Host {
     int command;
   };
 
+  void LogMedia(const std::string& line);
   void MoveClock(uint64_t to);
   void RunIdle();
 

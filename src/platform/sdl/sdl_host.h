@@ -64,6 +64,9 @@ class SdlHost final : public Host {
   GameFolder& Folder() override { return folder_; }
   bool AcquireInstanceLock() override;
   std::string SendMedia(const std::string& command) override;
+  // Sound arrives with the media layer; until then the game plays silent.
+  void PlayWave(const std::vector<uint8_t>&, bool) override {}
+  void StopWave() override {}
   std::string AppName() override { return "twd3"; }
 
  private:
