@@ -128,7 +128,7 @@ struct SizedFace {
 
 // One font request with its faces and the cells drawn with it.
 struct SizedFont {
-  FontSpec spec;
+  FontSpec request;
   SizedFace primary;
   SizedFace fallback;
   bool fallbackOpened = false;
@@ -147,8 +147,8 @@ struct Piece {
 };
 
 // Windows' regular weight is 400 and its bold 700; a request takes the nearer of the two.
-bool WantsBold(const FontSpec& spec) {
-  return spec.weight > 550;
+bool WantsBold(const FontSpec& request) {
+  return request.weight > 550;
 }
 
 bool IsControl(char32_t cp) {
@@ -231,9 +231,9 @@ struct FontLibrary::Impl {
     return result;
   }
 
-  // Opens a face at the size of `spec`: a positive height is the character cell (ascent plus
+  // Opens a face at the size of `request`: a positive height is the character cell (ascent plus
   // descent), so a glyph sits in a cell of that height with the cell's top at the drawing point.
-  SizedFace Open(const FaceFile& file, const FontSpec& spec) {
+  SizedFace Open(const FaceFile& file, const FontSpec& request) {
     SizedFace sized;
     if (!library || file.path.empty()) return sized;
     FT_Face raw = nullptr;
@@ -249,37 +249,37 @@ struct FontLibrary::Impl {
       ascent = em * 7 / 8;
       descent = em - ascent;
     }
-    int height = std::clamp(spec.height, -kMaxPixels, kMaxPixels);
+    int height = std::clamp(request.height, -kMaxPixels, kMaxPixels);
     long yPixels = height > 0   ? (height * em + (ascent + descent) / 2) / (ascent + descent)
                    : height < 0 ? -height
                                 : 16;
     yPixels = std::max(1L, yPixels);
     int width =
-        std::min(std::abs(std::clamp(spec.averageWidth, -kMaxPixels, kMaxPixels)), kMaxPixels / 2);
+        std::min(std::abs(std::clamp(request.averageWidth, -kMaxPixels, kMaxPixels)), kMaxPixels / 2);
     long xPixels = width > 0 ? 2L * width : yPixels;
     if (FT_Set_Pixel_Sizes(face.get(), static_cast<FT_UInt>(xPixels),
                            static_cast<FT_UInt>(yPixels)) != 0) {
       return sized;
     }
     sized.baseline = static_cast<int>((ascent * yPixels + em / 2) / em);
-    sized.embolden = WantsBold(spec) && !file.bold;
+    sized.embolden = WantsBold(request) && !file.bold;
     sized.face = std::move(face);
     return sized;
   }
 
-  SizedFont& Select(const FontSpec& spec) {
-    if (last && last->spec == spec) return *last;
+  SizedFont& Select(const FontSpec& request) {
+    if (last && last->request == request) return *last;
     for (auto& font : fonts) {
-      if (font->spec == spec) return *(last = font.get());
+      if (font->request == request) return *(last = font.get());
     }
     if (fonts.size() >= kMaxOpenFonts) DropAll();
 
     auto font = std::make_unique<SizedFont>();
-    font->spec = spec;
-    bool bold = WantsBold(spec);
-    font->primary = Open(Locate(FamilyFor(spec.faceSjis), bold), spec);
+    font->request = request;
+    bool bold = WantsBold(request);
+    font->primary = Open(Locate(FamilyFor(request.faceSjis), bold), request);
     if (!font->primary.face) {
-      font->primary = Open(Locate(kFallbackFamily, bold), spec);
+      font->primary = Open(Locate(kFallbackFamily, bold), request);
       font->fallbackOpened = true;
     }
     if (font->primary.face) {
@@ -312,7 +312,7 @@ struct FontLibrary::Impl {
     if (index == 0) {
       if (!font.fallbackOpened) {
         font.fallbackOpened = true;
-        font.fallback = Open(Locate(kFallbackFamily, WantsBold(font.spec)), font.spec);
+        font.fallback = Open(Locate(kFallbackFamily, WantsBold(font.request)), font.request);
       }
       sized = &font.fallback;
       index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
@@ -402,8 +402,8 @@ struct FontLibrary::Impl {
     return mask;
   }
 
-  const GlyphMask& Cell(const FontSpec& spec, uint8_t first, uint8_t second) {
-    SizedFont& font = Select(spec);
+  const GlyphMask& Cell(const FontSpec& request, uint8_t first, uint8_t second) {
+    SizedFont& font = Select(request);
     uint16_t key = static_cast<uint16_t>(first << 8 | second);
     auto it = font.cells.find(key);
     if (it != font.cells.end()) return it->second;

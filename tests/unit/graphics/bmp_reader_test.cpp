@@ -53,7 +53,7 @@ struct Expect {
 
 struct DepthCase {
   const char* what;
-  BmpSpec spec;
+  BmpSpec request;
   int width, height;
   std::vector<Expect> pixels;
 };
@@ -139,7 +139,7 @@ TEST(BmpReader, ReadsEveryDepthAsTwentyFourBits) {
        {{0, 0, {2, 2, 2}}, {0, 1, {1, 1, 1}}}},
   };
   for (const DepthCase& c : cases) {
-    std::optional<Surface> s = ReadBmp(MakeBmp(c.spec));
+    std::optional<Surface> s = ReadBmp(MakeBmp(c.request));
     ASSERT_TRUE(s.has_value()) << c.what;
     EXPECT_EQ(s->width, c.width) << c.what;
     EXPECT_EQ(s->height, c.height) << c.what;
@@ -150,13 +150,13 @@ TEST(BmpReader, ReadsEveryDepthAsTwentyFourBits) {
 }
 
 TEST(BmpReader, ShortHeaderPixelsFollowTheTableWhateverTheOffsetSays) {
-  BmpSpec spec{.width = 1,
+  BmpSpec request{.width = 1,
                .height = 1,
                .bits = 8,
                .coloursUsed = 2,
                .table = Table({kA, kB}),
                .pixels = {1, 0, 0, 0}};
-  std::vector<uint8_t> file = MakeBmp(spec);
+  std::vector<uint8_t> file = MakeBmp(request);
   file[10] = 0xff;  // the pixel-data offset lies
   std::optional<Surface> s = ReadBmp(file);
   ASSERT_TRUE(s.has_value());
@@ -180,7 +180,7 @@ TEST(BmpReader, MalformedFilesGiveNothing) {
   ASSERT_TRUE(ReadBmp(MakeBmp(good)).has_value());
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpSpec request;
   } cases[] = {
       {"run-length 8", {.width = 2, .height = 2, .bits = 8, .compression = 1, .pixels = {0, 1}}},
       {"run-length 4", {.width = 2, .height = 2, .bits = 4, .compression = 2, .pixels = {0, 1}}},
@@ -222,7 +222,7 @@ TEST(BmpReader, MalformedFilesGiveNothing) {
       {"pixel rows cut short",
        {.width = 2, .height = 2, .bits = 24, .pixels = std::vector<uint8_t>(8 + 5)}},
   };
-  for (const Case& c : cases) EXPECT_FALSE(ReadBmp(MakeBmp(c.spec)).has_value()) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(ReadBmp(MakeBmp(c.request)).has_value()) << c.what;
   EXPECT_FALSE(ReadBmp({}).has_value());
   std::vector<uint8_t> header = MakeBmp(good);
   header.resize(53);
@@ -233,11 +233,11 @@ TEST(BmpReader, MalformedFilesGiveNothing) {
 // (the sanitizer build checks that).
 TEST(BmpReader, EveryTruncationIsRejectedCleanly) {
   for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
-    BmpSpec spec{.width = 5, .height = 3, .bits = bits};
-    if (bits <= 8) spec.table = std::vector<uint8_t>(4u << bits, 7);
+    BmpSpec request{.width = 5, .height = 3, .bits = bits};
+    if (bits <= 8) request.table = std::vector<uint8_t>(4u << bits, 7);
     const size_t stride = (bits * 5 + 31) / 32 * 4;
-    spec.pixels = std::vector<uint8_t>(stride * 3, 0x55);
-    const std::vector<uint8_t> file = MakeBmp(spec);
+    request.pixels = std::vector<uint8_t>(stride * 3, 0x55);
+    const std::vector<uint8_t> file = MakeBmp(request);
     const size_t needed = file.size() - stride + (bits * 5 + 7) / 8;
     for (size_t length = 0; length <= file.size(); ++length) {
       std::vector<uint8_t> prefix(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));

@@ -135,14 +135,14 @@ TEST(Jpeg, RoundTripIsClose) {
 }
 
 TEST(Gif, FirstFrameThroughItsPalette) {
-  GifSpec spec{.screenWidth = 4,
+  GifSpec request{.screenWidth = 4,
                .screenHeight = 3,
                .width = 4,
                .height = 3,
                .palette = kPalette,
                .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
                .frames = 3};
-  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
   EXPECT_EQ(d->height, 3);
@@ -152,20 +152,20 @@ TEST(Gif, FirstFrameThroughItsPalette) {
 }
 
 TEST(Gif, InterlacedRowsLandInPlace) {
-  GifSpec spec{.screenWidth = 2,
+  GifSpec request{.screenWidth = 2,
                .screenHeight = 11,
                .width = 2,
                .height = 11,
                .interlaced = true,
                .palette = kPalette};
-  for (int y = 0; y < 11; ++y) spec.indices.insert(spec.indices.end(), {uint8_t(y % 4), 0});
-  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  for (int y = 0; y < 11; ++y) request.indices.insert(request.indices.end(), {uint8_t(y % 4), 0});
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   for (int y = 0; y < 11; ++y) EXPECT_EQ(PixelOf(*d, 0, y), kPalette[y % 4]) << "row " << y;
 }
 
 TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
-  GifSpec spec{.screenWidth = 5,
+  GifSpec request{.screenWidth = 5,
                .screenHeight = 4,
                .left = 2,
                .top = 1,
@@ -174,7 +174,7 @@ TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
                .background = 3,
                .palette = kPalette,
                .indices = {1, 2, 2, 1}};
-  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(spec));
+  std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 5);
   EXPECT_EQ(d->height, 4);
@@ -184,9 +184,9 @@ TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
   EXPECT_EQ(PixelOf(*d, 4, 3), (Rgb{10, 20, 30}));
 
   // A frame reaching past the screen widens the picture.
-  spec.screenWidth = 3;
-  spec.screenHeight = 2;
-  d = DecodeGif(testing::MakeGif(spec));
+  request.screenWidth = 3;
+  request.screenHeight = 2;
+  d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
   EXPECT_EQ(d->height, 3);
@@ -201,16 +201,16 @@ TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(65500, 65500)).has_value());
   // Within the limits but with data for 8 x 8 only: the missing rows make it a broken file.
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(8000, 8000)).has_value());
-  GifSpec spec{.screenWidth = 9000,
+  GifSpec request{.screenWidth = 9000,
                .screenHeight = 2,
                .width = 1,
                .height = 1,
                .palette = kPalette,
                .indices = {1}};
-  EXPECT_FALSE(DecodeGif(testing::MakeGif(spec)).has_value());
-  spec.screenWidth = 1;
-  spec.left = 8192;  // the frame would widen the picture past the limit
-  EXPECT_FALSE(DecodeGif(testing::MakeGif(spec)).has_value());
+  EXPECT_FALSE(DecodeGif(testing::MakeGif(request)).has_value());
+  request.screenWidth = 1;
+  request.left = 8192;  // the frame would widen the picture past the limit
+  EXPECT_FALSE(DecodeGif(testing::MakeGif(request)).has_value());
   EXPECT_TRUE(PictureSizeAllowed(8192, 8192));
   EXPECT_FALSE(PictureSizeAllowed(8192, 8193));
   EXPECT_FALSE(PictureSizeAllowed(0, 1));

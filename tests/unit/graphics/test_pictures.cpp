@@ -33,35 +33,35 @@ Surface Gradient(int width, int height) {
   return s;
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
-  const uint32_t tableStart = 14 + spec.headerSize;
+std::vector<uint8_t> MakeBmp(const BmpSpec& request) {
+  const uint32_t tableStart = 14 + request.headerSize;
   const uint32_t offset =
-      spec.pixelOffset.value_or(tableStart + static_cast<uint32_t>(spec.table.size()));
+      request.pixelOffset.value_or(tableStart + static_cast<uint32_t>(request.table.size()));
   // Room for the 40-byte header fields even when the header claims to be shorter.
-  std::vector<uint8_t> file(std::max<size_t>({54, tableStart + spec.table.size(), offset}), 0);
+  std::vector<uint8_t> file(std::max<size_t>({54, tableStart + request.table.size(), offset}), 0);
   file[0] = 'B';
   file[1] = 'M';
   Put32(file, 10, offset);
-  Put32(file, 14, spec.headerSize);
-  Put32(file, 18, static_cast<uint32_t>(spec.width));
-  Put32(file, 22, static_cast<uint32_t>(spec.height));
+  Put32(file, 14, request.headerSize);
+  Put32(file, 18, static_cast<uint32_t>(request.width));
+  Put32(file, 22, static_cast<uint32_t>(request.height));
   Put16(file, 26, 1);
-  Put16(file, 28, spec.bits);
-  Put32(file, 30, spec.compression);
-  Put32(file, 34, static_cast<uint32_t>(spec.pixels.size()));
-  Put32(file, 46, spec.coloursUsed);
-  std::copy(spec.table.begin(), spec.table.end(), file.begin() + tableStart);
-  file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+  Put16(file, 28, request.bits);
+  Put32(file, 30, request.compression);
+  Put32(file, 34, static_cast<uint32_t>(request.pixels.size()));
+  Put32(file, 46, request.coloursUsed);
+  std::copy(request.table.begin(), request.table.end(), file.begin() + tableStart);
+  file.insert(file.end(), request.pixels.begin(), request.pixels.end());
   Put32(file, 2, static_cast<uint32_t>(file.size()));
   return file;
 }
 
 std::vector<uint8_t> BmpOf(const Surface& s) {
-  BmpSpec spec;
-  spec.width = s.width;
-  spec.height = s.height;
-  spec.pixels = s.pixels;  // already bottom-up with padded rows
-  return MakeBmp(spec);
+  BmpSpec request;
+  request.width = s.width;
+  request.height = s.height;
+  request.pixels = s.pixels;  // already bottom-up with padded rows
+  return MakeBmp(request);
 }
 
 std::vector<uint8_t> PngOf(const Surface& s) {
@@ -147,7 +147,7 @@ std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey) {
   return WriteJpeg(width, height, 1, JCS_GRAYSCALE, 100, rows);
 }
 
-std::vector<uint8_t> MakeGif(const GifSpec& spec) {
+std::vector<uint8_t> MakeGif(const GifSpec& request) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(
@@ -159,30 +159,30 @@ std::vector<uint8_t> MakeGif(const GifSpec& spec) {
       },
       &error);
   std::vector<GifColorType> colours;
-  for (const Rgb& c : spec.palette) {
+  for (const Rgb& c : request.palette) {
     colours.push_back({static_cast<GifByteType>(c.red), static_cast<GifByteType>(c.green),
                        static_cast<GifByteType>(c.blue)});
   }
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-  EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, map);
-  for (int frame = 0; frame < spec.frames; ++frame) {
-    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
+  EGifPutScreenDesc(gif, request.screenWidth, request.screenHeight, 8, request.background, map);
+  for (int frame = 0; frame < request.frames; ++frame) {
+    EGifPutImageDesc(gif, request.left, request.top, request.width, request.height, request.interlaced, nullptr);
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (request.interlaced) {
       const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
       for (int p = 0; p < 4; ++p) {
-        for (int y = starts[p]; y < spec.height; y += steps[p]) order.push_back(y);
+        for (int y = starts[p]; y < request.height; y += steps[p]) order.push_back(y);
       }
     } else {
-      for (int y = 0; y < spec.height; ++y) order.push_back(y);
+      for (int y = 0; y < request.height; ++y) order.push_back(y);
     }
     for (int y : order) {
-      std::vector<GifPixelType> line(static_cast<size_t>(spec.width), 0);
+      std::vector<GifPixelType> line(static_cast<size_t>(request.width), 0);
       if (frame == 0) {
-        std::copy_n(spec.indices.begin() + static_cast<ptrdiff_t>(y) * spec.width, spec.width,
+        std::copy_n(request.indices.begin() + static_cast<ptrdiff_t>(y) * request.width, request.width,
                     line.begin());
       }
-      EGifPutLine(gif, line.data(), spec.width);
+      EGifPutLine(gif, line.data(), request.width);
     }
   }
   EGifCloseFile(gif, &error);

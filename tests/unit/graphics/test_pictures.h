@@ -51,7 +51,7 @@ struct BmpSpec {
   std::vector<uint8_t> table;           // colour table and/or masks, as stored
   std::vector<uint8_t> pixels;          // pixel rows as stored, padding included
 };
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec);
+std::vector<uint8_t> MakeBmp(const BmpSpec& request);
 // A 24-bit file of `s`, rows bottom-up.
 std::vector<uint8_t> BmpOf(const Surface& s);
 
@@ -75,7 +75,7 @@ struct GifSpec {
   std::vector<uint8_t> indices;
   int frames = 1;  // further frames repeat the first with every index 0
 };
-std::vector<uint8_t> MakeGif(const GifSpec& spec);
+std::vector<uint8_t> MakeGif(const GifSpec& request);
 
 enum class ArchiveKind { kZip, kSevenZip, kTar, kTarGz, kTarBz2 };
 using ArchiveFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;

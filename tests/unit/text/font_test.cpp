@@ -36,13 +36,13 @@ std::vector<std::pair<int, int>> InkPixels(const GlyphMask& mask, int shiftX = 0
 
 class FontTest : public ::testing::Test {
  protected:
-  GlyphMask Cell(const FontSpec& spec, const std::string& twoBytes) {
-    return fonts.Cell(spec, static_cast<uint8_t>(twoBytes[0]), static_cast<uint8_t>(twoBytes[1]));
+  GlyphMask Cell(const FontSpec& request, const std::string& twoBytes) {
+    return fonts.Cell(request, static_cast<uint8_t>(twoBytes[0]), static_cast<uint8_t>(twoBytes[1]));
   }
-  GlyphMask Cell(const std::string& twoBytes) { return Cell(spec, twoBytes); }
+  GlyphMask Cell(const std::string& twoBytes) { return Cell(request, twoBytes); }
 
   FontLibrary fonts;
-  FontSpec spec{kMincho, 32, 16, 700};
+  FontSpec request{kMincho, 32, 16, 700};
 };
 
 TEST_F(FontTest, InstalledFacesExistAndOthersDoNot) {
@@ -99,7 +99,7 @@ TEST_F(FontTest, CellFollowsTheRequestedSize) {
       {-20, 10, 21, 24},  // a negative height is the em square
   };
   for (const auto& s : kSizes) {
-    FontSpec sized = spec;
+    FontSpec sized = request;
     sized.height = s.height;
     sized.averageWidth = s.averageWidth;
     GlyphMask mask = Cell(sized, Utf8ToSjis("漢"));
@@ -147,7 +147,7 @@ TEST_F(FontTest, EveryByteCombinationGivesASaneMask) {
   for (int first = 0; first < 256; ++first) {
     for (int second : {0x00, 0x20, 0x40, 0x7F, 0x80, 0x9F, 0xA0, 0xFC, 0xFF}) {
       const GlyphMask& mask =
-          fonts.Cell(spec, static_cast<uint8_t>(first), static_cast<uint8_t>(second));
+          fonts.Cell(request, static_cast<uint8_t>(first), static_cast<uint8_t>(second));
       ASSERT_EQ(mask.bits.size(), static_cast<size_t>(mask.width) * mask.height);
       for (uint8_t b : mask.bits) ASSERT_LE(b, 1);
       if (!mask.Empty()) {
@@ -162,9 +162,9 @@ TEST_F(FontTest, EveryByteCombinationGivesASaneMask) {
 
 TEST_F(FontTest, CachedCellsAreTheSame) {
   std::string kanji = Utf8ToSjis("猫");
-  const GlyphMask* first = &fonts.Cell(spec, kanji[0], kanji[1]);
+  const GlyphMask* first = &fonts.Cell(request, kanji[0], kanji[1]);
   GlyphMask copy = *first;
-  EXPECT_EQ(&fonts.Cell(spec, kanji[0], kanji[1]), first);
+  EXPECT_EQ(&fonts.Cell(request, kanji[0], kanji[1]), first);
   Cell("AB");
   EXPECT_EQ(Cell(kanji), copy);
   fonts.ClearCache();
@@ -173,7 +173,7 @@ TEST_F(FontTest, CachedCellsAreTheSame) {
 
 TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
   std::string kanji = Utf8ToSjis("書");
-  FontSpec regular = spec;
+  FontSpec regular = request;
   regular.weight = 400;
   GlyphMask bold = Cell(kanji);
   GlyphMask thin = Cell(regular, kanji);
@@ -185,12 +185,12 @@ TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
   }
   // Weights snap to the nearest of regular and bold.
   for (int weight : {0, 100, 550}) {
-    FontSpec w = spec;
+    FontSpec w = request;
     w.weight = weight;
     EXPECT_EQ(Cell(w, kanji), thin) << weight;
   }
   for (int weight : {551, 800, 1000}) {
-    FontSpec w = spec;
+    FontSpec w = request;
     w.weight = weight;
     EXPECT_EQ(Cell(w, kanji), bold) << weight;
   }
@@ -205,7 +205,7 @@ TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
 }
 
 TEST_F(FontTest, MissingFaceStillDrawsJapanese) {
-  FontSpec missing = spec;
+  FontSpec missing = request;
   missing.faceSjis = "No Such Face 4711";
   GlyphMask mask = Cell(missing, Utf8ToSjis("漢"));
   EXPECT_FALSE(mask.Empty());
