@@ -1,7 +1,6 @@
 // The pixel paths of a frame and picture decoding, each against the plain loop it replaces.
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "graphics/composition.h"
 #include "graphics/keyed_copy.h"
 #include "platform/image_decoders.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {
@@ -57,48 +57,6 @@ Surface SpriteLayer() {
     }
   }
   return s;
-}
-
-std::vector<uint8_t> JpegOf(const Surface& s, int quality) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(s.width);
-  info.image_height = static_cast<JDIMENSION>(s.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  for (int y = 0; y < s.height; ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(s.Row(y));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
-std::vector<uint8_t> BmpOf(const Surface& s) {
-  std::vector<uint8_t> file(54, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B', file[1] = 'M';
-  put32(2, static_cast<uint32_t>(54 + s.pixels.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(s.width));
-  put32(22, static_cast<uint32_t>(s.height));
-  file[26] = 1, file[28] = 24;
-  file.insert(file.end(), s.pixels.begin(), s.pixels.end());
-  return file;
 }
 
 // ---- crossfade ----
@@ -195,7 +153,7 @@ BENCHMARK(BM_DrawTextWindow_Fast)->Unit(benchmark::kMillisecond);
 // ---- decoding ----
 
 void BM_DecodeJpeg640x480(benchmark::State& state) {
-  const std::vector<uint8_t> jpeg = JpegOf(Painting(6), static_cast<int>(state.range(0)));
+  const std::vector<uint8_t> jpeg = testing::JpegOf(Painting(6), static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::optional<DecodedPicture> picture = DecodeJpeg(jpeg);
     if (!picture) state.SkipWithError("decoding failed");
@@ -206,7 +164,7 @@ void BM_DecodeJpeg640x480(benchmark::State& state) {
 BENCHMARK(BM_DecodeJpeg640x480)->Arg(75)->Arg(95)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBmp640x480x24(benchmark::State& state) {
-  const std::vector<uint8_t> bmp = BmpOf(Painting(8));
+  const std::vector<uint8_t> bmp = testing::BmpOf(Painting(8));
   for (auto _ : state) {
     std::optional<Surface> picture = ReadBmp(bmp);
     if (!picture) state.SkipWithError("reading failed");

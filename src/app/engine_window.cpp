@@ -1,8 +1,7 @@
 #include "app/engine_window.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "graphics/blit.h"
+#include "graphics/clipping.h"
 #include "media/music.h"
 #include "platform/sjis.h"
 #include "script/choices.h"
@@ -43,18 +42,11 @@ void EngineWindow::PresentScreen() {
 
 void EngineWindow::PresentRect(int left, int top, int right, int bottom) {
   const Surface& screen = surfaces.screenSurface;
-  if (screen.Empty()) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, ClientFrame::kWidth);
-  bottom = std::min(bottom, ClientFrame::kHeight);
-  if (right <= left || bottom <= top) return;
-  ClientFrame& client = host.Client();
-  for (int y = top; y < bottom; ++y) {
-    std::memcpy(client.Row(y) + left * 3, screen.Row(y) + left * 3,
-                static_cast<size_t>(right - left) * 3);
-  }
-  host.ShowClient(Rect{left, top, right, bottom});
+  const Rect area =
+      ClipRect(Rect{left, top, right, bottom}, ClientFrame::kWidth, ClientFrame::kHeight);
+  if (screen.Empty() || area.Empty()) return;
+  CopyRect(screen, host.Client(), area);
+  host.ShowClient(area);
 }
 
 void EngineWindow::SetCaption(const std::string& sjis) {

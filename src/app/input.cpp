@@ -1,8 +1,7 @@
 // Timers, the idle hook, mouse, keys and the menu: the events that end the interpreter's waits.
-#include <algorithm>
-#include <cstring>
 
 #include "app/engine_window.h"
+#include "graphics/blit.h"
 #include "graphics/engine/screen_composition.h"
 #include "media/music.h"
 #include "save/save_point.h"
@@ -121,12 +120,8 @@ void EngineWindow::OnRButtonDown(int, int) {
   // A second press without a release would lose the state the first one saved.
   if (script.execState == ExecState::TextHidden) return;
   host.SetMouseCapture(true);
-  const ClientFrame& client = host.Client();
-  Surface& work = surfaces.spriteWorkSurface;
-  for (int y = 0; y < std::min(work.height, ClientFrame::kHeight); ++y) {
-    std::memcpy(work.Row(y), client.Row(y), std::min(work.width, ClientFrame::kWidth) * 3);
-  }
-  CopySurface(surfaces.sceneSurface, surfaces.screenSurface);
+  CopyAll(host.Client(), surfaces.spriteWorkSurface);
+  CopyAll(surfaces.sceneSurface, surfaces.screenSurface);
   host.RequestRepaint();
   script.savedExecState = script.execState;
   script.execState = ExecState::TextHidden;
@@ -137,7 +132,7 @@ void EngineWindow::OnRButtonUp(int, int) {
   if (script.execState != ExecState::TextHidden) return;
   host.SetMouseCapture(false);
   script.execState = script.savedExecState;
-  CopySurface(surfaces.spriteWorkSurface, surfaces.screenSurface);
+  CopyAll(surfaces.spriteWorkSurface, surfaces.screenSurface);
   host.RequestRepaint();
 }
 

@@ -6,7 +6,9 @@ namespace twd3 {
 namespace {
 
 // Fading arrives with the media layer.
-void StopCd(EngineWindow& w) { StopCdDevice(w.host); }
+void StopCd(EngineWindow& w) {
+  StopCdDevice(w.host);
+}
 
 // MIDI is never faded; the temporary copy goes with the sequence.
 void StopMidi(EngineWindow& w) {
@@ -40,7 +42,9 @@ void CheckMusicLoop(EngineWindow&) {}
 void TextEscapeCd(EngineWindow&, int32_t) {}
 void TextEscapeMidi(EngineWindow&, const std::string&) {}
 
-void TextEscapeWave(EngineWindow& w, const std::string&) { w.media.bgWaveName = "none"; }
+void TextEscapeWave(EngineWindow& w, const std::string&) {
+  w.media.bgWaveName = "none";
+}
 
 void TextEscapeStop(EngineWindow& w) {
   StopMidi(w);

@@ -254,8 +254,8 @@ struct FontLibrary::Impl {
                    : height < 0 ? -height
                                 : 16;
     yPixels = std::max(1L, yPixels);
-    int width =
-        std::min(std::abs(std::clamp(request.averageWidth, -kMaxPixels, kMaxPixels)), kMaxPixels / 2);
+    int width = std::min(std::abs(std::clamp(request.averageWidth, -kMaxPixels, kMaxPixels)),
+                         kMaxPixels / 2);
     long xPixels = width > 0 ? 2L * width : yPixels;
     if (FT_Set_Pixel_Sizes(face.get(), static_cast<FT_UInt>(xPixels),
                            static_cast<FT_UInt>(yPixels)) != 0) {

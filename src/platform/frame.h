@@ -16,6 +16,14 @@ struct Rect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+inline Rect Union(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+          a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // The window's 640x480 client area: what the player sees. Same layout as the engine's surfaces,
 // so presenting is a plain copy: rows stored bottom-up, three bytes per pixel (blue, green, red).
 struct ClientFrame {

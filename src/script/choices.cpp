@@ -1,6 +1,7 @@
 #include "script/choices.h"
 
 #include "app/engine_window.h"
+#include "graphics/blit.h"
 #include "graphics/engine/screen_composition.h"
 #include "save/save_point.h"
 #include "script/command_table.h"
@@ -19,7 +20,7 @@ void DrawOption(EngineWindow& w, int i, bool highlighted) {
 
 // Takes the options and the page off the screen.
 void ClearOptions(EngineWindow& w) {
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
   w.text.textCol = 0;
   w.text.textRow = 0;
   w.text.windowDimmed = 0;

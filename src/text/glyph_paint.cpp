@@ -21,16 +21,7 @@ Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32
              int64_t x, int64_t y, bool bold) {
   Rect touched;
   auto strike = [&](int64_t sx, int64_t sy, RgbColour ink) {
-    const Rect r = PaintGlyph(target, mask, Clamped(sx), Clamped(sy), ink);
-    if (r.Empty()) return;
-    if (touched.Empty()) {
-      touched = r;
-      return;
-    }
-    touched.left = std::min(touched.left, r.left);
-    touched.top = std::min(touched.top, r.top);
-    touched.right = std::max(touched.right, r.right);
-    touched.bottom = std::max(touched.bottom, r.bottom);
+    touched = Union(touched, PaintGlyph(target, mask, Clamped(sx), Clamped(sy), ink));
   };
   if (t.shadeOn) {
     const RgbColour shade = ColourToRgb(t.shadeColour);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/engine_window.h"
+#include "graphics/blit.h"
 #include "graphics/engine/screen_composition.h"
 
 namespace twd3 {
@@ -26,7 +27,7 @@ bool NewRow(EngineWindow& w) {
 
 void ClearPage(EngineWindow& w) {
   w.surfaces.textLayer.Fill(1, 1, 1);
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
   if (w.text.windowDimmed) DrawTextWindow(w);
   w.host.RequestRepaint();
   w.text.textCol = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/engine_window.h"
+#include "graphics/blit.h"
 #include "graphics/engine/screen_composition.h"
 #include "save/save_point.h"
 #include "script/command_table.h"
@@ -18,7 +19,7 @@ void BlankPage(EngineWindow& w) {
   w.surfaces.textLayer.Fill(1, 1, 1);
   w.text.textCol = 0;
   w.text.textRow = 0;
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
 }
 
 }  // namespace

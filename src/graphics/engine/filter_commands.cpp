@@ -13,7 +13,7 @@ namespace twd3 {
 
 void ApplyTint(EngineWindow& w, int red, int green, int blue) {
   ApplyTintPixels(w.surfaces.sceneSurface, red, green, blue);
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
 }
 
 void ApplyTintIfOn(EngineWindow& w) {
@@ -24,7 +24,7 @@ void ApplyTintIfOn(EngineWindow& w) {
 
 void ApplyNegative(EngineWindow& w) {
   InvertPixels(w.surfaces.sceneSurface);
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
   w.PresentScreen();
 }
 

@@ -16,7 +16,7 @@ constexpr uint32_t kMosaicIntervalMs = 150;
 
 // The composed scene, tinted when the filter is on, into screenSurface.
 void SceneToScreen(EngineWindow& w) {
-  CopySurface(w.surfaces.sceneSurface, w.surfaces.screenSurface);
+  CopyAll(w.surfaces.sceneSurface, w.surfaces.screenSurface);
   ApplyTintIfOn(w);
 }
 
@@ -46,7 +46,7 @@ Flow CmdPrint(EngineWindow& w) {
   if (w.text.windowDimmed) {
     // The text window leaves the display with the old picture, before anything changes.
     w.text.windowDimmed = 0;
-    CopySurface(s.sceneSurface, s.screenSurface);
+    CopyAll(s.sceneSurface, s.screenSurface);
     w.PresentScreen();
   }
   ComposeScene(w);

@@ -7,10 +7,6 @@
 
 namespace twd3 {
 
-void CopySurface(const Surface& from, Surface& to) {
-  CopyAll(from, to);
-}
-
 KeyColour SpriteKey(const SceneSurfaces& s) {
   return {s.transparentRed, s.transparentGreen, s.transparentBlue};
 }

@@ -8,8 +8,6 @@ namespace twd3 {
 class EngineWindow;
 struct SceneSurfaces;
 
-// Copies one picture over another of the same size (clipped to the smaller one).
-void CopySurface(const Surface& from, Surface& to);
 // The sprite key colour of the scene.
 KeyColour SpriteKey(const SceneSurfaces& s);
 

@@ -91,7 +91,9 @@ void HeadlessHost::PlayWave(const std::vector<uint8_t>&, bool loop) {
   LogMedia(loop ? "sound loop" : "sound once");
 }
 
-void HeadlessHost::StopWave() { LogMedia("sound stop"); }
+void HeadlessHost::StopWave() {
+  LogMedia("sound stop");
+}
 
 std::string HeadlessHost::SendMedia(const std::string& command) {
   LogMedia(command);

@@ -171,15 +171,8 @@ void SdlHost::MarkDirty(const Rect& area) {
   Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ClientFrame::kWidth),
          std::min(area.bottom, ClientFrame::kHeight)};
   if (r.Empty()) return;
-  if (!dirty_) {
-    dirtyArea_ = r;
-    dirty_ = true;
-    return;
-  }
-  dirtyArea_.left = std::min(dirtyArea_.left, r.left);
-  dirtyArea_.top = std::min(dirtyArea_.top, r.top);
-  dirtyArea_.right = std::max(dirtyArea_.right, r.right);
-  dirtyArea_.bottom = std::max(dirtyArea_.bottom, r.bottom);
+  dirtyArea_ = dirty_ ? Union(dirtyArea_, r) : r;
+  dirty_ = true;
 }
 
 void SdlHost::ShowClient(const Rect& area) {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 // The cases name only the fields that matter to them; the others keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -151,11 +151,11 @@ TEST(BmpReader, ReadsEveryDepthAsTwentyFourBits) {
 
 TEST(BmpReader, ShortHeaderPixelsFollowTheTableWhateverTheOffsetSays) {
   BmpSpec request{.width = 1,
-               .height = 1,
-               .bits = 8,
-               .coloursUsed = 2,
-               .table = Table({kA, kB}),
-               .pixels = {1, 0, 0, 0}};
+                  .height = 1,
+                  .bits = 8,
+                  .coloursUsed = 2,
+                  .table = Table({kA, kB}),
+                  .pixels = {1, 0, 0, 0}};
   std::vector<uint8_t> file = MakeBmp(request);
   file[10] = 0xff;  // the pixel-data offset lies
   std::optional<Surface> s = ReadBmp(file);

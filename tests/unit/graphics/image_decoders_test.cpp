@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -136,12 +136,12 @@ TEST(Jpeg, RoundTripIsClose) {
 
 TEST(Gif, FirstFrameThroughItsPalette) {
   GifSpec request{.screenWidth = 4,
-               .screenHeight = 3,
-               .width = 4,
-               .height = 3,
-               .palette = kPalette,
-               .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
-               .frames = 3};
+                  .screenHeight = 3,
+                  .width = 4,
+                  .height = 3,
+                  .palette = kPalette,
+                  .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
+                  .frames = 3};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
@@ -153,11 +153,11 @@ TEST(Gif, FirstFrameThroughItsPalette) {
 
 TEST(Gif, InterlacedRowsLandInPlace) {
   GifSpec request{.screenWidth = 2,
-               .screenHeight = 11,
-               .width = 2,
-               .height = 11,
-               .interlaced = true,
-               .palette = kPalette};
+                  .screenHeight = 11,
+                  .width = 2,
+                  .height = 11,
+                  .interlaced = true,
+                  .palette = kPalette};
   for (int y = 0; y < 11; ++y) request.indices.insert(request.indices.end(), {uint8_t(y % 4), 0});
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
@@ -166,14 +166,14 @@ TEST(Gif, InterlacedRowsLandInPlace) {
 
 TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
   GifSpec request{.screenWidth = 5,
-               .screenHeight = 4,
-               .left = 2,
-               .top = 1,
-               .width = 2,
-               .height = 2,
-               .background = 3,
-               .palette = kPalette,
-               .indices = {1, 2, 2, 1}};
+                  .screenHeight = 4,
+                  .left = 2,
+                  .top = 1,
+                  .width = 2,
+                  .height = 2,
+                  .background = 3,
+                  .palette = kPalette,
+                  .indices = {1, 2, 2, 1}};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 5);
@@ -202,11 +202,11 @@ TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
   // Within the limits but with data for 8 x 8 only: the missing rows make it a broken file.
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(8000, 8000)).has_value());
   GifSpec request{.screenWidth = 9000,
-               .screenHeight = 2,
-               .width = 1,
-               .height = 1,
-               .palette = kPalette,
-               .indices = {1}};
+                  .screenHeight = 2,
+                  .width = 1,
+                  .height = 1,
+                  .palette = kPalette,
+                  .indices = {1}};
   EXPECT_FALSE(DecodeGif(testing::MakeGif(request)).has_value());
   request.screenWidth = 1;
   request.left = 8192;  // the frame would widen the picture past the limit

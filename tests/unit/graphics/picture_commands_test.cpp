@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_run.h"
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {

@@ -7,7 +7,7 @@
 #include "graphics/plugin_table.h"
 #include "graphics/surface.h"
 #include "platform/game_folder.h"
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 

@@ -6,7 +6,7 @@
 #include "graphics/dimming.h"
 #include "graphics/keyed_copy.h"
 #include "graphics/pixel_filters.h"
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {

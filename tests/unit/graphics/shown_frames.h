@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/game_run.h"
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 namespace twd3::testing {
 

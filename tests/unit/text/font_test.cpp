@@ -37,7 +37,8 @@ std::vector<std::pair<int, int>> InkPixels(const GlyphMask& mask, int shiftX = 0
 class FontTest : public ::testing::Test {
  protected:
   GlyphMask Cell(const FontSpec& request, const std::string& twoBytes) {
-    return fonts.Cell(request, static_cast<uint8_t>(twoBytes[0]), static_cast<uint8_t>(twoBytes[1]));
+    return fonts.Cell(request, static_cast<uint8_t>(twoBytes[0]),
+                      static_cast<uint8_t>(twoBytes[1]));
   }
   GlyphMask Cell(const std::string& twoBytes) { return Cell(request, twoBytes); }
 

@@ -1,4 +1,4 @@
-#include "test_pictures.h"
+#include "support/test_pictures.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -166,7 +166,8 @@ std::vector<uint8_t> MakeGif(const GifSpec& request) {
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
   EGifPutScreenDesc(gif, request.screenWidth, request.screenHeight, 8, request.background, map);
   for (int frame = 0; frame < request.frames; ++frame) {
-    EGifPutImageDesc(gif, request.left, request.top, request.width, request.height, request.interlaced, nullptr);
+    EGifPutImageDesc(gif, request.left, request.top, request.width, request.height,
+                     request.interlaced, nullptr);
     std::vector<int> order;
     if (request.interlaced) {
       const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
@@ -179,8 +180,8 @@ std::vector<uint8_t> MakeGif(const GifSpec& request) {
     for (int y : order) {
       std::vector<GifPixelType> line(static_cast<size_t>(request.width), 0);
       if (frame == 0) {
-        std::copy_n(request.indices.begin() + static_cast<ptrdiff_t>(y) * request.width, request.width,
-                    line.begin());
+        std::copy_n(request.indices.begin() + static_cast<ptrdiff_t>(y) * request.width,
+                    request.width, line.begin());
       }
       EGifPutLine(gif, line.data(), request.width);
     }
