@@ -7,8 +7,8 @@
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
+#include "engine/interpreter.h"
 #include "platform/headless/headless_host.h"
-#include "script/interpreter.h"
 #include "script/scenario_loader.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +55,7 @@ BENCHMARK(BM_LoadScenario10MB)->Unit(benchmark::kMillisecond);
 
 struct NullSink : ScriptErrorSink {
   void ScenarioError(const std::string&) override {}
+  bool Failed() const override { return false; }
 };
 
 void BM_FindLabelIn10MB(benchmark::State& state) {
@@ -87,7 +88,7 @@ void BM_SimpleStatements(benchmark::State& state) {
   EngineApp app(host);
   host.Attach(&app);
   app.InitInstance();
-  EngineWindow& w = *app.Window();
+  Engine& w = app.Window()->engine;
   const int32_t start = w.script.readPos;
   for (auto _ : state) {
     w.variables.Clear();

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_output.h"
 #include "graphics/surface.h"
 #include "platform/font.h"
 #include "platform/sjis.h"
-#include "text/glyph_output.h"
-#include "text/glyph_painter.h"
+#include "text/glyph_ink.h"
 
 namespace twd3 {
 namespace {

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessHost::Options options;
   options.gameDir = dir;
   options.out = sink;
-  options.limitMs = UINT64_MAX;
   HeadlessHost host(options);
   EngineApp app(host);
   host.Attach(&app);

@@ -1,7 +1,8 @@
 #include "app/engine_app.h"
 
+#include "app/config_file.h"
 #include "app/engine_window.h"
-#include "media/music.h"
+#include "engine/music.h"
 #include "platform/sjis.h"
 #include "script/lexer.h"
 
@@ -14,14 +15,14 @@ EngineApp::~EngineApp() = default;
 bool EngineApp::InitInstance() {
   config_ = AppConfig{};
   if (!host_.AcquireInstanceLock()) {
-    host_.MessageBox(host_.AppName(), "同時に二つ実行しないでください");
+    host_.Window().MessageBox(host_.Window().AppName(), "同時に二つ実行しないでください");
     return false;
   }
   locked_ = true;
   if (auto bytes = host_.Folder().Read("twd3.def")) {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (ParseConfig(text, config_) == ConfigResult::TooManyPlugins) {
-      host_.MessageBox(host_.AppName(), "spi登録は２０個までです。");
+      host_.Window().MessageBox(host_.Window().AppName(), "spi登録は２０個までです。");
       return false;
     }
   }
@@ -30,14 +31,14 @@ bool EngineApp::InitInstance() {
 }
 
 int EngineApp::ExitInstance() {
-  host_.SendMedia("stop myavi");
-  host_.SendMedia("close myavi");
+  host_.Media().SendMedia("stop myavi");
+  host_.Media().SendMedia("close myavi");
   if (window_) {
-    StopMusicImmediately(*window_);
+    StopMusicImmediately(window_->engine);
   } else {
-    StopCdDevice(host_);
+    StopCdDevice(host_.Media());
   }
-  host_.SetFullScreen(false);
+  host_.Window().SetFullScreen(false);
   // The temporary MIDI copy goes even when no sequence was open.
   host_.Folder().RemoveTempFile(kMidiCopyName);
   return 0;
@@ -86,7 +87,7 @@ void EngineApp::OnCommand(int id) {
 void EngineApp::OnClose() {
   if (!WindowOpen()) return;
   window_->OnClose();
-  if (window_->Destroyed()) scriptError_ = window_->script.failed;
+  if (window_->Destroyed()) scriptError_ = window_->engine.script.failed;
 }
 
 void EngineApp::OnKillFocus() {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/app_config.h"
+#include "engine/config.h"
 #include "platform/host.h"
 
 namespace twd3 {

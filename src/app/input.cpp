@@ -1,15 +1,15 @@
 // Timers, the idle hook, mouse, keys and the menu: the events that end the interpreter's waits.
 
 #include "app/engine_window.h"
+#include "engine/choices.h"
+#include "engine/engine_reset.h"
+#include "engine/interpreter.h"
+#include "engine/message_page.h"
+#include "engine/music.h"
+#include "engine/save_point.h"
+#include "engine/screen.h"
+#include "engine/wait_cursor.h"
 #include "graphics/blit.h"
-#include "graphics/engine/screen_composition.h"
-#include "media/music.h"
-#include "save/save_point.h"
-#include "script/choices.h"
-#include "script/engine_reset.h"
-#include "script/interpreter.h"
-#include "text/message_page.h"
-#include "text/wait_cursor.h"
 
 namespace twd3 {
 namespace {
@@ -21,84 +21,86 @@ bool IsClickWait(ExecState s) {
 }  // namespace
 
 void EngineWindow::OnTimer(int id) {
-  if (windowState.destroyed) return;
-  script.inputReady = true;
-  if (script.skipMode && IsClickWait(script.execState)) {
-    if (cursor.cursorDrawn) EraseWaitCursor(*this);
+  if (engine.windowState.destroyed) return;
+  engine.script.inputReady = true;
+  if (engine.script.skipMode && IsClickWait(engine.script.execState)) {
+    if (engine.cursor.cursorDrawn) EraseWaitCursor(engine);
     OnLButtonUp(0, 0);
   }
-  if (id == kCursorTimer) {
-    if (script.execState == ExecState::TextHidden) return;
-    if (cursor.cursorDrawn) {
-      EraseWaitCursor(*this);
+  if (id == Engine::kCursorTimer) {
+    if (engine.script.execState == ExecState::TextHidden) return;
+    if (engine.cursor.cursorDrawn) {
+      EraseWaitCursor(engine);
     } else {
-      DrawWaitCursor(*this);
+      DrawWaitCursor(engine);
     }
-    cursor.cursorDrawn = !cursor.cursorDrawn;
+    engine.cursor.cursorDrawn = !engine.cursor.cursorDrawn;
     return;
   }
-  CheckMusicLoop(*this);
-  if (script.execState == ExecState::DelayWait) {
-    --script.delayTicks;
-    if (script.delaySkippable && script.skipMode) script.delayTicks = 0;
-    if (script.delayTicks == 0) {
-      script.execState = ExecState::Ready;
-      RunScript(*this);
+  CheckMusicLoop(engine);
+  if (engine.script.execState == ExecState::DelayWait) {
+    --engine.script.delayTicks;
+    if (engine.script.delaySkippable && engine.script.skipMode) engine.script.delayTicks = 0;
+    if (engine.script.delayTicks == 0) {
+      engine.script.execState = ExecState::Ready;
+      RunScript(engine);
     }
   }
-  if (script.execState == ExecState::Ready) RunScript(*this);
-  if (script.execState == ExecState::ClickWait || script.execState == ExecState::PageWait ||
-      script.execState == ExecState::ChoiceWait) {
-    script.inputReady = true;
+  if (engine.script.execState == ExecState::Ready) RunScript(engine);
+  if (engine.script.execState == ExecState::ClickWait ||
+      engine.script.execState == ExecState::PageWait ||
+      engine.script.execState == ExecState::ChoiceWait) {
+    engine.script.inputReady = true;
   }
-  if (script.execState == ExecState::RestartPending && !windowState.destroyed) {
-    StopAllSoundImmediately(*this);
-    ResetEngine(*this);
+  if (engine.script.execState == ExecState::RestartPending && !engine.windowState.destroyed) {
+    StopAllSoundImmediately(engine);
+    ResetEngine(engine);
   }
 }
 
 bool EngineWindow::OnIdle() {
-  if (windowState.destroyed) return false;
-  script.inputReady = true;
-  if (script.execState == ExecState::TimerWait &&
-      static_cast<uint32_t>(host.NowMs() - script.timerBase) >= script.timerWaitMs) {
-    script.execState = ExecState::Ready;
-    RunScript(*this);
+  if (engine.windowState.destroyed) return false;
+  engine.script.inputReady = true;
+  if (engine.script.execState == ExecState::TimerWait &&
+      static_cast<uint32_t>(engine.clock.NowMs() - engine.script.timerBase) >=
+          engine.script.timerWaitMs) {
+    engine.script.execState = ExecState::Ready;
+    RunScript(engine);
     return true;
   }
   return false;
 }
 
 void EngineWindow::OnLButtonUp(int, int) {
-  if (windowState.destroyed) return;
-  if (script.trapActive) {
-    if (!script.trapLabel.empty()) {
-      lexer.FindLabel(script.trapLabel);
-      script.execState = ExecState::Ready;
-      script.trapActive = false;
+  if (engine.windowState.destroyed) return;
+  if (engine.script.trapActive) {
+    if (!engine.script.trapLabel.empty()) {
+      engine.lexer.FindLabel(engine.script.trapLabel);
+      engine.script.execState = ExecState::Ready;
+      engine.script.trapActive = false;
     }
     return;
   }
-  if (!script.inputReady) return;
-  switch (script.execState) {
+  if (!engine.script.inputReady) return;
+  switch (engine.script.execState) {
     case ExecState::TitleWait:
-      ClickTitle(*this);
+      ClickTitle(engine);
       break;
     case ExecState::ChoiceWait:
-      ClickChoice(*this);
+      ClickChoice(engine);
       break;
     case ExecState::ClickWait:
-      script.execState = ExecState::Ready;
-      StopWaitCursor(*this);
+      engine.script.execState = ExecState::Ready;
+      StopWaitCursor(engine);
       break;
     case ExecState::PageWait:
-      script.execState = ExecState::Ready;
-      StopWaitCursor(*this);
-      ClearPage(*this);
-      TakeSavePoint(*this);
+      engine.script.execState = ExecState::Ready;
+      StopWaitCursor(engine);
+      ClearPage(engine);
+      TakeSavePoint(engine);
       break;
     case ExecState::CommandClickWait:
-      script.execState = ExecState::Ready;
+      engine.script.execState = ExecState::Ready;
       break;
     case ExecState::SaveLoadMenu:
       // The slot menu arrives with saving and loading.
@@ -109,31 +111,31 @@ void EngineWindow::OnLButtonUp(int, int) {
 }
 
 void EngineWindow::OnRButtonDown(int, int) {
-  if (windowState.destroyed) return;
-  if (script.trapActive) return;
-  if (script.skipMode) {
-    script.skipMode = false;
+  if (engine.windowState.destroyed) return;
+  if (engine.script.trapActive) return;
+  if (engine.script.skipMode) {
+    engine.script.skipMode = false;
     return;
   }
-  if (!script.inputReady) return;
-  if (script.execState == ExecState::SaveLoadMenu) return;
+  if (!engine.script.inputReady) return;
+  if (engine.script.execState == ExecState::SaveLoadMenu) return;
   // A second press without a release would lose the state the first one saved.
-  if (script.execState == ExecState::TextHidden) return;
-  host.SetMouseCapture(true);
-  CopyAll(host.Client(), surfaces.spriteWorkSurface);
-  CopyAll(surfaces.sceneSurface, surfaces.screenSurface);
-  host.RequestRepaint();
-  script.savedExecState = script.execState;
-  script.execState = ExecState::TextHidden;
+  if (engine.script.execState == ExecState::TextHidden) return;
+  engine.window.SetMouseCapture(true);
+  CopyAll(engine.window.Client(), engine.surfaces.spriteWorkSurface);
+  CopyAll(engine.surfaces.sceneSurface, engine.surfaces.screenSurface);
+  engine.window.RequestRepaint();
+  engine.script.savedExecState = engine.script.execState;
+  engine.script.execState = ExecState::TextHidden;
 }
 
 void EngineWindow::OnRButtonUp(int, int) {
-  if (windowState.destroyed) return;
-  if (script.execState != ExecState::TextHidden) return;
-  host.SetMouseCapture(false);
-  script.execState = script.savedExecState;
-  CopyAll(surfaces.spriteWorkSurface, surfaces.screenSurface);
-  host.RequestRepaint();
+  if (engine.windowState.destroyed) return;
+  if (engine.script.execState != ExecState::TextHidden) return;
+  engine.window.SetMouseCapture(false);
+  engine.script.execState = engine.script.savedExecState;
+  CopyAll(engine.surfaces.spriteWorkSurface, engine.surfaces.screenSurface);
+  engine.window.RequestRepaint();
 }
 
 void EngineWindow::OnKeyDown(int key) {
@@ -141,24 +143,25 @@ void EngineWindow::OnKeyDown(int key) {
 }
 
 void EngineWindow::OnCommand(int id) {
-  if (windowState.destroyed || !MenuHas(id)) return;
+  if (engine.windowState.destroyed || !MenuHas(id)) return;
   switch (id) {
     case kCmdFullScreen:
-      ToggleFullScreen();
+      engine.ToggleFullScreen();
       break;
     case kCmdVersion:
-      ShowBox(Message("Talewind 3 Version 2.32"));
+      engine.ShowBox(Message("Talewind 3 Version 2.32"));
       break;
     case kCmdExit:
-      host.PostClose();
+      engine.window.PostClose();
       break;
     case kCmdRestart:
       Restart();
       break;
     case kCmdSkip:
-      script.skipMode = true;
-      if (script.execState == ExecState::ClickWait || script.execState == ExecState::PageWait) {
-        StopWaitCursor(*this);
+      engine.script.skipMode = true;
+      if (engine.script.execState == ExecState::ClickWait ||
+          engine.script.execState == ExecState::PageWait) {
+        StopWaitCursor(engine);
       }
       break;
     default:
@@ -168,16 +171,16 @@ void EngineWindow::OnCommand(int id) {
 }
 
 void EngineWindow::Restart() {
-  host.KillTimer(kMainTimer);
-  const bool textWait =
-      script.execState == ExecState::ClickWait || script.execState == ExecState::PageWait;
-  if (textWait) StopWaitCursor(*this);
-  if (Ask(Message("リセットしてもよいですか？"))) {
-    script.execState = ExecState::RestartPending;
+  engine.clock.KillTimer(Engine::kMainTimer);
+  const bool textWait = engine.script.execState == ExecState::ClickWait ||
+                        engine.script.execState == ExecState::PageWait;
+  if (textWait) StopWaitCursor(engine);
+  if (engine.Ask(Message("リセットしてもよいですか？"))) {
+    engine.script.execState = ExecState::RestartPending;
   } else if (textWait) {
-    ShowWaitCursor(*this, script.execState == ExecState::ClickWait ? 0 : 1);
+    ShowWaitCursor(engine, engine.script.execState == ExecState::ClickWait ? 0 : 1);
   }
-  host.SetTimer(kMainTimer, 100);
+  engine.clock.SetTimer(Engine::kMainTimer, 100);
 }
 
 }  // namespace twd3

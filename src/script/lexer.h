@@ -15,6 +15,8 @@ class ScriptErrorSink {
   virtual ~ScriptErrorSink() = default;
   // `message` is Shift_JIS.
   virtual void ScenarioError(const std::string& message) = 0;
+  // An error has been reported: nothing more of the scenario runs.
+  virtual bool Failed() const = 0;
 };
 
 // The readers that commands pull their parameters with, straight from the scenario at readPos.
@@ -47,6 +49,7 @@ class Lexer {
   bool FindLabel(std::string_view label);
 
   void Error(const std::string& message) { errors_.ScenarioError(message); }
+  bool Failed() const { return errors_.Failed(); }
 
  private:
   const ScenarioBuffer& buffer_;

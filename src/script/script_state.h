@@ -37,10 +37,4 @@ struct ScriptState {
   bool failed = false;
 };
 
-// The hundred flags kept in global.sav.
-struct GlobalFlags {
-  static constexpr int kCount = 100;
-  std::array<int32_t, kCount> flags{};
-};
-
 }  // namespace twd3

@@ -78,7 +78,8 @@ class GameRun {
   HeadlessHost& Host() { return *host_; }
   EngineApp& App() { return *app_; }
   EngineWindow& Window() { return *app_->Window(); }
-  ExecState State() { return app_->Window()->script.execState; }
+  twd3::Engine& Engine() { return app_->Window()->engine; }
+  ExecState State() { return Engine().script.execState; }
   bool Closed() { return host_->WindowDestroyed(); }
   const std::filesystem::path& Dir() const { return dir_; }
 

@@ -1,20 +1,15 @@
 #include "platform/headless/headless_host.h"
 
-#include <ctime>
-#include <sstream>
+#include <algorithm>
 
 #include "platform/dialog_log.h"
 
 namespace twd3 {
 
 HeadlessHost::HeadlessHost(Options options)
-    : options_(std::move(options)), folder_(options_.gameDir) {}
+    : options_(std::move(options)), folder_(options_.gameDir), media_(options_.mediaLog) {}
 
 HeadlessHost::~HeadlessHost() = default;
-
-int64_t HeadlessHost::WallSeconds() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
 
 void HeadlessHost::Print(const std::string& line) {
   std::fputs(line.c_str(), options_.out);
@@ -22,14 +17,15 @@ void HeadlessHost::Print(const std::string& line) {
   std::fflush(options_.out);
 }
 
+void HeadlessHost::Flush() {
+  std::fflush(options_.out);
+  media_.Flush();
+}
+
 void HeadlessHost::MoveClock(uint64_t to) {
-  if (to > now_) now_ = to;
-  if (now_ > options_.limitMs) {
-    // The time limit ends the run wherever it is, even inside a long wait of the engine.
-    std::fflush(options_.out);
-    if (options_.mediaLog) std::fflush(options_.mediaLog);
-    std::_Exit(3);
-  }
+  if (to <= now_) return;
+  now_ = to;
+  if (onTimeMoved) onTimeMoved(now_);
 }
 
 void HeadlessHost::Sleep(uint32_t ms) {
@@ -76,42 +72,13 @@ bool HeadlessHost::AcquireInstanceLock() {
   return lock_->Acquire() != InstanceLock::Result::kHeldElsewhere;
 }
 
-void HeadlessHost::EndMedia(const std::string& name) {
-  endedMedia_.insert(name);
-}
-
-void HeadlessHost::LogMedia(const std::string& line) {
-  if (!options_.mediaLog) return;
-  std::fputs(line.c_str(), options_.mediaLog);
-  std::fputc('\n', options_.mediaLog);
-  std::fflush(options_.mediaLog);
-}
-
-void HeadlessHost::PlayWave(const std::vector<uint8_t>&, bool loop) {
-  LogMedia(loop ? "sound loop" : "sound once");
-}
-
-void HeadlessHost::StopWave() {
-  LogMedia("sound stop");
-}
-
-std::string HeadlessHost::SendMedia(const std::string& command) {
-  LogMedia(command);
-  std::istringstream words(command);
-  std::string verb, name;
-  words >> verb >> name;
-  if (verb == "play") endedMedia_.erase(name);
-  if (verb == "status") return endedMedia_.count(name) ? "stopped" : "playing";
-  return {};
-}
-
 void HeadlessHost::RunIdle() {
   // The idle hook asks to run again while it finds work (a stopwatch wait that ended).
   for (int i = 0; i < 10000 && !destroyed_ && events_->OnIdle(); ++i) {
   }
 }
 
-void HeadlessHost::Pump() {
+void HeadlessHost::Pump(uint64_t timersDueBy) {
   while (!destroyed_) {
     if (!posted_.empty()) {
       Posted message = posted_.front();
@@ -124,7 +91,7 @@ void HeadlessHost::Pump() {
     } else if (repaintPending_) {
       repaintPending_ = false;
       events_->OnPaint();
-    } else if (auto id = timers_.TakeDue(now_)) {
+    } else if (auto id = timers_.TakeDue(std::min(now_, timersDueBy))) {
       events_->OnTimer(*id);
     } else {
       return;
@@ -136,14 +103,16 @@ void HeadlessHost::Pump() {
 void HeadlessHost::Advance(uint64_t ms) {
   const uint64_t target = now_ + ms;
   for (;;) {
-    Pump();
+    // Handlers may move the clock past the target (a long line of text); timers due after it
+    // wait for the next Advance, or the handlers would keep each other going for ever.
+    Pump(std::min(now_, target));
     if (destroyed_) return;
     auto next = timers_.NextDue();
     if (!next || *next > target) break;
     MoveClock(*next);
   }
   MoveClock(target);
-  Pump();
+  Pump(target);
 }
 
 }  // namespace twd3

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_media.h"
 #include "platform/host.h"
 #include "platform/instance_lock.h"
 #include "platform/timer_table.h"
@@ -19,13 +19,13 @@ namespace twd3 {
 
 // The virtual platform: a clock that moves only when told to, timers on that clock, a message
 // queue, and dialogs answered from a script. Everything the engine shows is written as text.
-class HeadlessHost : public Host {
+class HeadlessHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
     std::filesystem::path gameDir = ".";
     FILE* out = stdout;
     FILE* mediaLog = nullptr;
-    uint64_t limitMs = 600000;
+    uint32_t seed = 0;
     bool singleInstance = false;
     std::filesystem::path lockPath = InstanceLock::DefaultPath();
   };
@@ -36,24 +36,42 @@ class HeadlessHost : public Host {
   // The engine's handlers; set before anything is delivered.
   void Attach(HostEvents* events) { events_ = events; }
 
-  // Delivers posted messages, the repaint and due timers at the current time, running the idle
-  // hook after each, until nothing waits.
-  void Pump();
-  // Lets `ms` of virtual time pass, delivering every timer that falls due.
+  // Delivers posted messages, the repaint and the timers due when it was called, running the
+  // idle hook after each, until nothing waits. Timers that fall due during a handler wait for the
+  // next Advance.
+  void Pump() { Pump(now_); }
+  // Lets `ms` of virtual time pass, delivering every timer that falls due. It ends once virtual
+  // time has reached the target, however far the engine's own waits moved it meanwhile.
   void Advance(uint64_t ms);
   uint64_t Now() const { return now_; }
   bool WindowDestroyed() const { return destroyed_; }
-  bool LimitPassed() const { return limitPassed_; }
 
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   void SetShift(bool held) { shift_ = held; }
-  void EndMedia(const std::string& name);
+  void EndMedia(const std::string& name) { media_.EndMedia(name); }
   bool FullScreen() const { return fullScreen_; }
   const std::string& Caption() const { return caption_; }
+  // Flushes what was printed and logged, for an exit that skips the destructors.
+  void Flush();
+
+  // Called whenever virtual time moves, with the new time (the runner's time limit).
+  std::function<void(uint64_t)> onTimeMoved;
 
   // Host.
+  HostClock& Clock() override { return *this; }
+  HostWindow& Window() override { return *this; }
+  GameFolder& Folder() override { return folder_; }
+  MediaDevice& Media() override { return media_; }
+  bool AcquireInstanceLock() override;
+
+  void Print(const std::string& line);
+
+  // For tests: sees every frame the engine shows, as it is shown.
+  std::function<void(const ClientFrame&, const Rect&)> onShowClient;
+
+  // HostClock.
   uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
-  int64_t WallSeconds() override;
+  uint32_t RandomSeed() override { return options_.seed; }
   void Sleep(uint32_t ms) override;
   void SetTimer(int id, uint32_t periodMs) override;
   void KillTimer(int id) override;
@@ -73,17 +91,7 @@ class HeadlessHost : public Host {
   void SetMouseCapture(bool) override {}
   void DestroyWindow() override { destroyed_ = true; }
   bool ShiftHeld() override { return shift_; }
-  GameFolder& Folder() override { return folder_; }
-  bool AcquireInstanceLock() override;
-  std::string SendMedia(const std::string& command) override;
-  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
-  void StopWave() override;
   std::string AppName() override { return "twd3"; }
-
-  void Print(const std::string& line);
-
-  // For tests: sees every frame the engine shows, as it is shown.
-  std::function<void(const ClientFrame&, const Rect&)> onShowClient;
 
  private:
   struct Posted {
@@ -91,22 +99,21 @@ class HeadlessHost : public Host {
     int command;
   };
 
-  void LogMedia(const std::string& line);
+  void Pump(uint64_t timersDueBy);
   void MoveClock(uint64_t to);
   void RunIdle();
 
   Options options_;
   HostEvents* events_ = nullptr;
   GameFolder folder_;
+  HeadlessMedia media_;
   std::unique_ptr<InstanceLock> lock_;
   ClientFrame client_;
   uint64_t now_ = 0;
-  bool limitPassed_ = false;
   TimerTable timers_;
   std::deque<Posted> posted_;
   bool repaintPending_ = false;
   std::deque<bool> answers_;
-  std::set<std::string> endedMedia_;
   std::string caption_;
   bool menuAttached_ = true;
   bool fullScreen_ = false;

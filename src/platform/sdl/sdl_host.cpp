@@ -129,8 +129,8 @@ uint32_t SdlHost::NowMs() {
   return static_cast<uint32_t>(now);
 }
 
-int64_t SdlHost::WallSeconds() {
-  return static_cast<int64_t>(std::time(nullptr));
+uint32_t SdlHost::RandomSeed() {
+  return static_cast<uint32_t>(std::time(nullptr));
 }
 
 void SdlHost::Sleep(uint32_t ms) {
@@ -470,10 +470,6 @@ bool SdlHost::AcquireInstanceLock() {
       return true;
   }
   return true;
-}
-
-std::string SdlHost::SendMedia(const std::string&) {
-  return "";
 }
 
 void SdlHost::MessageBox(const std::string& caption, const std::string& text) {

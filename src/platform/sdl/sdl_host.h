@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/instance_lock.h"
 #include "platform/sdl/layout.h"
+#include "platform/sdl/sdl_media.h"
 #include "platform/timer_table.h"
 
 struct SDL_Window;
@@ -26,7 +27,7 @@ struct Dialog;
 // The real host: one SDL window with a renderer, the client picture on a streaming texture,
 // the menu bar and dialogs drawn with Dear ImGui, and the engine's message loop with its timers
 // and idle hook on the main thread.
-class SdlHost final : public Host {
+class SdlHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
     int scale = 1;  // whole-number zoom of the window-mode picture
@@ -42,8 +43,14 @@ class SdlHost final : public Host {
   // The message loop: delivers events to `events` until the engine destroys the window.
   void Run(HostEvents& events);
 
+  HostClock& Clock() override { return *this; }
+  HostWindow& Window() override { return *this; }
+  GameFolder& Folder() override { return folder_; }
+  MediaDevice& Media() override { return media_; }
+  bool AcquireInstanceLock() override;
+
   uint32_t NowMs() override;
-  int64_t WallSeconds() override;
+  uint32_t RandomSeed() override;
   void Sleep(uint32_t ms) override;
   void SetTimer(int id, uint32_t periodMs) override;
   void KillTimer(int id) override;
@@ -61,12 +68,6 @@ class SdlHost final : public Host {
   void SetMouseCapture(bool on) override;
   void DestroyWindow() override;
   bool ShiftHeld() override;
-  GameFolder& Folder() override { return folder_; }
-  bool AcquireInstanceLock() override;
-  std::string SendMedia(const std::string& command) override;
-  // Sound arrives with the media layer; until then the game plays silent.
-  void PlayWave(const std::vector<uint8_t>&, bool) override {}
-  void StopWave() override {}
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -102,6 +103,7 @@ class SdlHost final : public Host {
   void RunDialog(Dialog& dialog);
 
   GameFolder folder_;
+  SdlMedia media_;
   Options options_;
   InstanceLock lock_;
   ClientFrame frame_;

@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
-#include "platform/sdl/third_party/imgui_impl_sdlrenderer.h"
 
 namespace twd3 {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app_config.h"
+#include "app/config_file.h"
 #include "platform/headless/headless_host.h"
 #include "support/game_run.h"
 

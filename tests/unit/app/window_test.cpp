@@ -19,8 +19,8 @@ TEST(Window, RestartAsksAndResetsOnYes) {
   EXPECT_EQ(run.State(), ExecState::RestartPending);
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::Ready);
-  EXPECT_EQ(run.Window().variables.Count(), 0);
-  EXPECT_EQ(run.Window().globalFlags.flags[1], 1);
+  EXPECT_EQ(run.Engine().variables.Count(), 0);
+  EXPECT_EQ(run.Engine().globalFlags.flags[1], 1);
   EXPECT_EQ(run.Output(),
             "[ask] twd3 | リセットしてもよいですか？ -> no\n"
             "[ask] twd3 | リセットしてもよいですか？ -> yes\n");
@@ -42,7 +42,7 @@ TEST(Window, NoToTheCloseQuestionKeepsTheGameRunning) {
 TEST(Window, FullScreenMenuBarFollowsTheTopEdge) {
   GameRun run({{"0.txt", "*START\nCLICK\n"}});
   run.App().OnCommand(kCmdFullScreen);
-  EngineWindow& w = run.Window();
+  Engine& w = run.Engine();
   ASSERT_EQ(w.windowState.fullScreen, 1);
   struct Step {
     int y;
@@ -62,7 +62,7 @@ TEST(Window, ResetKeepsCaptionAndFullScreen) {
   run.App().OnCommand(kCmdFullScreen);
   run.Advance(300);
   EXPECT_EQ(run.Host().Caption(), "CHANGED");  // scenario text is folded
-  EXPECT_EQ(run.Window().windowState.fullScreen, 1);
+  EXPECT_EQ(run.Engine().windowState.fullScreen, 1);
 }
 
 }  // namespace

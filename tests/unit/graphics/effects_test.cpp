@@ -1,12 +1,12 @@
 // MOSAICOUT, QUAKEX, QUAKEY and ZOOM on the picture of the last PRINT, frame by frame.
-#include "graphics/engine/effects.h"
+#include "engine/effects.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "script/command_table.h"
+#include "engine/command_table.h"
 #include "shown_frames.h"
 
 namespace twd3 {
@@ -27,7 +27,7 @@ std::unique_ptr<GameRun> Game(const std::string& statement, const Surface& scene
   auto run =
       std::make_unique<GameRun>(std::initializer_list<std::pair<const std::string, std::string>>{
           {"0.txt", "*START\n" + statement + "\nCLICK\n"}});
-  EngineWindow& w = run->Window();
+  Engine& w = run->Engine();
   w.surfaces.sceneSurface = scene;
   w.surfaces.screenSurface = scene;
   for (uint8_t& b : w.surfaces.screenSurface.pixels) b = static_cast<uint8_t>(b >> 1);
@@ -39,7 +39,7 @@ std::unique_ptr<GameRun> Game(const std::string& statement, const Surface& scene
 TEST(Mosaicout, LeavesTheCoarsestMosaicAndNoSprites) {
   const Surface scene = Gradient(640, 480);
   auto run = Game("MOSAICOUT", scene);
-  EngineWindow& w = run->Window();
+  Engine& w = run->Engine();
   w.surfaces.spriteLayer.Fill(10, 20, 30);
   w.pictures.sprites[3] = SpriteSlot{1, 2, 3, 4, "A.BMP"};
   w.pictures.sprites[9].file = "B.BMP";
@@ -101,7 +101,7 @@ TEST(Quake, ShakesWithWrapAroundAndEndsUnmoved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     auto run = Game(c.statement, scene);
-    EngineWindow& w = run->Window();
+    Engine& w = run->Engine();
     const std::vector<int> offsets = ShakeOffsets(c.n);
     const int rounds = std::max(c.n + 1, 0);
     ShownFrames log(*run, {}, c.n < 5);
@@ -131,7 +131,7 @@ TEST(Quake, ShakesWithWrapAroundAndEndsUnmoved) {
 
 TEST(Quake, ShakesTakeClicksAway) {
   GameRun run({{"0.txt", "*START\nCLICK\n"}});
-  EngineWindow& w = run.Window();
+  Engine& w = run.Engine();
   for (auto shake : {ShakeVertical, ShakeHorizontal}) {
     w.script.inputReady = true;
     const uint64_t start = run.Host().Now();
@@ -148,7 +148,7 @@ TEST(Effects, TintTheSceneOnceMore) {
   for (const char* statement : {"QUAKEX 0", "QUAKEY 0", "ZOOM 1,1", "MOSAICOUT"}) {
     SCOPED_TRACE(statement);
     auto run = Game(statement, scene);
-    EngineWindow& w = run->Window();
+    Engine& w = run->Engine();
     w.pictures.tintFilterOn = 1;
     w.pictures.tintRed = 255;
     w.pictures.tintGreen = 128;
@@ -190,7 +190,7 @@ TEST(Zoom, KeepsItsPointInPlaceAndZoomsTwentyFold) {
       EXPECT_EQ(deepest[4], PixelOf(scene, 19 * c.px + 31, 19 * c.py + 23));
     }
     EXPECT_TRUE(SamePixels(scene, run->Host().Client()));
-    EXPECT_EQ(run->Window().surfaces.screenSurface.pixels, scene.pixels);
+    EXPECT_EQ(run->Engine().surfaces.screenSurface.pixels, scene.pixels);
     EXPECT_EQ(run->State(), ExecState::CommandClickWait);
   }
 }

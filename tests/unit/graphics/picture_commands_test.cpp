@@ -27,7 +27,7 @@ struct PictureGame {
     auto bytes = testing::BmpOf(s);
     run.WriteRaw(name, std::string(bytes.begin(), bytes.end()));
   }
-  SceneSurfaces& S() { return run.Window().surfaces; }
+  SceneSurfaces& S() { return run.Engine().surfaces; }
   test::GameRun run;
 };
 
@@ -47,11 +47,11 @@ TEST(PictureCommands, BackgroundsFromPicturesAndColours) {
     g.run.Advance(100);
     EXPECT_EQ(g.run.Output(), "") << c.command;
     EXPECT_EQ(PixelOf(g.S().backgroundSurface, 639, 479), c.colour) << c.command;
-    EXPECT_EQ(g.run.Window().pictures.backgroundName, c.record);
+    EXPECT_EQ(g.run.Engine().pictures.backgroundName, c.record);
     // BG clears the sprites but keeps their rectangles.
     EXPECT_EQ(PixelOf(g.S().spriteLayer, 0, 2), (Rgb{255, 0, 255})) << c.command;
-    EXPECT_EQ(g.run.Window().pictures.sprites[0].file, "");
-    EXPECT_EQ(g.run.Window().pictures.sprites[0].right, 3);
+    EXPECT_EQ(g.run.Engine().pictures.sprites[0].file, "");
+    EXPECT_EQ(g.run.Engine().pictures.sprites[0].right, 3);
   }
 }
 
@@ -76,11 +76,11 @@ TEST(PictureCommands, DelspClearsARectangleOrEverything) {
   g.run.Advance(100);
   EXPECT_EQ(PixelOf(g.S().spriteLayer, 10, 25), (Rgb{255, 0, 255}));
   EXPECT_EQ(PixelOf(g.S().spriteLayer, 0, 0), (Rgb{1, 2, 3}));
-  EXPECT_EQ(g.run.Window().pictures.sprites[2].file, "SP.BMP");
+  EXPECT_EQ(g.run.Engine().pictures.sprites[2].file, "SP.BMP");
   g.run.Click();
   g.run.Advance(100);
   EXPECT_EQ(PixelOf(g.S().spriteLayer, 0, 0), (Rgb{255, 0, 255}));
-  EXPECT_EQ(g.run.Window().pictures.sprites[2].file, "");
+  EXPECT_EQ(g.run.Engine().pictures.sprites[2].file, "");
 }
 
 TEST(PictureCommands, Errors) {
@@ -138,7 +138,7 @@ TEST(PictureCommands, TransparentChangesTheKeyAndClearsTheLayer) {
   PictureGame g("*START\nPUTSP 0,\"sp.bmp\"\nTRANSPARENT 0,0,200\nTRANSRANGE 30\nCLICK\n");
   g.run.Advance(100);
   EXPECT_EQ(PixelOf(g.S().spriteLayer, 0, 0), (Rgb{0, 0, 200}));
-  EXPECT_EQ(g.run.Window().pictures.sprites[0].file, "SP.BMP");
+  EXPECT_EQ(g.run.Engine().pictures.sprites[0].file, "SP.BMP");
   EXPECT_EQ(g.S().transRange, 30);
 }
 

@@ -1,12 +1,12 @@
 // PRINT and its nine transitions, played on the virtual clock and watched frame by frame.
-#include "graphics/engine/transitions.h"
+#include "engine/transitions.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "script/command_table.h"
+#include "engine/command_table.h"
 #include "script/random.h"
 #include "shown_frames.h"
 
@@ -33,10 +33,10 @@ std::unique_ptr<GameRun> Game(const std::string& statement, const Surface& shown
   auto run =
       std::make_unique<GameRun>(std::initializer_list<std::pair<const std::string, std::string>>{
           {"0.txt", "*START\n" + statement + "\nCLICK\n"}});
-  SceneSurfaces& s = run->Window().surfaces;
+  SceneSurfaces& s = run->Engine().surfaces;
   s.sceneSurface = shown;
   s.screenSurface = shown;
-  run->Window().PresentScreen();
+  run->Engine().PresentScreen();
   s.backgroundSurface = next;
   s.spriteLayer.Fill(255, 0, 255);
   for (int y = 200; y < 210; ++y) {
@@ -79,7 +79,7 @@ TEST(Print, EveryTransitionTakesItsTimeAndEndsOnTheComposedPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     auto run = Game(c.statement, shown, next);
-    EngineWindow& w = run->Window();
+    Engine& w = run->Engine();
     w.text.windowDimmed = 1;
     run->Advance(100);
     EXPECT_EQ(run->Host().Now(), 100 + c.ms);
@@ -97,7 +97,7 @@ TEST(Print, EveryTransitionTakesItsTimeAndEndsOnTheComposedPicture) {
 TEST(Print, ShownTextWindowLeavesTheDisplayBeforeTheTransition) {
   const Surface shown = Gradient(640, 480);
   auto run = Game("PRINT 1", shown, InvertedGradient());
-  EngineWindow& w = run->Window();
+  Engine& w = run->Engine();
   // The screen carries the dimmed text window; the scene does not.
   for (uint8_t& b : w.surfaces.screenSurface.pixels) b = static_cast<uint8_t>(b >> 1);
   w.PresentScreen();
@@ -116,7 +116,7 @@ TEST(Print, OutOfRangeStopsTheScriptAfterComposingTheScene) {
     const Surface shown = Gradient(640, 480), next = InvertedGradient();
     // Called straight at its parameter, so that the layers can be seen before the window closes.
     auto run = Game(std::string("CLICK\n*P\n") + number, shown, next);
-    EngineWindow& w = run->Window();
+    Engine& w = run->Engine();
     w.text.windowDimmed = 1;
     ASSERT_TRUE(w.lexer.FindLabel("*P"));
     EXPECT_EQ(CmdPrint(w), Flow::End);
@@ -138,7 +138,7 @@ TEST(Print, TintFilterColoursAllButTheDissolveAndTheCrossfade) {
   for (int n = 0; n <= 8; ++n) {
     SCOPED_TRACE(n);
     auto run = Game("PRINT " + std::to_string(n) + (n == 8 ? ",1" : ""), shown, next);
-    EngineWindow& w = run->Window();
+    Engine& w = run->Engine();
     w.pictures.tintFilterOn = 1;
     w.pictures.tintRed = w.pictures.tintGreen = w.pictures.tintBlue = 255;
     ShownFrames log(*run, {{320, 100}});
@@ -247,7 +247,7 @@ TEST(Print, SpiralFillsEachCellFromItsBottomLeftCorner) {
 TEST(Print, DissolveShufflesWithTheScenarioRandomNumbers) {
   const Surface shown = Gradient(640, 480), next = Composed(InvertedGradient());
   auto run = Game("PRINT 3", shown, next);
-  run->Window().random.Seed(12345);
+  run->Engine().random.Seed(12345);
   ScriptRandom random;
   random.Seed(12345);
   std::array<std::pair<int, int>, 25> order;
@@ -339,7 +339,7 @@ TEST(Print, MosaicInSamplesBlockCentresThenShowsThePicture) {
 
 TEST(Print, MosaicInTakesClicksAway) {
   GameRun run({{"0.txt", "*START\nCLICK\n"}});
-  EngineWindow& w = run.Window();
+  Engine& w = run.Engine();
   w.script.inputReady = true;
   const uint64_t start = run.Host().Now();
   MosaicIn(w, 150);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "save/global_flags.h"
 
-#include "save/global_flags_file.h"
+#include <gtest/gtest.h>
 
 namespace twd3 {
 namespace {

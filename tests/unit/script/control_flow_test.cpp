@@ -8,7 +8,7 @@ namespace {
 using test::GameRun;
 
 int32_t Var(GameRun& run, const char* name) {
-  EngineWindow& w = run.Window();
+  Engine& w = run.Engine();
   int i = w.variables.Find(name);
   return i < 0 ? INT32_MIN : w.variables.values[i];
 }
@@ -31,7 +31,7 @@ TEST(ControlFlow, GosubReturnsToTheStatementAfterIt) {
   run.Advance(300);
   EXPECT_EQ(Var(run, "A"), 11);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
-  EXPECT_EQ(run.Window().script.gosubDepth, 0);
+  EXPECT_EQ(run.Engine().script.gosubDepth, 0);
 }
 
 TEST(ControlFlow, NinetyNineNestedCallsAreAllowed) {
@@ -40,7 +40,7 @@ TEST(ControlFlow, NinetyNineNestedCallsAreAllowed) {
                 "*DONE\nCLICK\n"}});
   run.Advance(100 * 110);
   EXPECT_EQ(run.Output(), "");
-  EXPECT_EQ(run.Window().script.gosubDepth, 99);
+  EXPECT_EQ(run.Engine().script.gosubDepth, 99);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
 }
 
@@ -100,7 +100,7 @@ TEST(ControlFlow, WaitTimerMeasuresFromOneResetTimer) {
   EXPECT_EQ(run.State(), ExecState::TimerWait);
   run.Advance(100);  // 600: both 500 waits end at the same idle moment
   EXPECT_EQ(run.State(), ExecState::TimerWait);
-  EXPECT_EQ(run.Window().script.timerWaitMs, 900u);
+  EXPECT_EQ(run.Engine().script.timerWaitMs, 900u);
   run.Advance(400);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
 }
@@ -116,7 +116,7 @@ TEST(ControlFlow, TrapJumpsOnceAndVoidSwallowsClicks) {
   run.Click();
   run.App().OnKeyDown(kKeySpace);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
-  EXPECT_TRUE(run.Window().script.trapActive);
+  EXPECT_TRUE(run.Engine().script.trapActive);
 }
 
 TEST(ControlFlow, FlagsPersistInGlobalSav) {
@@ -140,8 +140,8 @@ TEST(ControlFlow, FlagsOtherThanZeroOrOneJumpNeither) {
   ASSERT_TRUE(run.Start());
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::Ready);  // ON 1 jumped
-  EXPECT_EQ(run.Window().globalFlags.flags[0], 2);
-  EXPECT_EQ(run.Window().globalFlags.flags[2], 0);
+  EXPECT_EQ(run.Engine().globalFlags.flags[0], 2);
+  EXPECT_EQ(run.Engine().globalFlags.flags[2], 0);
 }
 
 TEST(ControlFlow, QuitClosesWithoutAsking) {
@@ -173,7 +173,7 @@ TEST(Variables, ArithmeticWrapsAndNeverTraps) {
   EXPECT_EQ(Var(run, "E"), INT32_MIN);
   EXPECT_EQ(Var(run, "F"), 9);
   EXPECT_EQ(Var(run, "G"), 9);
-  EXPECT_EQ(run.Window().variables.names[2], "C");
+  EXPECT_EQ(run.Engine().variables.names[2], "C");
 }
 
 TEST(Variables, RandomStaysInItsRange) {

@@ -15,6 +15,7 @@ struct RecordingSink : ScriptErrorSink {
   void ScenarioError(const std::string& message) override {
     messages.push_back(SjisToUtf8(message));
   }
+  bool Failed() const override { return !messages.empty(); }
 };
 
 // A scenario buffer made from one file's text, as the loader would store it.

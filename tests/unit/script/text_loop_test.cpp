@@ -14,7 +14,7 @@ struct Position {
 };
 
 Position At(GameRun& run) {
-  return {run.Window().text.textCol, run.Window().text.textRow};
+  return {run.Engine().text.textCol, run.Engine().text.textRow};
 }
 
 TEST(TextLoop, RowsFollowLineEndsAndEmptyLines) {
@@ -22,7 +22,7 @@ TEST(TextLoop, RowsFollowLineEndsAndEmptyLines) {
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::ClickWait);
   EXPECT_EQ(At(run), (Position{1, 3}));
-  EXPECT_EQ(run.Window().variables.Count(), 2);
+  EXPECT_EQ(run.Engine().variables.Count(), 2);
   run.Click();
   run.Advance(100);  // the LF after "@" ends the row when the text goes on
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
@@ -69,7 +69,7 @@ TEST(TextLoop, LineJoinAndColours) {
   GameRun run({{"0.txt", "*START\nあ/\nい[3]う[ 12 ]え[ab]@\nCLICK\n"}});
   run.Advance(100);
   EXPECT_EQ(At(run), (Position{4, 0}));
-  EXPECT_EQ(run.Window().text.textColour, 0x01000000u);
+  EXPECT_EQ(run.Engine().text.textColour, 0x01000000u);
 }
 
 TEST(TextLoop, VariableValuesAsFullWidthCells) {
@@ -82,11 +82,11 @@ TEST(TextLoop, TimedWaitsInText) {
   GameRun run({{"0.txt", "*START\nあ%D10い%W2@\nCLICK\n"}});
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::DelayWait);
-  EXPECT_EQ(run.Window().script.delaySkippable, 1);
+  EXPECT_EQ(run.Engine().script.delaySkippable, 1);
   run.App().OnCommand(kCmdSkip);
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::DelayWait);  // %W is not skippable
-  EXPECT_EQ(run.Window().script.delaySkippable, 0);
+  EXPECT_EQ(run.Engine().script.delaySkippable, 0);
   run.Advance(200);
   EXPECT_NE(run.State(), ExecState::DelayWait);
 }
@@ -135,7 +135,7 @@ TEST(TextLoop, ClicksDuringTextAnswerOnlyTextWaits) {
   // A click that arrives while a run is in progress is discarded unless the run ends in a
   // text wait: the run clears InputReady.
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
-  run.Window().script.inputReady = false;
+  run.Engine().script.inputReady = false;
   run.App().OnLButtonUp(0, 0);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
 }

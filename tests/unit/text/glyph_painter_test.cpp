@@ -1,5 +1,3 @@
-#include "text/glyph_painter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "engine/text_output.h"
 #include "graphics/surface.h"
 #include "platform/font.h"
 #include "platform/frame.h"
 #include "platform/sjis.h"
-#include "text/glyph_output.h"
+#include "text/glyph_ink.h"
 
 namespace twd3 {
 namespace {

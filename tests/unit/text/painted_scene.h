@@ -17,10 +17,10 @@ inline uint32_t Shown(GameRun& run, int x, int y) {
 
 // A picture on the screen, as a picture change would leave it, so that dimming shows.
 inline void PaintScene(GameRun& run) {
-  SceneSurfaces& s = run.Window().surfaces;
+  SceneSurfaces& s = run.Engine().surfaces;
   s.sceneSurface.Fill(0xC8, 0x64, 0x40);
   s.screenSurface.Fill(0xC8, 0x64, 0x40);
-  run.Window().PresentScreen();
+  run.Engine().PresentScreen();
 }
 
 }  // namespace twd3::test

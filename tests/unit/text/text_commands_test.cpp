@@ -26,7 +26,7 @@ TEST(TextCommands, StoreTheirNumbers) {
                 "DEFCOLOR 19,12,1\nCLICK\n"}});
   run.Advance(100);
   ASSERT_EQ(run.State(), ExecState::CommandClickWait);
-  const TextState& t = run.Window().text;
+  const TextState& t = run.Engine().text;
   EXPECT_EQ(t.textCol, 3);
   EXPECT_EQ(t.textRow, 4);
   EXPECT_EQ(t.textWindow.left, 10);
@@ -66,7 +66,7 @@ TEST(TextCommands, ShadeTakesOnlyOnOrOff) {
     GameRun run({{"0.txt", std::string("*START\n") + c.lines + "CLICK\n"}});
     run.Advance(100);
     EXPECT_EQ(run.Output(), "") << c.lines;
-    EXPECT_EQ(run.Window().text.shadeOn, c.shadeOn) << c.lines;
+    EXPECT_EQ(run.Engine().text.shadeOn, c.shadeOn) << c.lines;
   }
 }
 
@@ -90,7 +90,7 @@ TEST(TextCommands, FontKeepsThePreviousFaceWhenTheNewOneIsMissing) {
     run.Advance(100);
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(run.Output(), "");
-    const TextState& t = run.Window().text;
+    const TextState& t = run.Engine().text;
     EXPECT_EQ(t.fontFace, c.face);
     EXPECT_EQ(t.glyphWidth, 24);
     EXPECT_EQ(t.glyphHeight, 24);
@@ -104,8 +104,8 @@ TEST(TextCommands, TextClearDimsTheEmptyWindowAndTheRunGoesOn) {
   PaintScene(run);
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
-  EXPECT_EQ(run.Window().variables.Count(), 1);
-  const TextState& t = run.Window().text;
+  EXPECT_EQ(run.Engine().variables.Count(), 1);
+  const TextState& t = run.Engine().text;
   EXPECT_EQ(t.textCol, 0);
   EXPECT_EQ(t.textRow, 0);
   EXPECT_EQ(t.windowDimmed, 1);
@@ -113,7 +113,7 @@ TEST(TextCommands, TextClearDimsTheEmptyWindowAndTheRunGoesOn) {
   for (int x = 12; x < 44; ++x) {
     for (int y = 16; y < 49; ++y) {
       ASSERT_EQ(Shown(run, x, y), kDimmed) << x << "," << y;
-      const uint8_t* layer = run.Window().surfaces.textLayer.At(x, y);
+      const uint8_t* layer = run.Engine().surfaces.textLayer.At(x, y);
       ASSERT_TRUE(layer[0] == 1 && layer[1] == 1 && layer[2] == 1);
     }
   }
@@ -128,15 +128,15 @@ TEST(TextCommands, TextOffShowsTheBareSceneAndEndsTheRun) {
   run.Click();
   run.Advance(100);  // the LF, then TEXT OFF
   EXPECT_EQ(run.State(), ExecState::Ready);
-  EXPECT_EQ(run.Window().variables.Count(), 0);
-  EXPECT_EQ(run.Window().text.windowDimmed, 0);
-  EXPECT_EQ(run.Window().text.textRow, 0);
+  EXPECT_EQ(run.Engine().variables.Count(), 0);
+  EXPECT_EQ(run.Engine().text.windowDimmed, 0);
+  EXPECT_EQ(run.Engine().text.textRow, 0);
   for (int y = 16; y < 49; y += 3) {
     for (int x = 12; x < 44; x += 3) ASSERT_EQ(Shown(run, x, y), kScene) << x << "," << y;
   }
   run.Advance(100);
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
-  EXPECT_EQ(run.Window().variables.Count(), 1);
+  EXPECT_EQ(run.Engine().variables.Count(), 1);
 }
 
 // WINDOW keeps what it is given; the dimming takes the part inside the picture, edges included.
@@ -164,8 +164,8 @@ TEST(TextWindow, DimmingCoversTheRectangleClippedToThePicture) {
     run.Advance(100);
     SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
     ASSERT_EQ(run.Output(), "");
-    EXPECT_EQ(run.Window().text.textWindow.left, c.left);
-    EXPECT_EQ(run.Window().text.textWindow.bottom, c.bottom);
+    EXPECT_EQ(run.Engine().text.textWindow.left, c.left);
+    EXPECT_EQ(run.Engine().text.textWindow.bottom, c.bottom);
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) {
         const bool in = x >= c.dimLeft && x <= c.dimRight && y >= c.dimTop && y <= c.dimBottom;
@@ -181,12 +181,12 @@ TEST(TextWindow, PageClearsThePageAndDimsAgainOnlyAWindowThatWasDimmed) {
   PaintScene(bare);
   bare.Advance(100);
   EXPECT_EQ(Shown(bare, 100, 100), kScene);
-  EXPECT_EQ(bare.Window().text.windowDimmed, 0);
+  EXPECT_EQ(bare.Engine().text.windowDimmed, 0);
 
   GameRun dimmed({{"0.txt", "*START\n■■\nPAGE 40,50,10,5\nCLICK\n"}});
   PaintScene(dimmed);
   dimmed.Advance(100);
-  const TextState& t = dimmed.Window().text;
+  const TextState& t = dimmed.Engine().text;
   EXPECT_EQ(t.textOriginX, 40);
   EXPECT_EQ(t.textOriginY, 50);
   EXPECT_EQ(t.textCols, 10);
@@ -220,8 +220,8 @@ TEST(TextGrid, RowsPastThePageAreReachedOnlyByLocate) {
     run.Advance(100);
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(run.Output(), c.overflows ? "[box] twd3 | 文字がはみ出してしまいました\n" : "");
-    EXPECT_EQ(run.Window().text.textCol, c.col);
-    EXPECT_EQ(run.Window().text.textRow, c.row);
+    EXPECT_EQ(run.Engine().text.textCol, c.col);
+    EXPECT_EQ(run.Engine().text.textRow, c.row);
   }
   // The cell on row 13 is drawn where the grid puts it, below the page.
   GameRun run({{"0.txt", "*START\nLOCATE 0,13\n■@\nCLICK\n"}});
@@ -268,7 +268,7 @@ TEST(Write, DrawsOneGlyphAtThePixelWithItsShadowButNoBoldStrike) {
                 "*START\nLOCATE 5,5\nBOLDON 3\nSHADE ON\nSHADECOLOR 13\nWRITE 0,0,\"■\"\n"
                 "CLICK\n"}});
   run.Advance(100);
-  const TextState& t = run.Window().text;
+  const TextState& t = run.Engine().text;
   EXPECT_EQ(t.textCol, 5);
   EXPECT_EQ(t.textRow, 5);
   EXPECT_EQ(t.windowDimmed, 1);

@@ -33,8 +33,8 @@ TEST(WaitCursor, BlinksInTheCellAfterTheTextAndErasesToTheDimmedScene) {
   // The text window ends inside the cursor's rectangle (44..47 x 16..18).
   GameRun run({{"0.txt", "*START\nWINDOW 0,0,45,16\nあ@\nCLICK\n"}});
   PaintScene(run);
-  run.Window().surfaces.cursorPictures[0] = Picture(4, 3, 0xFF00FF);
-  const CursorState& c = run.Window().cursor;
+  run.Engine().surfaces.cursorPictures[0] = Picture(4, 3, 0xFF00FF);
+  const CursorState& c = run.Engine().cursor;
   run.Advance(100);
   ASSERT_EQ(run.State(), ExecState::ClickWait);
   EXPECT_EQ(c.cursorDrawn, 1);
@@ -78,7 +78,7 @@ TEST(WaitCursor, PixelsOfTheTransparencyColourAreNotDrawn) {
   for (const auto& k : kCases) {
     GameRun run({{"0.txt", "*START\n@\nCLICK\n"}});
     PaintScene(run);
-    SceneSurfaces& s = run.Window().surfaces;
+    SceneSurfaces& s = run.Engine().surfaces;
     s.transparentRed = k.keyRed;
     s.transparentGreen = k.keyGreen;
     s.transparentBlue = k.keyBlue;
@@ -94,8 +94,8 @@ TEST(WaitCursor, PageWaitAfterAFullRowShowsPictureOneAtTheNextRowAndItsClickClea
   for (int i = 0; i < 19; ++i) row += "■";
   GameRun run({{"0.txt", "*START\nLOCATE 0,11\n" + row + "\\\nあ@\nCLICK\n"}});
   PaintScene(run);
-  run.Window().surfaces.cursorPictures[0] = Picture(3, 3, 0xFF0000);
-  run.Window().surfaces.cursorPictures[1] = Picture(2, 2, 0x0000FF);
+  run.Engine().surfaces.cursorPictures[0] = Picture(3, 3, 0xFF0000);
+  run.Engine().surfaces.cursorPictures[1] = Picture(2, 2, 0x0000FF);
   run.Advance(100);
   ASSERT_EQ(run.State(), ExecState::PageWait);
   EXPECT_EQ(run.Output(), "");
@@ -108,8 +108,8 @@ TEST(WaitCursor, PageWaitAfterAFullRowShowsPictureOneAtTheNextRowAndItsClickClea
   EXPECT_EQ(Shown(run, 28, 11 * 33 + 32), kDimmed);
   EXPECT_EQ(Shown(run, 13, 413), kDimmed);
   run.Advance(100);  // the LF after "\" went with it: the text goes on in the first row
-  EXPECT_EQ(run.Window().text.textCol, 1);
-  EXPECT_EQ(run.Window().text.textRow, 0);
+  EXPECT_EQ(run.Engine().text.textCol, 1);
+  EXPECT_EQ(run.Engine().text.textRow, 0);
   EXPECT_EQ(Shown(run, 44, 16), 0xFF0000u);
 }
 
@@ -128,7 +128,7 @@ TEST(WaitCursor, IsClippedToThePicture) {
   for (const auto& k : kCases) {
     GameRun run({{"0.txt", std::string("*START\n") + k.locate + "\n@\nCLICK\n"}});
     PaintScene(run);
-    run.Window().surfaces.cursorPictures[0] = Picture(100, 100, 0x123456);
+    run.Engine().surfaces.cursorPictures[0] = Picture(100, 100, 0x123456);
     run.Advance(600);  // drawn, then erased
     SCOPED_TRACE(k.locate);
     EXPECT_EQ(Shown(run, k.x, k.y), kDimmed);
@@ -156,8 +156,8 @@ TEST(CursorCommand, ReplacesOnlyPicturesZeroAndOne) {
     run.Advance(100);
     SCOPED_TRACE(k.lines);
     EXPECT_EQ(run.Output(), "");
-    EXPECT_EQ(run.Window().cursor.cursorFiles[0], k.first);
-    EXPECT_EQ(run.Window().cursor.cursorFiles[1], k.second);
+    EXPECT_EQ(run.Engine().cursor.cursorFiles[0], k.first);
+    EXPECT_EQ(run.Engine().cursor.cursorFiles[1], k.second);
   }
 }
 

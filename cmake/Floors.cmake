@@ -1,0 +1,32 @@
+# The wall around the engine floors (subsystems, engine, app): they reach the world only through
+# the Host. twd3_engine_floor(target) makes a forbidden include or call a compile error:
+# - every header below resolves first to a stub that stops the build with #error, so an engine
+#   file cannot include a third-party, system or host-specific header;
+# - cmake/forbidden.h is force-included and poisons the C library's file, clock, environment,
+#   random and console functions.
+
+set(TWD3_FORBIDDEN_HEADERS
+  SDL.h SDL2/SDL.h SDL_mixer.h SDL2/SDL_mixer.h imgui.h
+  ft2build.h freetype/freetype.h fontconfig/fontconfig.h iconv.h
+  png.h jpeglib.h gif_lib.h archive.h archive_entry.h
+  libavformat/avformat.h libavcodec/avcodec.h libswscale/swscale.h libswresample/swresample.h
+  fluidsynth.h dirent.h fstream iostream)
+
+set(TWD3_FORBIDDEN_DIR ${CMAKE_BINARY_DIR}/forbidden)
+file(REMOVE_RECURSE ${TWD3_FORBIDDEN_DIR})
+foreach(header ${TWD3_FORBIDDEN_HEADERS})
+  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+       "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n")
+endforeach()
+# The hosts' own headers, under the names the engine would use for them.
+file(GLOB TWD3_HOST_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/platform/sdl/*.h ${CMAKE_SOURCE_DIR}/src/platform/headless/*.h)
+foreach(header ${TWD3_HOST_HEADERS})
+  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+       "#error \"${header}: engine code sees only the Host interfaces, never a host of its own\"\n")
+endforeach()
+
+function(twd3_engine_floor target)
+  target_include_directories(${target} BEFORE PRIVATE ${TWD3_FORBIDDEN_DIR})
+  target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/forbidden.h)
+endfunction()

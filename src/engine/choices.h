@@ -1,0 +1,15 @@
+#pragma once
+
+namespace twd3 {
+
+class Engine;
+
+// Redraws every option, the highlighted one in the highlight colour.
+void DrawChoices(Engine& e);
+// The hit test of the option block under the mouse.
+void HoverChoices(Engine& e, int x, int y);
+// Left clicks in TitleWait and ChoiceWait.
+void ClickTitle(Engine& e);
+void ClickChoice(Engine& e);
+
+}  // namespace twd3

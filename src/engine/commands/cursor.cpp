@@ -1,0 +1,25 @@
+// CURSOR: replaces one of the two click-wait cursor pictures.
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/pictures.h"
+#include "script/params.h"
+
+namespace twd3 {
+
+Flow CmdCursor(Engine& e) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  e.lexer.SkipParamSeparators();
+  std::string file = e.lexer.ReadString();
+  if (e.script.failed) return Flow::End;
+  // Only pictures 0 and 1 exist; any other number changes nothing.
+  if (n == 0 || n == 1) {
+    LoadPicture(e, file, e.surfaces.cursorPictures[n]);
+    e.cursor.cursorFiles[n] = std::move(file);
+  }
+  return EndOfCommand(e.lexer);
+}
+
+}  // namespace twd3

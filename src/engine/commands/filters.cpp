@@ -1,0 +1,84 @@
+// MONO, MONOCRO, MONOOFF, NEGA, TRANSPARENT, TRANSRANGE.
+#include "engine/filters.h"
+
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/screen.h"
+#include "graphics/blit.h"
+#include "graphics/hex_pair.h"
+
+namespace twd3 {
+
+namespace {
+
+// The tint goes on now and stays on for every picture shown after it.
+Flow Tint(Engine& e, int red, int green, int blue) {
+  e.pictures.tintRed = red;
+  e.pictures.tintGreen = green;
+  e.pictures.tintBlue = blue;
+  ApplyTint(e, red, green, blue);
+  e.pictures.tintFilterOn = 1;
+  e.PresentScreen();
+  if (e.text.windowDimmed) ShowTextWindow(e);
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+}  // namespace
+
+Flow CmdMono(Engine& e) {
+  return Tint(e, 255, 255, 255);
+}
+
+Flow CmdMonocro(Engine& e) {
+  const std::string token = e.lexer.ReadToken();
+  if (e.script.failed) return Flow::End;
+  if (token.size() != 7) {
+    e.ScenarioError(Message("命令MONOCRO:ＲＧＢ指定はMONOCRO #rrggbb rr,gg,bbは二桁の１６進数"));
+    return Flow::End;
+  }
+  return Tint(e, HexPairValue(token[1], token[2]), HexPairValue(token[3], token[4]),
+              HexPairValue(token[5], token[6]));
+}
+
+Flow CmdMonooff(Engine& e) {
+  e.pictures.tintFilterOn = 0;
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdNega(Engine& e) {
+  ApplyNegative(e);
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdTransparent(Engine& e) {
+  Lexer& lx = e.lexer;
+  int32_t rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) lx.SkipParamSeparators();
+    rgb[i] = lx.ReadNumber();
+    if (e.script.failed) return Flow::End;
+  }
+  SceneSurfaces& s = e.surfaces;
+  s.transparentRed = rgb[0];
+  s.transparentGreen = rgb[1];
+  s.transparentBlue = rgb[2];
+  s.spriteLayer.Fill(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                     static_cast<uint8_t>(rgb[2]));
+  lx.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdTransrange(Engine& e) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  e.surfaces.transRange = n;
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+}  // namespace twd3

@@ -1,0 +1,215 @@
+// Jumps, calls, flag tests, the end of the game and the waits.
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/flags_file.h"
+#include "engine/save_point.h"
+
+namespace twd3 {
+namespace {
+
+constexpr size_t kMaxFieldBytes = 255;
+
+Flow Jump(Engine& e, const std::string& label) {
+  if (e.lexer.FindLabel(label)) e.script.execState = ExecState::Ready;
+  return Flow::End;
+}
+
+Flow EndWith(Engine& e, ExecState state) {
+  e.script.execState = state;
+  e.lexer.EndStatement();
+  return Flow::End;
+}
+
+bool ValidFlag(Engine& e, int32_t n) {
+  if (n >= 0 && n < GlobalFlags::kCount) return true;
+  e.ScenarioError(Message("グローバルフラグは０－９９です"));
+  return false;
+}
+
+Flow FlagJump(Engine& e, int32_t wanted) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  const std::string label = e.lexer.ReadToken();
+  if (e.script.failed || !ValidFlag(e, n)) return Flow::End;
+  if (e.globalFlags.flags[n] != wanted) {
+    e.lexer.EndStatement();
+    return Flow::Continue;
+  }
+  if (!e.lexer.FindLabel(label)) return Flow::End;
+  TakeSavePoint(e);
+  e.script.execState = ExecState::Ready;
+  return Flow::End;
+}
+
+Flow Delay(Engine& e, bool skippable) {
+  const int32_t ticks = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  // A count below 1 would never reach 0: it waits one tick.
+  e.script.delayTicks = ticks < 1 ? 1 : ticks;
+  e.script.delaySkippable = skippable;
+  return EndWith(e, ExecState::DelayWait);
+}
+
+}  // namespace
+
+Flow CmdGoto(Engine& e) {
+  const std::string label = e.lexer.ReadToken();
+  if (e.script.failed) return Flow::End;
+  return Jump(e, label);
+}
+
+Flow CmdGosub(Engine& e) {
+  const std::string label = e.lexer.ReadToken();
+  if (e.script.failed || !e.lexer.EndStatement()) return Flow::End;
+  ScriptState& s = e.script;
+  if (s.gosubDepth >= ScriptState::kReturnStackSize - 1) {
+    e.ScenarioError(Message("GOSUBのネストが深すぎます。"));
+    return Flow::End;
+  }
+  s.gosubStack[s.gosubDepth++] = s.readPos;
+  return Jump(e, label);
+}
+
+Flow CmdReturn(Engine& e) {
+  ScriptState& s = e.script;
+  if (s.gosubDepth <= 0) {
+    e.ScenarioError(Message("RETURNがGOSUBよりも先に呼ばれました"));
+    return Flow::End;
+  }
+  s.readPos = s.gosubStack[--s.gosubDepth];
+  s.execState = ExecState::Ready;
+  return Flow::End;
+}
+
+Flow CmdIf(Engine& e) {
+  Lexer& lx = e.lexer;
+  const int32_t a = lx.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  const std::string op = lx.ReadToken();
+  if (e.script.failed) return Flow::End;
+  const int32_t b = lx.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  bool holds;
+  if (op == "==") {
+    holds = a == b;
+  } else if (op == "!=") {
+    holds = a != b;
+  } else if (op == ">") {
+    holds = a > b;
+  } else if (op == "<") {
+    holds = a < b;
+  } else if (op == ">=") {
+    holds = a >= b;
+  } else if (op == "<=") {
+    holds = a <= b;
+  } else {
+    e.ScenarioError(Message("命令IF:演算子が間違っています。"));
+    return Flow::End;
+  }
+  if (lx.ReadToken() != "THEN") {
+    if (!e.script.failed) {
+      e.ScenarioError(Message("命令IF:形式はIF 数値 比較演算子 数値 THEN ラベル名"));
+    }
+    return Flow::End;
+  }
+  const std::string label = lx.ReadToken();
+  if (e.script.failed) return Flow::End;
+  if (holds) return Jump(e, label);
+  lx.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdEnd(Engine& e) {
+  e.script.execState = ExecState::RestartPending;
+  return Flow::End;
+}
+
+Flow CmdOn(Engine& e) {
+  return FlagJump(e, 1);
+}
+Flow CmdOff(Engine& e) {
+  return FlagJump(e, 0);
+}
+
+Flow CmdSet(Engine& e) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed || !ValidFlag(e, n)) return Flow::End;
+  e.globalFlags.flags[n] = 1;
+  WriteGlobalFlags(e);
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdReset(Engine& e) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  if (n == -1) {
+    e.globalFlags.flags.fill(0);
+  } else {
+    if (!ValidFlag(e, n)) return Flow::End;
+    e.globalFlags.flags[n] = 0;
+  }
+  WriteGlobalFlags(e);
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdClick(Engine& e) {
+  return EndWith(e, ExecState::CommandClickWait);
+}
+Flow CmdWait(Engine& e) {
+  return Delay(e, false);
+}
+Flow CmdDelay(Engine& e) {
+  return Delay(e, true);
+}
+
+Flow CmdResetTimer(Engine& e) {
+  e.script.timerBase = e.clock.NowMs();
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdWaitTimer(Engine& e) {
+  const int32_t ms = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  // A negative amount would wait for weeks; it means "no wait".
+  e.script.timerWaitMs = ms < 0 ? 0 : static_cast<uint32_t>(ms);
+  return EndWith(e, ExecState::TimerWait);
+}
+
+Flow CmdTrap(Engine& e) {
+  std::string word = e.lexer.ReadToken();
+  if (e.script.failed) return Flow::End;
+  if (word == "OFF") {
+    e.script.trapActive = false;
+  } else if (word == "VOID") {
+    e.script.trapActive = true;
+    e.script.trapLabel.clear();
+  } else {
+    if (word.size() > kMaxFieldBytes) word.resize(kMaxFieldBytes);
+    e.script.trapLabel = word;
+    e.script.trapActive = true;
+  }
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdCaption(Engine& e) {
+  std::string caption = e.lexer.ReadString();
+  if (e.script.failed) return Flow::End;
+  if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
+  e.SetCaption(caption);
+  if (!e.lexer.EndStatement()) return Flow::End;
+  e.config.windowCaption = caption;
+  e.script.execState = ExecState::Ready;
+  return Flow::End;
+}
+
+Flow CmdQuit(Engine& e) {
+  e.windowState.quitRequested = 1;
+  e.window.PostClose();
+  return Flow::End;
+}
+
+}  // namespace twd3

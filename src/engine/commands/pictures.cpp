@@ -1,0 +1,169 @@
+// BG, PLACE, PUTSP, DELSP and the archive switch: the layers a PRINT will show.
+#include "engine/pictures.h"
+
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/pictures.h"
+#include "engine/screen.h"
+#include "graphics/blit.h"
+#include "graphics/clipping.h"
+#include "graphics/hex_pair.h"
+#include "graphics/keyed_copy.h"
+#include "graphics/plugin_table.h"
+
+namespace twd3 {
+namespace {
+
+constexpr size_t kMaxNameBytes = 255;
+
+// Fills with the key colour; a channel outside 0…255 fills with its low eight bits.
+void FillWithKey(SceneSurfaces& s, Surface& target, Rect area) {
+  FillRect(target, area, static_cast<uint8_t>(s.transparentRed),
+           static_cast<uint8_t>(s.transparentGreen), static_cast<uint8_t>(s.transparentBlue));
+}
+
+std::string Cut(std::string text) {
+  if (text.size() > kMaxNameBytes) text.resize(kMaxNameBytes);
+  return text;
+}
+
+bool ValidSlot(Engine& e, int32_t n, int32_t lowest, const char* message) {
+  if (n >= lowest && n <= 9) return true;
+  e.ScenarioError(Message(message));
+  return false;
+}
+
+}  // namespace
+
+Flow CmdBg(Engine& e) {
+  Lexer& lx = e.lexer;
+  SceneSurfaces& s = e.surfaces;
+  lx.SkipWhite();
+  if (lx.Peek() == '"') {
+    const std::string name = lx.ReadString();
+    if (e.script.failed) return Flow::End;
+    e.pictures.backgroundName = Cut(name);
+    Surface loaded;
+    LoadPicture(e, name, loaded);
+    if (loaded.width != SceneSurfaces::kWidth || loaded.height != SceneSurfaces::kHeight) {
+      e.ScenarioError(Message("背景画像は640x480固定です"));
+      return Flow::End;
+    }
+    DrawTo(loaded, s.backgroundSurface, 0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
+  } else {
+    const std::string token = lx.ReadToken();
+    if (e.script.failed) return Flow::End;
+    if (token == "BLACK") {
+      s.backgroundSurface.Fill(0, 0, 0);
+      e.pictures.backgroundName = "black";
+    } else if (token == "WHITE") {
+      s.backgroundSurface.Fill(255, 255, 255);
+      e.pictures.backgroundName = "white";
+    } else if (!token.empty() && token[0] == '#') {
+      if (token.size() != 7) {
+        e.ScenarioError(Message("命令BG:ＲＧＢ指定はBG #rrggbb rr,gg,bbは二桁の１６進数"));
+        return Flow::End;
+      }
+      s.backgroundSurface.Fill(static_cast<uint8_t>(HexPairValue(token[1], token[2])),
+                               static_cast<uint8_t>(HexPairValue(token[3], token[4])),
+                               static_cast<uint8_t>(HexPairValue(token[5], token[6])));
+      e.pictures.backgroundName = "\\" + token.substr(1);
+    } else {
+      e.ScenarioError(Message("BG命令への指定が間違っています"));
+      return Flow::End;
+    }
+  }
+  ClearSpriteLayer(e);
+  lx.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdPlace(Engine& e) {
+  Lexer& lx = e.lexer;
+  const int32_t n = lx.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  lx.SkipParamSeparators();
+  if (!ValidSlot(e, n, 0, "命令PLACEでエラー。位置番号は０から９までです")) return Flow::End;
+  int32_t v[4];
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) lx.SkipParamSeparators();
+    v[i] = lx.ReadNumber();
+    if (e.script.failed) return Flow::End;
+  }
+  SpriteSlot& slot = e.pictures.sprites[n];
+  slot.left = v[0];
+  slot.top = v[1];
+  slot.right = v[2];
+  slot.bottom = v[3];
+  auto inside = [](int32_t value, int32_t limit) { return value >= 0 && value <= limit; };
+  if (!inside(v[0], 639) || !inside(v[2], 639) || !inside(v[1], 479) || !inside(v[3], 479)) {
+    e.ScenarioError(Message("命令PLACEへの座標指定が範囲外です。範囲(0,0)-(639,379)"));
+    return Flow::End;
+  }
+  lx.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdPutsp(Engine& e) {
+  Lexer& lx = e.lexer;
+  SceneSurfaces& s = e.surfaces;
+  const int32_t n = lx.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  lx.SkipParamSeparators();
+  const std::string name = lx.ReadString();
+  if (e.script.failed) return Flow::End;
+  if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
+  SpriteSlot& slot = e.pictures.sprites[n];
+  slot.file = Cut(name);
+  FillWithKey(s, s.spriteWorkSurface, Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight});
+  Surface picture;
+  LoadPicture(e, name, picture);
+  // 64-bit sizes: the rectangle comes from the scenario.
+  const int64_t width = static_cast<int64_t>(slot.right) - slot.left + 1;
+  const int64_t height = static_cast<int64_t>(slot.bottom) - slot.top + 1;
+  if (width > 0 && height > 0) {
+    DrawTo(picture, s.spriteWorkSurface, 0, 0, static_cast<int>(std::min<int64_t>(width, 640)),
+           static_cast<int>(std::min<int64_t>(height, 480)));
+  }
+  KeyedCopyRect(s.spriteWorkSurface, s.spriteLayer, slot.left, slot.top, slot.right, slot.bottom,
+                SpriteKey(s));
+  lx.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdDelsp(Engine& e) {
+  const int32_t n = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  if (!ValidSlot(e, n, -1, "命令DELSP:位置指定番号は－１から９まで(－１は全部消す）です")) {
+    return Flow::End;
+  }
+  if (n == -1) {
+    ClearSpriteLayer(e);
+  } else {
+    SpriteSlot& slot = e.pictures.sprites[n];
+    FillWithKey(e.surfaces, e.surfaces.spriteLayer,
+                InclusiveRect(slot.left, slot.top, slot.right, slot.bottom));
+    slot.file.clear();
+  }
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdArcon(Engine& e) {
+  const std::string name = e.lexer.ReadString();
+  if (e.script.failed) return Flow::End;
+  e.pictures.archiveFileName = Cut(name);
+  e.pictures.archiveMode = 1;
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+Flow CmdArcoff(Engine& e) {
+  e.pictures.archiveMode = 0;
+  e.lexer.EndStatement();
+  return Flow::Continue;
+}
+
+}  // namespace twd3

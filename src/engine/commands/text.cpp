@@ -1,0 +1,91 @@
+// The message page: clearing or hiding it, its grid, the dimmed rectangle, the text position and
+// single glyphs placed anywhere.
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/message_page.h"
+#include "engine/save_point.h"
+#include "engine/screen.h"
+#include "engine/text_output.h"
+#include "graphics/blit.h"
+#include "script/params.h"
+
+namespace twd3 {
+namespace {
+
+// The page's text goes, the position returns to the first cell and the screen holds the bare scene.
+void BlankPage(Engine& e) {
+  e.surfaces.textLayer.Fill(1, 1, 1);
+  e.text.textCol = 0;
+  e.text.textRow = 0;
+  CopyAll(e.surfaces.sceneSurface, e.surfaces.screenSurface);
+}
+
+}  // namespace
+
+Flow CmdText(Engine& e) {
+  const std::string word = e.lexer.ReadToken();
+  if (e.script.failed) return Flow::End;
+  if (word == "CLEAR") {
+    BlankPage(e);
+    e.text.windowDimmed = 1;
+    ShowTextWindow(e);
+    if (!e.lexer.EndStatement()) return Flow::End;
+    TakeSavePoint(e);
+    return Flow::Continue;
+  }
+  if (word == "OFF") {
+    BlankPage(e);
+    e.PresentScreen();
+    e.text.windowDimmed = 0;
+    if (!e.lexer.EndStatement()) return Flow::End;
+    // The undimmed scene stays on the screen until the next tick.
+    e.script.execState = ExecState::Ready;
+    TakeSavePoint(e);
+    return Flow::End;
+  }
+  e.ScenarioError(Message("命令TEXT:TEXT CLEAR又はTEXT OFFが正しい形式です"));
+  return Flow::End;
+}
+
+Flow CmdLocate(Engine& e) {
+  const auto n = ReadNumbers<2>(e.lexer);
+  if (!n) return Flow::End;
+  e.text.textCol = (*n)[0];
+  e.text.textRow = (*n)[1];
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdWindow(Engine& e) {
+  const auto n = ReadNumbers<4>(e.lexer);
+  if (!n) return Flow::End;
+  // Kept as given (saved games hold it so); the dimming clips it to the picture.
+  e.text.textWindow = TextWindowRect{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdPage(Engine& e) {
+  const auto n = ReadNumbers<4>(e.lexer);
+  if (!n) return Flow::End;
+  TextState& t = e.text;
+  t.textOriginX = (*n)[0];
+  t.textOriginY = (*n)[1];
+  t.textCols = (*n)[2];
+  t.textRows = (*n)[3];
+  // A new grid starts an empty page, without a save point.
+  ClearPage(e);
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdWrite(Engine& e) {
+  const auto at = ReadNumbers<2>(e.lexer);
+  if (!at) return Flow::End;
+  e.lexer.SkipParamSeparators();
+  const std::string glyph = e.lexer.ReadString();
+  if (e.script.failed) return Flow::End;
+  if (!DrawGlyphAt(e, glyph, e.text.textColour, (*at)[0], (*at)[1], true)) return Flow::End;
+  return EndOfCommand(e.lexer);
+}
+
+}  // namespace twd3

@@ -1,0 +1,82 @@
+// How glyphs look: the font and cell size, the bold and shadow strikes, the choice colours.
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "script/params.h"
+
+namespace twd3 {
+namespace {
+
+// What the face field holds, without its terminator; no installed family has a longer name.
+constexpr size_t kMaxFaceBytes = 67;
+
+}  // namespace
+
+Flow CmdFont(Engine& e) {
+  const auto n = ReadNumbers<4>(e.lexer);
+  if (!n) return Flow::End;
+  TextState& t = e.text;
+  t.glyphWidth = (*n)[0];
+  t.glyphHeight = (*n)[1];
+  t.glyphGapX = (*n)[2];
+  t.glyphGapY = (*n)[3];
+  e.lexer.SkipParamSeparators();
+  std::string face = e.lexer.ReadString();
+  if (e.script.failed) return Flow::End;
+  // A face the system does not have keeps the previous one, silently; the sizes stay set.
+  if (face.size() <= kMaxFaceBytes && e.fonts.FontExists(face)) t.fontFace = std::move(face);
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdBoldOn(Engine& e) {
+  const auto n = ReadNumbers<1>(e.lexer);
+  if (!n) return Flow::End;
+  e.text.boldOn = 1;
+  e.text.boldShift = (*n)[0];
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdBoldOff(Engine& e) {
+  e.text.boldOn = 0;
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdDefColor(Engine& e) {
+  const auto n = ReadNumbers<3>(e.lexer);
+  if (!n) return Flow::End;
+  // Stored as given; an index past the palette draws black.
+  e.text.highlightColourIndex = (*n)[0];
+  e.text.normalColourIndex = (*n)[1];
+  e.text.emptySlotColourIndex = (*n)[2];
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdShade(Engine& e) {
+  const std::string word = e.lexer.ReadToken();
+  if (e.script.failed) return Flow::End;
+  // Any other word leaves the shadow as it is.
+  if (word == "ON") {
+    e.text.shadeOn = 1;
+  } else if (word == "OFF") {
+    e.text.shadeOn = 0;
+  }
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdShadeColor(Engine& e) {
+  const auto n = ReadNumbers<1>(e.lexer);
+  if (!n) return Flow::End;
+  e.text.shadeColour = PaletteIndex(static_cast<uint32_t>((*n)[0]));
+  return EndOfCommand(e.lexer);
+}
+
+Flow CmdShadePlace(Engine& e) {
+  const auto n = ReadNumbers<2>(e.lexer);
+  if (!n) return Flow::End;
+  e.text.shadeDX = (*n)[0];
+  e.text.shadeDY = (*n)[1];
+  return EndOfCommand(e.lexer);
+}
+
+}  // namespace twd3

@@ -1,0 +1,77 @@
+#include "engine/engine.h"
+
+#include "engine/music.h"
+#include "graphics/blit.h"
+#include "graphics/clipping.h"
+#include "platform/sjis.h"
+
+namespace twd3 {
+
+Engine::Engine(Host& h, AppConfig& c)
+    : host(h),
+      clock(h.Clock()),
+      window(h.Window()),
+      folder(h.Folder()),
+      device(h.Media()),
+      config(c),
+      lexer(script.scenario, script.readPos, variables, *this) {}
+
+Engine::~Engine() = default;
+
+void Engine::PresentScreen() {
+  PresentRect(0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
+}
+
+void Engine::PresentRect(int left, int top, int right, int bottom) {
+  const Surface& screen = surfaces.screenSurface;
+  const Rect area =
+      ClipRect(Rect{left, top, right, bottom}, ClientFrame::kWidth, ClientFrame::kHeight);
+  if (screen.Empty() || area.Empty()) return;
+  CopyRect(screen, window.Client(), area);
+  window.ShowClient(area);
+}
+
+void Engine::SetCaption(const std::string& sjis) {
+  window.SetCaption(SjisToUtf8(sjis));
+}
+
+void Engine::ToggleFullScreen() {
+  if (!windowState.fullScreen) {
+    window.SetFullScreen(true);
+    window.AttachMenu(false);
+  } else {
+    window.AttachMenu(true);
+    window.SetFullScreen(false);
+  }
+  windowState.fullScreen = !windowState.fullScreen;
+  if (!windowState.destroyed) PresentScreen();
+}
+
+void Engine::LoseFocus() {
+  if (windowState.fullScreen) ToggleFullScreen();
+}
+
+void Engine::ShowBox(const std::string& sjisText, const std::string& sjisCaption) {
+  LoseFocus();
+  window.MessageBox(sjisCaption.empty() ? window.AppName() : SjisToUtf8(sjisCaption),
+                    SjisToUtf8(sjisText));
+}
+
+bool Engine::Ask(const std::string& sjisText) {
+  LoseFocus();
+  return window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
+}
+
+void Engine::ScenarioError(const std::string& sjisMessage) {
+  // Only the first error is reported: the scenario stops there.
+  if (script.failed) return;
+  script.failed = true;
+  windowState.quitRequested = 1;
+  clock.KillTimer(kMainTimer);
+  clock.KillTimer(kCursorTimer);
+  StopMusicImmediately(*this);
+  ShowBox(sjisMessage);
+  window.PostClose();
+}
+
+}  // namespace twd3

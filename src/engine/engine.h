@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/config.h"
+#include "graphics/picture_state.h"
+#include "graphics/scene_surfaces.h"
+#include "media/media_state.h"
+#include "platform/font.h"
+#include "platform/host.h"
+#include "save/global_flags.h"
+#include "script/choice_state.h"
+#include "script/lexer.h"
+#include "script/random.h"
+#include "script/script_state.h"
+#include "script/variables.h"
+#include "text/text_state.h"
+
+namespace twd3 {
+
+// The window's own flags.
+struct WindowState {
+  int32_t fullScreen = 0;
+  int32_t menuBarShown = 0;
+  int32_t firstPaintPending = 1;
+  int32_t moviePlaying = 0;
+  int32_t quitRequested = 0;
+  bool destroyed = false;
+};
+
+// The owner of all engine state, one plain struct per subsystem, and of the host's interfaces.
+// The script's commands are free functions over this object; the window messages that drive it
+// live a floor up, in the application.
+class Engine : public ScriptErrorSink {
+ public:
+  static constexpr int kMainTimer = 1;
+  static constexpr int kCursorTimer = 5;
+
+  Engine(Host& host, AppConfig& config);
+  ~Engine() override;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  bool Destroyed() const { return windowState.destroyed; }
+
+  void ScenarioError(const std::string& sjisMessage) override;
+  bool Failed() const override { return script.failed; }
+  // A modal box (OK button) and a Yes/No question; texts are Shift_JIS. An empty caption means the
+  // application's name.
+  void ShowBox(const std::string& sjisText, const std::string& sjisCaption = {});
+  bool Ask(const std::string& sjisText);
+  void ToggleFullScreen();
+  // A modal box takes the keyboard focus, and with it full screen.
+  void LoseFocus();
+  void SetCaption(const std::string& sjis);
+  // Copies screenSurface (or a part) to the client area and shows it.
+  void PresentScreen();
+  void PresentRect(int left, int top, int right, int bottom);
+
+  Host& host;
+  HostClock& clock;
+  HostWindow& window;
+  GameFolder& folder;
+  MediaDevice& device;
+  AppConfig& config;
+
+  WindowState windowState;
+  ScriptState script;
+  Variables variables;
+  ScriptRandom random;
+  GlobalFlags globalFlags;
+  TextState text;
+  CursorState cursor;
+  ChoiceState choices;
+  SceneSurfaces surfaces;
+  PictureState pictures;
+  MediaState media;
+  FontLibrary fonts;
+  Lexer lexer;
+};
+
+}  // namespace twd3

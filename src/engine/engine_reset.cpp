@@ -1,0 +1,67 @@
+#include "engine/engine_reset.h"
+
+#include "engine/engine.h"
+#include "engine/flags_file.h"
+#include "engine/pictures.h"
+#include "engine/save_point.h"
+#include "script/scenario_loader.h"
+
+namespace twd3 {
+
+void ResetEngine(Engine& e) {
+  e.random.Seed(e.clock.RandomSeed());
+
+  TextState& t = e.text;
+  const int32_t boldShift = t.boldShift;  // survives resets
+  t = TextState{};
+  t.boldShift = boldShift;
+  t.fontFace = "\x82\x6c\x82\x72 \x96\xbe\x92\xa9";  // "ＭＳ 明朝"
+
+  e.media.fadeStepMs = 0;
+  e.media.fadeOutOn = 0;
+  e.pictures.archiveMode = 0;
+  e.windowState.moviePlaying = 0;
+  e.surfaces.transRange = 0;
+  e.script.gosubDepth = 0;
+  e.script.trapActive = false;
+  e.media.bgWaveName = "none";
+  e.media.mediaMode = 0;
+  e.media.currentMedium = 0;
+  e.windowState.quitRequested = 0;
+  e.variables.Clear();
+  e.media.loopMusic = 1;
+  e.media.cdLoopTrack = 0;
+  e.script.inputReady = true;
+  e.script.skipMode = false;
+  e.pictures.tintFilterOn = 0;
+  ReadGlobalFlags(e);
+  e.pictures.backgroundName.clear();
+  e.surfaces.textLayer.Fill(1, 1, 1);
+  e.media.midiFileName.clear();
+  e.surfaces.transparentRed = 255;
+  e.surfaces.transparentGreen = 0;
+  e.surfaces.transparentBlue = 255;
+  e.media.cdTrack = 0;
+  e.cursor.cursorFiles = {"cursor0.bmp", "cursor1.bmp"};
+  for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], e.surfaces.cursorPictures[i]);
+  e.SetCaption(e.config.windowCaption);
+  e.surfaces.screenSurface.Fill(0, 0, 0);
+  e.PresentScreen();
+  e.surfaces.spriteLayer.Fill(255, 0, 255);
+  e.surfaces.backgroundSurface.Fill(0, 0, 0);
+  e.surfaces.sceneSurface.Fill(0, 0, 0);
+  for (SpriteSlot& slot : e.pictures.sprites) slot = SpriteSlot{};
+
+  e.script.readPos = 0;
+  const bool loaded = LoadScenario(e.folder, e.script.scenario);
+  e.script.readPos = loaded ? 0 : -1;
+  e.script.execState = ExecState::Ready;
+  if (!loaded) {
+    e.ScenarioError(Message("シナリオファイルがありません"));
+    return;
+  }
+  e.lexer.FindLabel("*START");
+  TakeSavePoint(e);
+}
+
+}  // namespace twd3

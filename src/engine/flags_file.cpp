@@ -1,0 +1,24 @@
+#include "engine/flags_file.h"
+
+#include "engine/engine.h"
+
+namespace twd3 {
+
+void ReadGlobalFlags(Engine& e) {
+  e.globalFlags = GlobalFlags{};
+  if (auto bytes = e.folder.Read("global.sav")) {
+    e.globalFlags = ParseGlobalFlags(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  }
+}
+
+void WriteGlobalFlags(Engine& e) {
+  const std::string text = FormatGlobalFlags(e.globalFlags);
+  if (!e.folder.Write("global.sav",
+                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+    // The game goes on; the player should know the flags will not last.
+    e.ShowBox(Message("global.savに書き込めません"));
+  }
+}
+
+}  // namespace twd3

@@ -1,0 +1,68 @@
+#include "engine/interpreter.h"
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "engine/message_page.h"
+#include "engine/text_loop.h"
+
+namespace twd3 {
+namespace {
+
+// Steps to the next LF (not over it); false at the end of the scenario.
+bool SkipToLineEnd(Lexer& lx) {
+  while (lx.Peek() != '\n') {
+    if (lx.Peek() == 0) return false;
+    lx.Advance();
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunScript(Engine& e) {
+  if (e.script.failed || e.Destroyed()) return;
+  e.script.inputReady = false;
+  e.script.execState = ExecState::Running;
+  Lexer& lx = e.lexer;
+  for (;;) {
+    const uint8_t b = lx.Peek();
+    if (b == 0) {
+      e.ScenarioError(Message("不正なＥＯＦです"));
+      return;
+    }
+    if (b == '\n') {
+      // A line end no statement consumed leaves an empty row.
+      if (!NewRow(e)) return;
+      lx.Advance();
+    } else if (b == ' ' || b == '\t') {
+      lx.Advance();
+    } else if (b == '*') {
+      if (SkipToLineEnd(lx)) lx.Advance();
+    } else if (b == ';') {
+      if (!SkipToLineEnd(lx)) {
+        e.ScenarioError(Message("不正なＥＯＦです"));
+        return;
+      }
+      lx.Advance();
+    } else if (b >= 'A' && b <= 'Z') {
+      std::string keyword = lx.ReadToken();
+      if (e.script.failed) return;
+      CommandHandler handler = FindCommand(keyword);
+      if (!handler) {
+        e.ScenarioError(FormatMessage("定義されていない命令：%sが使われました", keyword));
+        return;
+      }
+      Flow flow = handler(e);
+      if (e.script.failed) {
+        e.script.execState = ExecState::Running;
+        return;
+      }
+      if (flow == Flow::End) return;
+    } else {
+      if (RunText(e) == Flow::End) return;
+    }
+    if (e.script.failed) return;
+  }
+}
+
+}  // namespace twd3

@@ -1,0 +1,37 @@
+#include "engine/message_page.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/screen.h"
+#include "graphics/blit.h"
+
+namespace twd3 {
+
+bool NextRowFits(TextState& t) {
+  // LOCATE may have put the row at the end of the int range.
+  const int64_t next = int64_t{t.textRow} + 1;
+  t.textRow = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+  return next < t.textRows;
+}
+
+bool NewRow(Engine& e) {
+  e.text.textCol = 0;
+  if (!NextRowFits(e.text)) {
+    e.ScenarioError(Message("文字がはみ出してしまいました"));
+    return false;
+  }
+  return true;
+}
+
+void ClearPage(Engine& e) {
+  e.surfaces.textLayer.Fill(1, 1, 1);
+  CopyAll(e.surfaces.sceneSurface, e.surfaces.screenSurface);
+  if (e.text.windowDimmed) ShowTextWindow(e);
+  e.window.RequestRepaint();
+  e.text.textCol = 0;
+  e.text.textRow = 0;
+}
+
+}  // namespace twd3

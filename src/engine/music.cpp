@@ -1,0 +1,59 @@
+#include "engine/music.h"
+
+#include "engine/engine.h"
+
+namespace twd3 {
+namespace {
+
+// Fading arrives with the media layer.
+void StopCd(Engine& e) {
+  StopCdDevice(e.device);
+}
+
+// MIDI is never faded; the temporary copy goes with the sequence.
+void StopMidi(Engine& e) {
+  if (!e.media.midiOpen) return;
+  e.media.midiOpen = false;
+  e.device.SendMedia("stop midifile");
+  e.device.SendMedia("close midifile");
+  e.folder.RemoveTempFile(kMidiCopyName);
+}
+
+}  // namespace
+
+void StopCdDevice(MediaDevice& device) {
+  device.SendMedia("stop cdaudio");
+  device.SendMedia("close cdaudio");
+}
+
+void StopMusicImmediately(Engine& e) {
+  StopCd(e);
+  StopMidi(e);
+}
+
+void StopAllSoundImmediately(Engine& e) {
+  StopCd(e);
+  StopMidi(e);
+  e.device.StopWave();
+}
+
+// The music loop arrives with the media layer.
+void CheckMusicLoop(Engine&) {}
+void TextEscapeCd(Engine&, int32_t) {}
+void TextEscapeMidi(Engine&, const std::string&) {}
+
+void TextEscapeWave(Engine& e, const std::string&) {
+  e.media.bgWaveName = "none";
+}
+
+void TextEscapeStop(Engine& e) {
+  StopMidi(e);
+  StopCd(e);
+  e.media.bgWaveName = "none";
+  e.media.cdTrack = 0;
+  e.media.midiFileName.clear();
+  e.media.currentMedium = 0;
+  e.device.StopWave();
+}
+
+}  // namespace twd3

@@ -1,0 +1,37 @@
+#include "engine/pictures.h"
+
+#include "engine/engine.h"
+#include "graphics/blit.h"
+#include "graphics/plugin_table.h"
+
+namespace twd3 {
+
+void LoadPicture(Engine& e, const std::string& name, Surface& into) {
+  into.Release();
+  ArchiveSettings archive;
+  archive.archiveDllName = e.config.archiveDllName;
+  archive.archiveFileName = e.pictures.archiveFileName;
+  archive.archiveMode = e.pictures.archiveMode != 0;
+  switch (into.LoadPicture(e.folder, name, e.config.plugins, archive)) {
+    case LoadResult::kLoaded:
+    case LoadResult::kNothing:
+      break;
+    case LoadResult::kArchiveHandlerUnavailable:
+      e.ShowBox(Message("アーカイブ展開ＤＬＬがロードできません"));
+      break;
+    case LoadResult::kPluginUnavailable:
+      e.ShowBox(Message("ＳＰＩがロードできません"));
+      break;
+  }
+}
+
+void ClearSpriteLayer(Engine& e) {
+  SceneSurfaces& s = e.surfaces;
+  // A channel outside 0…255 fills with its low eight bits.
+  FillRect(s.spriteLayer, Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight},
+           static_cast<uint8_t>(s.transparentRed), static_cast<uint8_t>(s.transparentGreen),
+           static_cast<uint8_t>(s.transparentBlue));
+  for (SpriteSlot& slot : e.pictures.sprites) slot.file.clear();
+}
+
+}  // namespace twd3

@@ -1,0 +1,190 @@
+#include "engine/text_loop.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/message_page.h"
+#include "engine/music.h"
+#include "engine/text_output.h"
+#include "engine/wait_cursor.h"
+
+namespace twd3 {
+namespace {
+
+// The pause after a glyph, measured from the start of its step.
+void GlyphPause(Engine& e, uint32_t stepStart) {
+  if (e.script.skipMode || e.text.glyphDelay <= 0 || e.window.ShiftHeld()) return;
+  const uint32_t elapsed = e.clock.NowMs() - stepStart;
+  const uint32_t delay = static_cast<uint32_t>(e.text.glyphDelay);
+  if (elapsed < delay) e.clock.Sleep(delay - elapsed);
+}
+
+Flow TimedWait(Engine& e, bool skippable) {
+  int32_t ticks = e.lexer.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  e.script.delayTicks = ticks < 1 ? 1 : ticks;
+  e.script.delaySkippable = skippable;
+  e.script.execState = ExecState::DelayWait;
+  return Flow::End;
+}
+
+Flow Percent(Engine& e) {
+  Lexer& lx = e.lexer;
+  lx.Advance();
+  switch (lx.Peek()) {
+    case 'S':
+      lx.Advance();
+      e.text.glyphDelay = lx.ReadNumber();
+      return Flow::Continue;
+    case 'P':
+      lx.Advance();
+      e.text.fontWeight = lx.ReadNumber();
+      return Flow::Continue;
+    case 'D':
+      lx.Advance();
+      return TimedWait(e, true);
+    case 'W':
+      lx.Advance();
+      return TimedWait(e, false);
+    default:
+      e.ScenarioError(Message(
+          "特殊表示文字%のあとにはS（スピード）かD（ディレイ）かP（ピッチ）を指定してください"));
+      return Flow::End;
+  }
+}
+
+constexpr size_t kMaxColourBytes = 511;
+
+Flow Colour(Engine& e) {
+  Lexer& lx = e.lexer;
+  lx.Advance();
+  std::string digits;
+  while (lx.Peek() != ']') {
+    if (lx.Peek() == 0) {
+      e.ScenarioError(Message("色指定の[の閉じ括弧]がありません"));
+      return Flow::End;
+    }
+    // The colour field holds 511 bytes; what lies beyond them is passed over.
+    if (digits.size() < kMaxColourBytes) digits.push_back(static_cast<char>(lx.Peek()));
+    lx.Advance();
+  }
+  lx.Advance();
+  long n = std::strtol(digits.c_str(), nullptr, 10);
+  if (n < 0 || n > 19) {
+    e.ScenarioError(Message("色指定は０から１９までです"));
+    return Flow::End;
+  }
+  e.text.textColour = PaletteIndex(static_cast<uint32_t>(n));
+  return Flow::Continue;
+}
+
+Flow VariableValue(Engine& e, uint32_t stepStart) {
+  Lexer& lx = e.lexer;
+  int32_t value = lx.ReadNumber();
+  if (e.script.failed) return Flow::End;
+  int32_t width = -1;
+  if (lx.Peek() == ',') {
+    lx.SkipParamSeparators();
+    width = lx.ReadNumber();
+    if (e.script.failed) return Flow::End;
+  }
+  std::string digits = FormatNumberWide(value, width);
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::End;
+    GlyphPause(e, stepStart);
+  }
+  return Flow::Continue;
+}
+
+Flow Sound(Engine& e) {
+  Lexer& lx = e.lexer;
+  lx.Advance();
+  const uint8_t letter = lx.Peek();
+  if (letter == 'C') {
+    lx.Advance();
+    int32_t track = lx.ReadNumber();
+    if (!e.script.failed) TextEscapeCd(e, track);
+  } else if (letter == 'M' || letter == 'W') {
+    lx.Advance();
+    if (lx.Peek() != '"') {
+      e.ScenarioError(Message("特殊表示文字!W !Mの次は必ず\"で無くては行けません"));
+      return Flow::End;
+    }
+    std::string name = lx.ReadString();
+    if (e.script.failed) return Flow::End;
+    if (letter == 'M') {
+      TextEscapeMidi(e, name);
+    } else {
+      TextEscapeWave(e, name);
+    }
+  } else if (letter == 'S') {
+    lx.Advance();
+    TextEscapeStop(e);
+  } else {
+    e.ScenarioError(Message("特殊文字（音楽効果）!のあとはWかMかCかSでなければいけません"));
+    return Flow::End;
+  }
+  return e.script.failed ? Flow::End : Flow::Continue;
+}
+
+}  // namespace
+
+Flow RunText(Engine& e) {
+  Lexer& lx = e.lexer;
+  for (;;) {
+    const uint32_t stepStart = e.clock.NowMs();
+    const uint8_t b = lx.Peek();
+    switch (b) {
+      case 0:
+        return Flow::Continue;  // the dispatch reports the end of the scenario
+      case '\n':
+        if (!NewRow(e)) return Flow::End;
+        lx.Advance();
+        return Flow::Continue;
+      case '!':
+        return Sound(e);
+      case '$':
+        return VariableValue(e, stepStart);
+      case '%':
+        return Percent(e);
+      case '[':
+        return Colour(e);
+      case '/':
+        lx.Advance();
+        if (lx.Peek() != '\n') {
+          e.ScenarioError(Message("表示文中の/のあとは必ず改行でなくては行けません"));
+          return Flow::End;
+        }
+        lx.Advance();
+        return Flow::Continue;
+      case '@':
+        e.script.inputReady = true;
+        e.script.execState = ExecState::ClickWait;
+        ShowWaitCursor(e, 0);
+        lx.Advance();
+        return Flow::End;
+      case '\\':
+        e.script.inputReady = true;
+        e.script.execState = ExecState::PageWait;
+        ShowWaitCursor(e, 1);
+        lx.Advance();
+        if (lx.Peek() == '\n') lx.Advance();
+        return Flow::End;
+      default: {
+        // Two bytes make a cell, whatever they are; a last byte before the end pairs with NUL.
+        std::string glyph(1, static_cast<char>(b));
+        lx.Advance();
+        if (lx.Peek() != 0) {
+          glyph.push_back(static_cast<char>(lx.Peek()));
+          lx.Advance();
+        }
+        if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::End;
+        GlyphPause(e, stepStart);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace twd3

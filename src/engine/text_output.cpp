@@ -1,0 +1,75 @@
+#include "engine/text_output.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/message_page.h"
+#include "engine/screen.h"
+#include "engine/text_cell.h"
+
+namespace twd3 {
+
+bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWindow) {
+  TextState& t = e.text;
+  if (!t.windowDimmed) {
+    t.windowDimmed = 1;
+    ShowTextWindow(e);
+  }
+  for (size_t i = 0; i < sjis.size(); i += 2) {
+    const char cell[2] = {sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0'};
+    PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
+              alsoToWindow, GlyphPitch::Variable, t.boldOn != 0);
+    // In 64 bits: LOCATE may have put the position at the end of the int range.
+    const int64_t nextCol = int64_t{t.textCol} + 1;
+    if (nextCol < t.textCols) {
+      t.textCol = static_cast<int32_t>(nextCol);
+      continue;
+    }
+    t.textCol = 0;
+    if (!NextRowFits(t)) {
+      e.ScenarioError(Message("文字がはみ出してしまいました"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DrawGlyphAt(Engine& e, std::string_view sjis, uint32_t colour, int32_t x, int32_t y,
+                 bool alsoToWindow) {
+  TextState& t = e.text;
+  if (!t.windowDimmed) {
+    t.windowDimmed = 1;
+    ShowTextWindow(e);
+  }
+  if (sjis.size() != 2) {
+    e.ScenarioError(Message("一文字表示命令WRITE x,y,\"字\"は、全角一文字にしか対応しません"));
+    return false;
+  }
+  PaintCell(e, sjis, colour, x, y, alsoToWindow, GlyphPitch::Default, false);
+  return true;
+}
+
+std::string FormatNumberWide(int32_t value, int32_t width) {
+  // Widths beyond the 19 characters the field holds are capped.
+  if (width > 19) width = 19;
+  if (width < -19) width = -19;
+  char formatted[32];
+  if (width == -1) {
+    std::snprintf(formatted, sizeof formatted, "%d", value);
+  } else {
+    std::snprintf(formatted, sizeof formatted, "%*d", width, value);
+  }
+  std::string out;
+  for (const char* c = formatted; *c; ++c) {
+    if (*c == ' ') {
+      out += "\x81\x40";
+    } else if (*c >= '0' && *c <= '9') {
+      out += '\x82';
+      out += static_cast<char>(0x4F + (*c - '0'));
+    }
+  }
+  return out;
+}
+
+}  // namespace twd3

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/frame.h"
+
+namespace twd3 {
+
+// Window menu commands.
+enum MenuCommand : int {
+  kCmdFullScreen = 40001,
+  kCmdVersion = 40002,
+  kCmdExit = 40003,
+  kCmdLoad = 40034,
+  kCmdSave = 40035,
+  kCmdRestart = 40036,
+  kCmdSkip = 40037,
+};
+
+// Virtual-key codes the engine reacts to.
+enum KeyCode : int {
+  kKeyBackspace = 8,
+  kKeyEnter = 13,
+  kKeyEscape = 27,
+  kKeySpace = 32,
+  kKeyPageUp = 33,
+  kKeyPageDown = 34,
+  kKeyF1 = 112,  // F2 … F12 follow
+};
+
+// What the host delivers to the engine. All calls come from the one thread that runs the host's
+// message loop; none is re-entered except where the engine itself asks (a dialog shown from a
+// handler keeps delivering OnTimer).
+class HostEvents {
+ public:
+  virtual ~HostEvents() = default;
+  virtual void OnTimer(int id) = 0;
+  // Called whenever the message queue has been emptied, and at least once after every tick of
+  // timer 1. Returns true when it did work and wants to be called again before the loop sleeps.
+  virtual bool OnIdle() = 0;
+  virtual void OnPaint() = 0;
+  virtual void OnMouseMove(int x, int y) = 0;
+  virtual void OnLButtonUp(int x, int y) = 0;
+  virtual void OnRButtonDown(int x, int y) = 0;
+  virtual void OnRButtonUp(int x, int y) = 0;
+  virtual void OnKeyDown(int key) = 0;
+  virtual void OnCommand(int id) = 0;
+  // The close box, a posted close request or the Exit command.
+  virtual void OnClose() = 0;
+  virtual void OnKillFocus() = 0;
+};
+
+// The menu bar as the engine wants it. `withFilePopup` false drops the "ファイル" popup (load and
+// save); the other entries are fixed.
+struct MenuModel {
+  bool withFilePopup = true;
+};
+
+// The window, its client area, its messages and its dialogs.
+class HostWindow {
+ public:
+  virtual ~HostWindow() = default;
+
+  // Posted messages, delivered in order after the current handler returns.
+  virtual void PostClose() = 0;
+  virtual void PostCommand(int id) = 0;
+  // Ask for OnPaint once nothing else waits.
+  virtual void RequestRepaint() = 0;
+
+  // The client area. The engine draws into it and calls ShowClient for the part that changed.
+  virtual ClientFrame& Client() = 0;
+  virtual void ShowClient(const Rect& area) = 0;
+
+  // Modal dialogs (UTF-8 text). While one is open the host keeps delivering timers.
+  virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
+  virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+
+  // CreateWindow shows the window with its caption and menu; the client area is black.
+  virtual void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) = 0;
+  virtual void SetCaption(const std::string& utf8) = 0;
+  virtual void AttachMenu(bool attached) = 0;
+  virtual void SetFullScreen(bool on) = 0;
+  virtual void SetMouseCapture(bool on) = 0;
+  // Destroys the window; the message loop ends once the current handler returns.
+  virtual void DestroyWindow() = 0;
+  virtual bool ShiftHeld() = 0;
+
+  // The program's name as message boxes show it.
+  virtual std::string AppName() = 0;
+};
+
+}  // namespace twd3

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "script/flow.h"
+#include "script/lexer.h"
+
+namespace twd3 {
+
+// The readers a command takes its parameters with. Each gives nothing once the scenario has
+// failed (the error is reported by then), so that a command cannot go on with a value read past
+// an error:
+//
+//   TWD3_READ(label, ReadTokenParam(e.lexer));
+//   TWD3_READ(xy, ReadNumbers<2>(e.lexer));
+//
+// declares `label` (and `xy`) or ends the command with Flow::End.
+#define TWD3_READ(name, reader)               \
+  auto name##_read = (reader);                \
+  if (!name##_read) return ::twd3::Flow::End; \
+  auto& name = *name##_read
+
+inline std::optional<int32_t> ReadNumberParam(Lexer& lx) {
+  const int32_t value = lx.ReadNumber();
+  if (lx.Failed()) return std::nullopt;
+  return value;
+}
+
+inline std::optional<std::string> ReadTokenParam(Lexer& lx) {
+  std::string token = lx.ReadToken();
+  if (lx.Failed()) return std::nullopt;
+  return token;
+}
+
+inline std::optional<std::string> ReadStringParam(Lexer& lx) {
+  std::string text = lx.ReadString();
+  if (lx.Failed()) return std::nullopt;
+  return text;
+}
+
+// N numbers, consecutive parameters separated as the readers separate them.
+template <size_t N>
+std::optional<std::array<int32_t, N>> ReadNumbers(Lexer& lx) {
+  std::array<int32_t, N> numbers{};
+  for (size_t i = 0; i < N; ++i) {
+    if (i > 0) lx.SkipParamSeparators();
+    numbers[i] = lx.ReadNumber();
+    if (lx.Failed()) return std::nullopt;
+  }
+  return numbers;
+}
+
+// Closes the statement: the run goes on unless it did not end properly.
+inline Flow EndOfCommand(Lexer& lx) {
+  return lx.EndStatement() ? Flow::Continue : Flow::End;
+}
+
+}  // namespace twd3

@@ -1,0 +1,123 @@
+#include "headless/event_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace twd3 {
+namespace {
+
+std::optional<int64_t> ParseNumber(std::string_view text) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<ExecState> ParseState(std::string_view name) {
+  for (int v : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 99, 999}) {
+    auto state = static_cast<ExecState>(v);
+    if (ExecStateName(state) == name) return state;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<int> ParseKeyName(std::string_view name) {
+  if (name == "SPACE") return kKeySpace;
+  if (name == "ENTER") return kKeyEnter;
+  if (name == "BACKSPACE") return kKeyBackspace;
+  if (name == "ESCAPE") return kKeyEscape;
+  if (name == "PAGEUP") return kKeyPageUp;
+  if (name == "PAGEDOWN") return kKeyPageDown;
+  if (name.size() >= 2 && name[0] == 'F') {
+    auto n = ParseNumber(name.substr(1));
+    if (n && *n >= 1 && *n <= 12) return kKeyF1 + static_cast<int>(*n) - 1;
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    return std::toupper(static_cast<unsigned char>(name[0]));
+  }
+  return std::nullopt;
+}
+
+std::optional<Event> ParseEvent(std::string_view line) {
+  const std::vector<std::string_view> words = Words(line);
+  Event event;
+  if (words.empty() || words[0][0] == '#') return event;
+  const std::string_view verb = words[0];
+  const size_t n = words.size();
+  auto number = [&](size_t i) { return i < n ? ParseNumber(words[i]) : std::nullopt; };
+  using K = Event::Kind;
+
+  if (verb == "advance" && n == 2 && number(1) && *number(1) >= 0) {
+    event.kind = K::kAdvance;
+    event.ms = static_cast<uint64_t>(*number(1));
+  } else if (verb == "tick" && n <= 2) {
+    const int64_t count = n == 2 ? number(1).value_or(-1) : 1;
+    if (count < 0 || count > INT64_MAX / 100) return std::nullopt;
+    event.kind = K::kAdvance;
+    event.ms = static_cast<uint64_t>(count) * 100;
+  } else if (verb == "until" && (n == 2 || n == 3)) {
+    auto state = ParseState(words[1]);
+    const int64_t limit = n == 3 ? number(2).value_or(-1) : 60000;
+    if (!state || limit < 0) return std::nullopt;
+    event.kind = K::kUntil;
+    event.state = *state;
+    event.ms = static_cast<uint64_t>(limit);
+  } else if ((verb == "move" || verb == "click") && n == 3 && number(1) && number(2)) {
+    event.kind = verb == "move" ? K::kMove : K::kClick;
+    event.x = static_cast<int>(*number(1));
+    event.y = static_cast<int>(*number(2));
+  } else if (verb == "rdown" && n == 1) {
+    event.kind = K::kRightDown;
+  } else if (verb == "rup" && n == 1) {
+    event.kind = K::kRightUp;
+  } else if (verb == "key" && n == 2) {
+    auto key = ParseKeyName(words[1]);
+    if (!key) return std::nullopt;
+    event.kind = K::kKey;
+    event.number = *key;
+  } else if (verb == "shift" && n == 2 && (words[1] == "down" || words[1] == "up")) {
+    event.kind = K::kShift;
+    event.on = words[1] == "down";
+  } else if (verb == "menu" && n == 2 && number(1)) {
+    event.kind = K::kMenu;
+    event.number = static_cast<int>(*number(1));
+    event.word = words[1];
+  } else if (verb == "focus-out" && n == 1) {
+    event.kind = K::kFocusOut;
+  } else if (verb == "close" && n == 1) {
+    event.kind = K::kClose;
+  } else if (verb == "answer" && n == 2 && (words[1] == "yes" || words[1] == "no")) {
+    event.kind = K::kAnswer;
+    event.on = words[1] == "yes";
+  } else if (verb == "state" && n == 1) {
+    event.kind = K::kState;
+  } else if (verb == "screenshot" && n == 2) {
+    event.kind = K::kScreenshot;
+    event.word = words[1];
+  } else if (verb == "media-end" && n == 2) {
+    event.kind = K::kMediaEnd;
+    event.word = words[1];
+  } else {
+    return std::nullopt;
+  }
+  return event;
+}
+
+}  // namespace twd3

@@ -1,0 +1,268 @@
+#include "headless/runner.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/engine_app.h"
+#include "app/engine_window.h"
+#include "engine/state_line.h"
+#include "headless/event_script.h"
+#include "platform/dialog_log.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screenshot.h"
+
+namespace twd3 {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
+    "[--single-instance] [GAME_DIR]\n";
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f && f != stdin) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+std::optional<int64_t> ParseNumber(const std::string& text) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+class Runner {
+ public:
+  Runner(HeadlessHost& host, EngineApp& app) : host_(host), app_(app) {}
+
+  // Carries out one event line; false when it cannot be read.
+  bool Run(const std::string& line) {
+    std::optional<Event> event = ParseEvent(line);
+    if (!event) return false;
+    using K = Event::Kind;
+    switch (event->kind) {
+      case K::kNone:
+        break;
+      case K::kAdvance:
+        host_.Advance(event->ms);
+        break;
+      case K::kUntil:
+        Until(event->state, event->ms);
+        break;
+      case K::kMove:
+        MoveTo(event->x, event->y);
+        break;
+      case K::kClick:
+        MoveTo(event->x, event->y);
+        Deliver([&] { app_.OnLButtonUp(mouseX_, mouseY_); });
+        break;
+      case K::kRightDown:
+        Deliver([&] { app_.OnRButtonDown(mouseX_, mouseY_); });
+        break;
+      case K::kRightUp:
+        Deliver([&] { app_.OnRButtonUp(mouseX_, mouseY_); });
+        break;
+      case K::kKey:
+        Deliver([&] { app_.OnKeyDown(event->number); });
+        break;
+      case K::kShift:
+        host_.SetShift(event->on);
+        break;
+      case K::kMenu: {
+        EngineWindow* window = app_.Window();
+        if (!window || !window->MenuHas(event->number)) {
+          host_.Print("[menu] " + event->word + " unavailable");
+        } else {
+          host_.PostCommand(event->number);
+          host_.Pump();
+        }
+        break;
+      }
+      case K::kFocusOut:
+        Deliver([&] { app_.OnKillFocus(); });
+        break;
+      case K::kClose:
+        host_.PostClose();
+        host_.Pump();
+        break;
+      case K::kAnswer:
+        host_.QueueAnswer(event->on);
+        break;
+      case K::kState:
+        PrintState();
+        break;
+      case K::kScreenshot:
+        host_.Pump();
+        if (!WriteScreenshot(host_.Client(), event->word)) {
+          std::fprintf(stderr, "twd3-headless: cannot write %s\n", event->word.c_str());
+        }
+        break;
+      case K::kMediaEnd:
+        host_.EndMedia(event->word);
+        break;
+    }
+    return true;
+  }
+
+  bool UntilFailed() const { return untilFailed_; }
+
+ private:
+  void MoveTo(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    app_.OnMouseMove(x, y);
+    host_.Pump();
+  }
+
+  template <typename F>
+  void Deliver(F handler) {
+    handler();
+    host_.Pump();
+  }
+
+  void Until(ExecState wanted, uint64_t limit) {
+    const uint64_t deadline = host_.Now() + limit;
+    for (;;) {
+      if (host_.WindowDestroyed()) return;
+      EngineWindow* window = app_.Window();
+      if (window && window->engine.script.execState == wanted) return;
+      if (host_.Now() >= deadline) {
+        untilFailed_ = true;
+        return;
+      }
+      host_.Advance(std::min<uint64_t>(100, deadline - host_.Now()));
+    }
+  }
+
+  void PrintState() {
+    EngineWindow* window = app_.Window();
+    if (!window) return;
+    host_.Print(StateLine(window->engine, host_.Now(), EscapeDialogText(host_.Caption())));
+  }
+
+  HeadlessHost& host_;
+  EngineApp& app_;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+  bool untilFailed_ = false;
+};
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv) {
+  HeadlessHost::Options options;
+  uint64_t limitMs = 600000;
+  std::string eventsPath, mediaLogPath;
+  std::optional<std::string> gameDir;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (arg == "--events") {
+      auto v = value();
+      if (!v) return std::fputs(kUsage, stderr), 2;
+      eventsPath = *v;
+    } else if (arg == "--mci-log") {
+      auto v = value();
+      if (!v) return std::fputs(kUsage, stderr), 2;
+      mediaLogPath = *v;
+    } else if (arg == "--limit") {
+      auto v = value();
+      auto ms = v ? ParseNumber(*v) : std::nullopt;
+      if (!ms || *ms < 0) return std::fputs(kUsage, stderr), 2;
+      limitMs = static_cast<uint64_t>(*ms);
+    } else if (arg == "--seed") {
+      auto v = value();
+      auto seed = v ? ParseNumber(*v) : std::nullopt;
+      if (!seed || *seed < 0 || *seed > UINT32_MAX) return std::fputs(kUsage, stderr), 2;
+      options.seed = static_cast<uint32_t>(*seed);
+    } else if (arg == "--single-instance") {
+      options.singleInstance = true;
+    } else if (arg.starts_with("--") || gameDir) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    } else {
+      gameDir = arg;
+    }
+  }
+
+  // Files named on the command line are relative to where the program was started.
+  File events;
+  if (!eventsPath.empty()) {
+    events.reset(eventsPath == "-" ? stdin : std::fopen(eventsPath.c_str(), "r"));
+    if (!events) {
+      std::fprintf(stderr, "twd3-headless: cannot read %s\n", eventsPath.c_str());
+      return 2;
+    }
+  }
+  File mediaLog;
+  if (!mediaLogPath.empty()) {
+    mediaLog.reset(std::fopen(mediaLogPath.c_str(), "w"));
+    if (!mediaLog) {
+      std::fprintf(stderr, "twd3-headless: cannot write %s\n", mediaLogPath.c_str());
+      return 2;
+    }
+    options.mediaLog = mediaLog.get();
+  }
+  if (gameDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*gameDir, ec) || chdir(gameDir->c_str()) != 0) {
+      std::fprintf(stderr, "twd3-headless: no game folder %s\n", gameDir->c_str());
+      return 2;
+    }
+  }
+  options.gameDir = std::filesystem::current_path();
+
+  HeadlessHost host(options);
+  // The time limit ends the run wherever it is, even inside a long wait of the engine.
+  host.onTimeMoved = [&host, limitMs](uint64_t now) {
+    if (now <= limitMs) return;
+    host.Flush();
+    std::_Exit(3);
+  };
+  EngineApp app(host);
+  host.Attach(&app);
+  if (!app.InitInstance()) {
+    app.ExitInstance();
+    return 1;
+  }
+  host.Pump();
+
+  Runner runner(host, app);
+  int status = 0;
+  if (events) {
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (!host.WindowDestroyed() && getline(&line, &capacity, events.get()) >= 0) {
+      std::string text(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (!runner.Run(text)) {
+        std::fprintf(stderr, "twd3-headless: cannot read the event line: %s\n", text.c_str());
+        status = 2;
+        break;
+      }
+      if (runner.UntilFailed()) {
+        status = 3;
+        break;
+      }
+    }
+    std::free(line);
+  }
+  app.ExitInstance();
+  if (status != 0) return status;
+  return app.EndedByScriptError() ? 1 : 0;
+}
+
+}  // namespace twd3
