@@ -16,6 +16,7 @@
 #include "platform/font.h"
 #include "platform/sjis.h"
 #include "text/glyph_ink.h"
+#include "text/wide_number.h"
 
 namespace twd3 {
 namespace {

@@ -9,13 +9,6 @@
 
 namespace twd3 {
 
-bool NextRowFits(TextState& t) {
-  // LOCATE may have put the row at the end of the int range.
-  const int64_t next = int64_t{t.textRow} + 1;
-  t.textRow = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
-  return next < t.textRows;
-}
-
 bool NewRow(Engine& e) {
   e.text.textCol = 0;
   if (!NextRowFits(e.text)) {

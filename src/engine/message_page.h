@@ -8,8 +8,6 @@ struct TextState;
 
 // Moves the text position to the start of the next row; false (error reported) past the last row.
 bool NewRow(Engine& e);
-// textRow += 1 (held at the int32 maximum); false when the row lies past the page.
-bool NextRowFits(TextState& t);
 // After a page wait's click: the page's text goes, the dimmed window stays, position (0, 0).
 void ClearPage(Engine& e);
 

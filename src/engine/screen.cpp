@@ -7,10 +7,6 @@
 
 namespace twd3 {
 
-KeyColour SpriteKey(const SceneSurfaces& s) {
-  return {s.transparentRed, s.transparentGreen, s.transparentBlue};
-}
-
 void LayPageText(Engine& e) {
   OverlayTextLayer(e.surfaces.textLayer, e.surfaces.screenSurface);
 }

@@ -8,9 +8,6 @@ namespace twd3 {
 class Engine;
 struct SceneSurfaces;
 
-// The sprite key colour of the scene.
-KeyColour SpriteKey(const SceneSurfaces& s);
-
 // Lays the page's text (textLayer, keyed on (1,1,1)) over screenSurface.
 void LayPageText(Engine& e);
 // Dims the text window on screenSurface, lays the text back on top and presents the screen.

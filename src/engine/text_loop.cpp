@@ -8,6 +8,7 @@
 #include "engine/music.h"
 #include "engine/text_output.h"
 #include "engine/wait_cursor.h"
+#include "text/wide_number.h"
 
 namespace twd3 {
 namespace {

@@ -18,8 +18,4 @@ bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWi
 bool DrawGlyphAt(Engine& e, std::string_view sjis, uint32_t colour, int32_t x, int32_t y,
                  bool alsoToWindow);
 
-// The decimal value as full-width digits, padded with full-width spaces to `width` cells
-// (-1: no padding; negative widths pad on the right). The minus sign is not shown.
-std::string FormatNumberWide(int32_t value, int32_t width);
-
 }  // namespace twd3

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "graphics/keyed_copy.h"
 #include "graphics/surface.h"
 
 namespace twd3 {
@@ -29,5 +30,10 @@ struct SceneSurfaces {
   void CreateAll();
   void ReleaseAll();
 };
+
+// The sprite key colour of the scene.
+inline KeyColour SpriteKey(const SceneSurfaces& s) {
+  return {s.transparentRed, s.transparentGreen, s.transparentBlue};
+}
 
 }  // namespace twd3

@@ -64,6 +64,14 @@ struct TextState {
   }
 };
 
+// textRow += 1 (held at the int32 maximum, where LOCATE may have put it); false when the row lies
+// past the page.
+inline bool NextRowFits(TextState& t) {
+  const int64_t next = int64_t{t.textRow} + 1;
+  t.textRow = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+  return next < t.textRows;
+}
+
 // The blinking click-wait cursor.
 struct CursorState {
   std::array<std::string, 2> cursorFiles{"cursor0.bmp", "cursor1.bmp"};

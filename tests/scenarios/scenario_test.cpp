@@ -13,6 +13,8 @@
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+//                 replay               the run made again in a fresh copy gives the same output,
+//                                      media log and files, byte for byte
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,12 +85,23 @@ long ReadPixel(const fs::path& path, int x, int y) {
   return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
 }
 
+// Every file under `root` (relative name -> bytes), but for the runner's standard error.
+std::map<std::string, std::string> FilesUnder(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().filename() == ".stderr") continue;
+    files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+  }
+  return files;
+}
+
 class ScenarioTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioTest, PlaysAsExpected) {
   const fs::path dir = fs::path(SCENARIO_DIR) / GetParam();
   const fs::path work =
       fs::temp_directory_path() / ("twd3-scenario-" + GetParam() + "-" + std::to_string(getpid()));
+  const fs::path again = work.string() + "-again";
   fs::remove_all(work);
   fs::create_directories(work);
   if (fs::exists(dir / "game")) fs::copy(dir / "game", work, fs::copy_options::recursive);
@@ -114,10 +128,18 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   const fs::path out = work / ".stdout";
   const fs::path mci = work / ".mci";
-  std::string command = std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(mci) +
-                        " --events " + Quote(dir / "events") + " " + Quote(work) + " > " +
-                        Quote(out) + " 2> " + Quote(work / ".stderr");
-  const int status = Shell(command);
+  auto run = [&](const fs::path& folder) {
+    return Shell(std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(folder / ".mci") +
+                 " --events " + Quote(dir / "events") + " " + Quote(folder) + " > " +
+                 Quote(folder / ".stdout") + " 2> " + Quote(folder / ".stderr"));
+  };
+  bool replay = false;
+  for (const auto& c : checks) replay = replay || c[0] == "replay";
+  if (replay) {
+    fs::remove_all(again);
+    fs::copy(work, again, fs::copy_options::recursive);
+  }
+  const int status = run(work);
   const int expectedStatus = fs::exists(dir / "status") ? std::stoi(ReadAll(dir / "status")) : 0;
   EXPECT_EQ(status, expectedStatus) << ReadAll(work / ".stderr");
   EXPECT_EQ(ReadAll(out), ReadAll(dir / "expected"));
@@ -135,11 +157,17 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
     } else if (c[0] == "mci" && c.size() == 2) {
       EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+    } else if (c[0] == "replay" && c.size() == 1) {
+      EXPECT_EQ(run(again), status);
+      EXPECT_EQ(FilesUnder(again), FilesUnder(work)) << "the second run differs";
     } else {
       ADD_FAILURE() << "unknown check: " << c[0];
     }
   }
-  if (!testing::Test::HasFailure()) fs::remove_all(work);
+  if (!testing::Test::HasFailure()) {
+    fs::remove_all(work);
+    fs::remove_all(again);
+  }
 }
 
 std::vector<std::string> AllScenarios() {

@@ -1,3 +1,5 @@
+#include "text/glyph_ink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include "platform/font.h"
 #include "platform/frame.h"
 #include "platform/sjis.h"
-#include "text/glyph_ink.h"
+#include "text/wide_number.h"
 
 namespace twd3 {
 namespace {
