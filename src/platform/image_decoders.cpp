@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -160,11 +161,201 @@ bool SkipGifExtension(GifFileType* gif) {
 }
 
 void PutGifColour(uint8_t* pixel, const ColorMapObject* map, int index) {
-  if (map == nullptr || index >= map->ColorCount) return;  // stays black
+  if (map == nullptr || index >= map->ColorCount) return;  // stays as it is
   const GifColorType& colour = map->Colors[index];
   pixel[0] = colour.Blue;
   pixel[1] = colour.Green;
   pixel[2] = colour.Red;
+}
+
+// The compressed data of the current frame, its sub-blocks joined; false for a file that ends
+// before the block that closes them.
+bool ReadGifFrameData(GifFileType* gif, int* minimumCodeSize, std::vector<uint8_t>* data) {
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, minimumCodeSize, &block) == GIF_ERROR) return false;
+  while (block != nullptr) {
+    data->insert(data->end(), block + 1, block + 1 + block[0]);
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+constexpr int kLzwCodes = 4096;
+
+// Decodes GIF LZW data, handing each pixel's palette index to `put` until it returns false. A
+// full table is kept until a clear code, as the format allows. Data that ends, an end code or a
+// code not defined yet stop the decoding, keeping what came before.
+template <typename Put>
+void DecodeGifLzw(std::span<const uint8_t> data, int minimumCodeSize, Put put) {
+  const int clear = 1 << minimumCodeSize;
+  const int end = clear + 1;
+  // A defined code's string is the string of `prefix` followed by `last`.
+  std::array<uint16_t, kLzwCodes> prefix{};
+  std::array<uint16_t, kLzwCodes> last{};
+  std::array<uint16_t, kLzwCodes> string{};
+  int width = minimumCodeSize + 1;
+  int next = clear + 2;
+  int previous = -1;
+  const size_t bits = data.size() * 8;
+  for (size_t bit = 0; bits - bit >= static_cast<size_t>(width);) {
+    const size_t at = bit / 8;
+    uint32_t window = data[at];
+    if (at + 1 < data.size()) window |= uint32_t{data[at + 1]} << 8;
+    if (at + 2 < data.size()) window |= uint32_t{data[at + 2]} << 16;
+    const int code = static_cast<int>(window >> (bit % 8)) & ((1 << width) - 1);
+    bit += width;
+    if (code == clear) {
+      width = minimumCodeSize + 1;
+      next = clear + 2;
+      previous = -1;
+      continue;
+    }
+    if (code == end || code > next || (code == next && previous < 0)) return;
+    // The string is unwound last index first. The code about to be defined stands for the
+    // previous string plus that string's first index, which is only known at the end.
+    const bool aboutToBeDefined = code == next;
+    int length = 0;
+    int walk = code;
+    if (aboutToBeDefined) {
+      string[length++] = 0;
+      walk = previous;
+    }
+    while (walk > end) {
+      string[length++] = last[walk];
+      walk = prefix[walk];  // always a smaller code, so at most 4096 indices in all
+    }
+    const uint16_t first = static_cast<uint16_t>(walk);
+    string[length++] = first;
+    if (aboutToBeDefined) string[0] = first;
+    if (previous >= 0 && next < kLzwCodes) {
+      prefix[next] = static_cast<uint16_t>(previous);
+      last[next] = first;
+      ++next;
+    }
+    if (next >= (1 << width) && width < 12) ++width;
+    previous = code;
+    for (int i = length - 1; i >= 0; --i) {
+      if (!put(string[i])) return;
+    }
+  }
+}
+
+// Paints the frame's pixels onto the picture in the order the data delivers them.
+void PutGifFrame(std::span<const uint8_t> data, int minimumCodeSize, const GifImageDesc& frame,
+                 const ColorMapObject* map, DecodedPicture& picture) {
+  // Interlaced frames arrive in four passes: every 8th row from 0, from 4, every 4th from 2,
+  // every 2nd from 1.
+  static constexpr int kPassStart[4] = {0, 4, 2, 1};
+  static constexpr int kPassStep[4] = {8, 8, 4, 2};
+  std::vector<int> rows;
+  const int passes = frame.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int start = frame.Interlace ? kPassStart[pass] : 0;
+    const int step = frame.Interlace ? kPassStep[pass] : 1;
+    for (int y = start; y < frame.Height; y += step) rows.push_back(frame.Top + y);
+  }
+  size_t row = 0;
+  int x = 0;
+  uint8_t* target = RowOf(picture, rows[0]) + static_cast<size_t>(frame.Left) * 3;
+  DecodeGifLzw(data, minimumCodeSize, [&](int index) {
+    PutGifColour(target + x * 3, map, index);
+    if (++x < frame.Width) return true;
+    x = 0;
+    if (++row == rows.size()) return false;
+    target = RowOf(picture, rows[row]) + static_cast<size_t>(frame.Left) * 3;
+    return true;
+  });
+}
+
+// ---- PNG ----
+
+// Longer chunks are refused, as by the library's usual build, whatever this build of it says.
+constexpr png_alloc_size_t kMaxPngChunk = 8 << 20;
+
+struct PngInput {
+  std::span<const uint8_t> bytes;
+  size_t position = 0;
+};
+
+void PngRead(png_structp png, png_bytep out, size_t wanted) {
+  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (wanted > input->bytes.size() - input->position) png_error(png, "file ends early");
+  std::memcpy(out, input->bytes.data() + input->position, wanted);
+  input->position += wanted;
+}
+
+[[noreturn]] void PngEscape(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp, png_const_charp) {}
+
+// Each pixel of a blue, green, red, alpha row over black, rounded to the nearest level.
+void ComposeOverBlack(const uint8_t* bgra, uint8_t* bgr, int width) {
+  for (int x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+    const unsigned alpha = bgra[3];
+    for (int c = 0; c < 3; ++c) bgr[c] = static_cast<uint8_t>((bgra[c] * alpha + 127) / 255);
+  }
+}
+
+// Kept free of objects with destructors: the library leaves it by longjmp. Samples are taken as
+// stored, whatever gAMA, sRGB or iCCP say, as the viewers of the time showed them; 16-bit ones
+// keep their high byte.
+bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<DecodedPicture>* out,
+                   std::vector<uint8_t>* scratch, std::vector<png_bytep>* rows) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngEscape, PngIgnoreWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  PngInput input{bytes};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &input, PngRead);
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(png, kMaxPngChunk);
+  // Only IHDR, PLTE, tRNS and IDAT matter; the rest is skipped unread, checksums still checked.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_read_info(png, info);
+  *out = Blank(png_get_image_width(png, info), png_get_image_height(png, info));
+  if (!*out) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_strip_16(png);
+  png_set_palette_to_rgb(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  png_set_tRNS_to_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  DecodedPicture& picture = **out;
+  const int channels = png_get_channels(png, info);
+  if (png_get_bit_depth(png, info) != 8 || (channels != 3 && channels != 4) ||
+      png_get_rowbytes(png, info) != static_cast<size_t>(picture.width) * channels) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  const size_t alphaStride = static_cast<size_t>(picture.width) * 4;
+  if (channels == 4) scratch->resize(alphaStride * picture.height);
+  rows->resize(static_cast<size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    (*rows)[y] = channels == 4 ? scratch->data() + alphaStride * y : RowOf(picture, y);
+  }
+  png_read_image(png, rows->data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (channels == 4) {
+    for (int y = 0; y < picture.height; ++y) {
+      ComposeOverBlack((*rows)[y], RowOf(picture, y), picture.width);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -246,42 +437,20 @@ std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
         std::memcpy(RowOf(*picture, y), first, static_cast<size_t>(picture->width) * 3);
       }
     }
-    std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
-    // Interlaced frames arrive in four passes: every 8th row from 0, from 4, every 4th from 2,
-    // every 2nd from 1.
-    static constexpr int kPassStart[4] = {0, 4, 2, 1};
-    static constexpr int kPassStep[4] = {8, 8, 4, 2};
-    const int passes = frame.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-      const int start = frame.Interlace ? kPassStart[pass] : 0;
-      const int step = frame.Interlace ? kPassStep[pass] : 1;
-      for (int y = start; y < frame.Height; y += step) {
-        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
-        uint8_t* row = RowOf(*picture, frame.Top + y) + static_cast<size_t>(frame.Left) * 3;
-        for (int x = 0; x < frame.Width; ++x) PutGifColour(row + x * 3, map, line[x]);
-      }
-    }
+    int minimumCodeSize = 0;
+    std::vector<uint8_t> data;
+    if (!ReadGifFrameData(gif.get(), &minimumCodeSize, &data)) return std::nullopt;
+    if (minimumCodeSize > 11) return std::nullopt;  // codes have 12 bits at most
+    PutGifFrame(data, minimumCodeSize, frame, map, *picture);
     return picture;
   }
 }
 
 std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  std::optional<DecodedPicture> picture = Blank(image.width, image.height);
-  if (!picture) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_BGR;
-  const png_color black = {0, 0, 0};
-  // A negative stride tells the library that the bottom row comes first, as in our surfaces.
-  if (!png_image_finish_read(&image, &black, picture->pixels.data(), -picture->stride, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  std::optional<DecodedPicture> picture;
+  std::vector<uint8_t> scratch;
+  std::vector<png_bytep> rows;
+  if (!DecodePngInto(bytes, &picture, &scratch, &rows)) return std::nullopt;
   return picture;
 }
 

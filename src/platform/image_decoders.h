@@ -32,11 +32,14 @@ ImageFormat DetectImageFormat(std::span<const uint8_t> bytes);
 // The format an image plug-in of that file name decodes ("Ifjpeg.spi" -> kJpeg), if it names one.
 ImageFormat FormatOfPlugin(std::string_view pluginFile);
 
-// Each returns nothing for data it cannot decode completely.
+// Each returns nothing for data it cannot decode completely, unless said otherwise.
 std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes);
-// The first frame, placed on the file's logical screen; transparency is ignored.
+// The first frame, placed on the file's logical screen; transparency is ignored. Compressed data
+// that stops before the frame is complete (an early end code, a code not defined yet) leaves the
+// rest of it on the background, as other viewers show it.
 std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes);
-// Alpha is composed over black.
+// Samples as stored, without gamma correction, 16-bit ones by their high byte; alpha is composed
+// over black.
 std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes);
 
 }  // namespace twd3

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -21,6 +22,20 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The rows of a GIF frame in the order the file stores them.
+std::vector<int> GifRowOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  if (interlaced) {
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; ++p) {
+      for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
+    }
+  } else {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+  }
+  return order;
 }
 
 }  // namespace
@@ -104,6 +119,61 @@ std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alp
   return out;
 }
 
+std::vector<uint8_t> MakePng(const PngSpec& request) {
+  static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const int channels = kChannels[static_cast<int>(request.colour)];
+  const size_t rowBytes = static_cast<size_t>(request.width) * channels * (request.bitDepth / 8);
+  if ((request.bitDepth != 8 && request.bitDepth != 16) ||
+      request.samples.size() * (request.bitDepth / 8) != rowBytes * request.height) {
+    throw std::runtime_error("png spec");
+  }
+  std::vector<uint8_t> stored;
+  for (uint16_t sample : request.samples) {
+    if (request.bitDepth == 16) stored.push_back(static_cast<uint8_t>(sample >> 8));
+    stored.push_back(static_cast<uint8_t>(sample));
+  }
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < request.height; ++y) rows.push_back(stored.data() + y * rowBytes);
+
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr,
+      [](png_structp, png_const_charp message) {
+        std::fprintf(stderr, "MakePng: %s\n", message);
+        std::abort();
+      },
+      nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        o->insert(o->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(request.width),
+               static_cast<png_uint_32>(request.height), request.bitDepth,
+               static_cast<int>(request.colour),
+               request.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (request.gamma) png_set_gAMA(png, info, *request.gamma);
+  std::vector<png_color> palette;
+  for (const Rgb& c : request.palette) {
+    palette.push_back({static_cast<png_byte>(c.red), static_cast<png_byte>(c.green),
+                       static_cast<png_byte>(c.blue)});
+  }
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!request.opacity.empty()) {
+    png_set_tRNS(png, info, request.opacity.data(), static_cast<int>(request.opacity.size()),
+                 nullptr);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows.data());  // interlaces by itself
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 namespace {
 
 std::vector<uint8_t> WriteJpeg(int width, int height, int components, J_COLOR_SPACE space,
@@ -168,16 +238,7 @@ std::vector<uint8_t> MakeGif(const GifSpec& request) {
   for (int frame = 0; frame < request.frames; ++frame) {
     EGifPutImageDesc(gif, request.left, request.top, request.width, request.height,
                      request.interlaced, nullptr);
-    std::vector<int> order;
-    if (request.interlaced) {
-      const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-      for (int p = 0; p < 4; ++p) {
-        for (int y = starts[p]; y < request.height; y += steps[p]) order.push_back(y);
-      }
-    } else {
-      for (int y = 0; y < request.height; ++y) order.push_back(y);
-    }
-    for (int y : order) {
+    for (int y : GifRowOrder(request.height, request.interlaced)) {
       std::vector<GifPixelType> line(static_cast<size_t>(request.width), 0);
       if (frame == 0) {
         std::copy_n(request.indices.begin() + static_cast<ptrdiff_t>(y) * request.width,
@@ -188,6 +249,90 @@ std::vector<uint8_t> MakeGif(const GifSpec& request) {
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
+  return out;
+}
+
+std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCodeSize) {
+  std::vector<uint8_t> out;
+  uint32_t pending = 0;
+  int pendingBits = 0;
+  int width = minimumCodeSize + 1;
+  auto put = [&](int code) {
+    pending |= static_cast<uint32_t>(code) << pendingBits;
+    for (pendingBits += width; pendingBits >= 8; pendingBits -= 8, pending >>= 8) {
+      out.push_back(static_cast<uint8_t>(pending));
+    }
+  };
+  const int clear = 1 << minimumCodeSize;
+  int next = clear + 2;
+  // The code of each (string code, next index) pair defined so far.
+  std::vector<int> table(size_t{4096} << minimumCodeSize, -1);
+  put(clear);
+  int current = indices.empty() ? -1 : indices[0];
+  for (size_t i = 1; i < indices.size(); ++i) {
+    const size_t key = (static_cast<size_t>(current) << minimumCodeSize) | indices[i];
+    if (table[key] >= 0) {
+      current = table[key];
+      continue;
+    }
+    put(current);
+    // The decoder defines each code one step later, so the width grows once `next` no longer
+    // fits, as giflib's encoder does.
+    if (next >= (1 << width) && width < 12) ++width;
+    if (next < 4096) table[key] = next++;
+    current = indices[i];
+  }
+  if (current >= 0) {
+    put(current);
+    if (next >= (1 << width) && width < 12) ++width;
+  }
+  put(clear + 1);
+  if (pendingBits > 0) out.push_back(static_cast<uint8_t>(pending));
+  return out;
+}
+
+std::vector<uint8_t> GifWithLzw(const GifSpec& request, std::vector<uint8_t> lzw) {
+  int bits = 1;
+  while ((size_t{1} << bits) < request.palette.size()) ++bits;
+  const int minimumCodeSize = std::max(bits, 2);
+  if (lzw.empty()) {
+    std::vector<uint8_t> stored;
+    for (int y : GifRowOrder(request.height, request.interlaced)) {
+      auto row = request.indices.begin() + static_cast<ptrdiff_t>(y) * request.width;
+      stored.insert(stored.end(), row, row + request.width);
+    }
+    lzw = GifLzw(stored, minimumCodeSize);
+  }
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  auto put16 = [&](int v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(request.screenWidth);
+  put16(request.screenHeight);
+  out.push_back(static_cast<uint8_t>(0xf0 | (bits - 1)));  // global palette, 8-bit colour
+  out.push_back(static_cast<uint8_t>(request.background));
+  out.push_back(0);
+  for (size_t i = 0; i < (size_t{1} << bits); ++i) {
+    const Rgb c = i < request.palette.size() ? request.palette[i] : Rgb{};
+    out.insert(out.end(), {static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+                           static_cast<uint8_t>(c.blue)});
+  }
+  out.push_back(0x2c);
+  put16(request.left);
+  put16(request.top);
+  put16(request.width);
+  put16(request.height);
+  out.push_back(request.interlaced ? 0x40 : 0);
+  out.push_back(static_cast<uint8_t>(minimumCodeSize));
+  for (size_t at = 0; at < lzw.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, lzw.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), lzw.begin() + static_cast<ptrdiff_t>(at),
+               lzw.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  out.push_back(0x3b);
   return out;
 }
 

@@ -58,6 +58,21 @@ std::vector<uint8_t> BmpOf(const Surface& s);
 std::vector<uint8_t> PngOf(const Surface& s);
 // An RGBA PNG: every pixel `colour` with the given alpha.
 std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alpha);
+// A PNG written with libpng's regular API, to reach what the simplified one cannot: 16-bit
+// samples, gAMA, Adam7, palettes with transparency.
+enum class PngColour { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
+struct PngSpec {
+  int width = 0;
+  int height = 0;
+  PngColour colour = PngColour::kRgb;
+  int bitDepth = 8;  // 8 or 16
+  bool interlaced = false;
+  std::optional<double> gamma;    // written as a gAMA chunk
+  std::vector<Rgb> palette;       // PLTE
+  std::vector<uint8_t> opacity;   // tRNS of a palette picture
+  std::vector<uint16_t> samples;  // top-down, channel by channel, each of bitDepth bits
+};
+std::vector<uint8_t> MakePng(const PngSpec& request);
 std::vector<uint8_t> JpegOf(const Surface& s, int quality = 100);
 std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey);
 // A GIF whose palette is `palette` and whose only frame is `indices` (width x height, top-down),
@@ -76,6 +91,12 @@ struct GifSpec {
   int frames = 1;  // further frames repeat the first with every index 0
 };
 std::vector<uint8_t> MakeGif(const GifSpec& request);
+// GIF frame data as our own LZW encoder packs it (before the cut into sub-blocks). Unlike giflib's,
+// it never clears a full table: once all 4096 codes are defined it goes on coding with them.
+std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCodeSize);
+// The first frame of MakeGif's file, with `lzw` as its compressed data; when `lzw` is empty,
+// GifLzw of the indices in the order the frame stores its rows.
+std::vector<uint8_t> GifWithLzw(const GifSpec& request, std::vector<uint8_t> lzw = {});
 
 enum class ArchiveKind { kZip, kSevenZip, kTar, kTarGz, kTarBz2 };
 using ArchiveFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;

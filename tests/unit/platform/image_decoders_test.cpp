@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "support/test_pictures.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 using testing::GifSpec;
 using testing::Gradient;
+using testing::PngColour;
+using testing::PngSpec;
 using testing::Rgb;
 
 Rgb PixelOf(const DecodedPicture& p, int x, int y) {
@@ -107,6 +112,102 @@ TEST(Png, AlphaIsComposedOverBlack) {
   }
 }
 
+// Every pixel of `d`, top-down.
+std::vector<Rgb> PixelsOf(const DecodedPicture& d) {
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) pixels.push_back(PixelOf(d, x, y));
+  }
+  return pixels;
+}
+
+// A 9 x 9 picture reaches every Adam7 pass; each sample's high byte is what must come out.
+std::pair<PngSpec, std::vector<Rgb>> Interlaced16() {
+  PngSpec spec{.width = 9, .height = 9, .bitDepth = 16, .interlaced = true};
+  std::vector<Rgb> expected;
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const Rgb c{x * 28 + y, y * 28 + x, 255 - x * y * 3};
+      for (int v : {c.red, c.green, c.blue}) spec.samples.push_back(uint16_t(v << 8 | 0xc0));
+      expected.push_back(c);
+    }
+  }
+  return {spec, expected};
+}
+
+// Samples are shown as stored, whatever gAMA says; 16-bit ones keep their high byte (0x8100 gives
+// 0x81 where scaling would give 0x80); alpha goes over black as round(value * alpha / 255).
+TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
+  const std::vector<uint16_t> deep = {0x8100, 0x12ff, 0xffff, 0x0000, 0x00ff, 0x7f80};
+  const std::vector<Rgb> deepShown = {{0x81, 0x12, 0xff}, {0x00, 0x00, 0x7f}};
+  const std::vector<Rgb> colours = {{200, 100, 50}, {200, 100, 50}, {10, 20, 30}, {9, 9, 9}};
+  const auto [adam7, adam7Shown] = Interlaced16();
+  struct Case {
+    const char* what;
+    PngSpec spec;
+    std::vector<Rgb> expected;
+  } cases[] = {
+      {"16-bit RGB", {.width = 2, .height = 1, .bitDepth = 16, .samples = deep}, deepShown},
+      {"16-bit RGB, linear gAMA",
+       {.width = 2, .height = 1, .bitDepth = 16, .gamma = 1.0, .samples = deep},
+       deepShown},
+      {"8-bit RGB, gAMA 0.6",
+       {.width = 2, .height = 1, .gamma = 0.6, .samples = {129, 18, 255, 0, 0, 127}},
+       deepShown},
+      {"16-bit RGB, Adam7", adam7, adam7Shown},
+      {"8-bit grey and alpha",
+       {.width = 3,
+        .height = 2,
+        .colour = PngColour::kGreyAlpha,
+        .samples = {200, 255, 150, 100, 1, 128, 255, 0, 77, 255, 100, 200}},
+       {{200, 200, 200}, {59, 59, 59}, {1, 1, 1}, {0, 0, 0}, {77, 77, 77}, {78, 78, 78}}},
+      {"palette with partly transparent entries",
+       {.width = 4,
+        .height = 1,
+        .colour = PngColour::kPalette,
+        .palette = colours,
+        .opacity = {255, 100, 0},  // the last entry has none: opaque
+        .samples = {0, 1, 2, 3}},
+       {{200, 100, 50}, {78, 39, 20}, {0, 0, 0}, {9, 9, 9}}},
+      {"8-bit RGBA",
+       {.width = 3,
+        .height = 1,
+        .colour = PngColour::kRgba,
+        .samples = {200, 100, 50, 100, 255, 1, 128, 128, 10, 20, 30, 0}},
+       {{78, 39, 20}, {128, 1, 64}, {0, 0, 0}}},
+      {"16-bit RGBA",
+       {.width = 1,
+        .height = 1,
+        .colour = PngColour::kRgba,
+        .bitDepth = 16,
+        .samples = {0xc8ff, 0x6400, 0x32ff, 0x64ff}},
+       {{78, 39, 20}}},
+  };
+  for (const Case& c : cases) {
+    std::optional<DecodedPicture> d = DecodePng(testing::MakePng(c.spec));
+    ASSERT_TRUE(d.has_value()) << c.what;
+    EXPECT_EQ(d->width, c.spec.width) << c.what;
+    EXPECT_EQ(d->height, c.spec.height) << c.what;
+    EXPECT_EQ(PixelsOf(*d), c.expected) << c.what;
+  }
+}
+
+// A checksum error refuses the file, in an ancillary chunk as in a critical one.
+// A damaged picture chunk refuses the file; a damaged side chunk is only dropped, as viewers do.
+TEST(Png, ChecksumErrors) {
+  const std::vector<uint8_t> png = testing::MakePng(
+      {.width = 2, .height = 2, .gamma = 0.5, .samples = std::vector<uint16_t>(12, 99)});
+  ASSERT_TRUE(DecodePng(png).has_value());
+  for (auto [chunk, decodes] : {std::pair<std::string_view, bool>{"gAMA", true}, {"IDAT", false}}) {
+    std::vector<uint8_t> broken = png;
+    auto type = std::search(broken.begin(), broken.end(), chunk.begin(), chunk.end());
+    ASSERT_NE(type, broken.end()) << chunk;
+    const uint32_t length = uint32_t{type[-4]} << 24 | type[-3] << 16 | type[-2] << 8 | type[-1];
+    type[4 + length] ^= 0x01;  // first byte of the checksum
+    EXPECT_EQ(DecodePng(broken).has_value(), decodes) << chunk;
+  }
+}
+
 TEST(Jpeg, RoundTripIsClose) {
   const Surface picture = testing::Solid(24, 16, {200, 100, 50});
   std::optional<DecodedPicture> d = DecodeJpeg(testing::JpegOf(picture));
@@ -190,6 +291,70 @@ TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
   EXPECT_EQ(d->height, 3);
+}
+
+// A table that fills up without a clear code is legal: the encoder goes on with the 4096 codes it
+// has, and so must the decoder, without defining more.
+TEST(Gif, FullCodeTableWithoutClearCode) {
+  GifSpec request{.screenWidth = 100, .screenHeight = 90, .width = 100, .height = 90};
+  uint32_t seed = 12345;
+  auto random = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16 & 0xff; };
+  for (int i = 0; i < 256; ++i) request.palette.push_back({int(random()), i, int(random())});
+  // Random indices define about one code per pixel, so the table is full a little after pixel
+  // 3838 and the rest is coded with it.
+  for (int i = 0; i < 100 * 90; ++i) request.indices.push_back(static_cast<uint8_t>(random()));
+  std::vector<Rgb> expected;
+  for (uint8_t index : request.indices) expected.push_back(request.palette[index]);
+  struct Case {
+    const char* what;
+    bool interlaced;
+    std::vector<uint8_t> (*make)(const GifSpec&);
+  } cases[] = {
+      {"kept table", false, [](const GifSpec& r) { return testing::GifWithLzw(r); }},
+      {"kept table, interlaced", true, [](const GifSpec& r) { return testing::GifWithLzw(r); }},
+      {"giflib's encoder, which clears", false, testing::MakeGif},
+  };
+  for (const Case& c : cases) {
+    request.interlaced = c.interlaced;
+    std::optional<DecodedPicture> d = DecodeGif(c.make(request));
+    ASSERT_TRUE(d.has_value()) << c.what;
+    EXPECT_EQ(d->width, 100) << c.what;
+    EXPECT_EQ(d->height, 90) << c.what;
+    EXPECT_EQ(PixelsOf(*d), expected) << c.what;
+  }
+}
+
+// Compressed data that stops before the frame is complete, with its blocks intact, shows what it
+// holds; the rest of the frame stays on the background.
+TEST(Gif, DataThatStopsEarlyLeavesTheBackground) {
+  const GifSpec request{.screenWidth = 4,
+                        .screenHeight = 2,
+                        .width = 4,
+                        .height = 2,
+                        .background = 3,
+                        .palette = kPalette,
+                        .indices = {1, 2, 0, 1, 2, 2, 1, 0}};
+  std::vector<uint8_t> cut = testing::GifLzw(request.indices, 2);
+  cut.pop_back();  // it held the last pixel's code and the end code
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> lzw;
+    size_t decoded;
+  } cases[] = {
+      {"end code after the first row", testing::GifLzw({1, 2, 0, 1}, 2), 4},
+      // 3-bit codes clear, 1, then 7 while the next code to define is 6.
+      {"code not defined yet", {0xcc, 0x01}, 1},
+      {"data ending before the last code", cut, 7},
+  };
+  for (const Case& c : cases) {
+    std::optional<DecodedPicture> d = DecodeGif(testing::GifWithLzw(request, c.lzw));
+    ASSERT_TRUE(d.has_value()) << c.what;
+    const std::vector<Rgb> pixels = PixelsOf(*d);
+    ASSERT_EQ(pixels.size(), 8u);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      EXPECT_EQ(pixels[i], kPalette[i < c.decoded ? request.indices[i] : 3]) << c.what << " " << i;
+    }
+  }
 }
 
 TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
