@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,22 @@ class SdlHostTest : public testing::Test {
 
   // Timers come after everything else, so a tick ends the run once the queue is empty.
   void EndAfterTheQueue(Recorder& app);
+
+  // The pixel last presented at window point (x, y), as "r,g,b".
+  static std::string PixelAt(int x, int y) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+    SDL_Surface* surface = window == nullptr ? nullptr : SDL_GetWindowSurface(window);
+    if (surface == nullptr || x >= surface->w || y >= surface->h) return "none";
+    Uint32 v = 0;
+    std::memcpy(&v,
+                static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                    x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, surface->format, &r, &g, &b);
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  }
 
   std::unique_ptr<SdlHost> host_;
 };
@@ -272,28 +289,103 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
   SDL_Delay(20);  // past the presentation pacing, so this shows at once
   host_->ShowClient({0, 0, 640, 480});
 
-  SDL_Window* window = nullptr;
-  for (Uint32 id = 1; id < 16 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
-  ASSERT_NE(window, nullptr);
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  ASSERT_NE(surface, nullptr);
-  ASSERT_EQ(surface->w, 640);
-  ASSERT_EQ(surface->h, 500);
-  auto at = [&](int x, int y) {
-    Uint32 v = 0;
-    std::memcpy(&v,
-                static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
-                    x * surface->format->BytesPerPixel,
-                surface->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, surface->format, &r, &g, &b);
-    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  EXPECT_EQ(PixelAt(0, 20), "10,20,30");
+  EXPECT_EQ(PixelAt(639, 499), "200,100,50");
+  EXPECT_EQ(PixelAt(320, 260), "255,0,0");
+  EXPECT_EQ(PixelAt(1, 21), "0,0,0");
+  EXPECT_NE(PixelAt(635, 10), "0,0,0");  // the menu bar
+  EXPECT_EQ(PixelAt(640, 0), "none");    // the window is 640x500
+  EXPECT_EQ(PixelAt(0, 500), "none");
+}
+
+// Every tick sleeps through the host for longer than the timer's period, as a long text line
+// does, so a timer is always due again; what arrives meanwhile must still get its turn.
+TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {
+  struct Case {
+    const char* name;
+    std::function<void(SdlHost&)> arrive;
+    std::string expected;
   };
-  EXPECT_EQ(at(0, 20), "10,20,30");
-  EXPECT_EQ(at(639, 499), "200,100,50");
-  EXPECT_EQ(at(320, 260), "255,0,0");
-  EXPECT_EQ(at(1, 21), "0,0,0");
-  EXPECT_NE(at(635, 10), "0,0,0");  // the menu bar
+  const Case cases[] = {
+      {"click", [](SdlHost&) { PushButton(false, SDL_BUTTON_LEFT, 100, 150); }, "lup 100 130"},
+      {"key", [](SdlHost&) { PushKey(SDLK_SPACE); }, "key 32"},
+      {"close box",
+       [](SdlHost&) {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         Push(e);
+       },
+       "close"},
+      {"repaint", [](SdlHost& host) { host.RequestRepaint(); }, "paint"},
+      // The bar's controls need frames of their own to see the press and the release.
+      {"menu bar",
+       [](SdlHost&) {
+         PushMotion(30, 10);
+         PushButton(true, SDL_BUTTON_LEFT, 30, 10);
+         PushButton(false, SDL_BUTTON_LEFT, 30, 10);
+       },
+       "command " + std::to_string(kCmdFullScreen)},
+  };
+  constexpr int kArriveAt = 2;
+  constexpr int kMaxTicks = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_->CreateWindow("test", MenuModel{.withFilePopup = false});
+    Recorder app;
+    int ticks = 0;
+    bool delivered = false;
+    int deliveredAt = 0;
+    app.onTimer = [&](int) {
+      host_->Sleep(25);
+      ++ticks;
+      if (ticks == kArriveAt) c.arrive(*host_);
+      if (!delivered) {
+        std::vector<std::string> events = app.Events();
+        delivered = std::find(events.begin(), events.end(), c.expected) != events.end();
+        deliveredAt = ticks;
+      }
+      if (delivered || ticks == kMaxTicks) host_->DestroyWindow();
+    };
+    host_->SetTimer(1, 10);
+    host_->Run(app);
+    EXPECT_TRUE(delivered);
+    EXPECT_LE(deliveredAt, kArriveAt + 4);
+  }
+}
+
+// The same under a box: the engine's repaint and the box's own frames keep coming.
+TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveABox) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  constexpr int kMaxTicks = 12;
+  bool inBox = false;
+  int ticksInBox = 0;
+  bool painted = false;
+  bool boxShown = false;
+  app.onTimer = [&](int) {
+    host_->Sleep(25);
+    if (!inBox) {
+      inBox = true;
+      host_->RequestRepaint();
+      host_->MessageBox("twd3", "テスト");
+      host_->DestroyWindow();
+      return;
+    }
+    ++ticksInBox;
+    std::vector<std::string> events = app.Events();
+    painted = painted || std::find(events.begin(), events.end(), "paint") != events.end();
+    // The picture is black; the box is drawn light over its middle.
+    boxShown = boxShown || PixelAt(320, 250) != "0,0,0";
+    if ((painted && boxShown) || ticksInBox == kMaxTicks) PushKey(SDLK_RETURN);
+  };
+  host_->SetTimer(1, 10);
+  testing::internal::CaptureStderr();
+  host_->Run(app);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(boxShown);
+  EXPECT_LT(ticksInBox, 6);
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   };
   enum class PressTarget { kNone, kEngine, kUi };
 
+  // Presenting is a whole renderer frame; drawing text glyph by glyph would otherwise be paced by
+  // the display instead of by the engine.
+  static constexpr uint64_t kPresentIntervalMs = 15;
+
+  static void WriteLogLine(const std::string& line);
+
   SdlHost(std::filesystem::path gameDir, const Options& options);
 
   uint64_t Now64() const;
@@ -97,6 +103,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void RunIdle();
   void HandleEvent(const SDL_Event& e);
   void HandleDialogEvent(const SDL_Event& e);
+  // Window events and lost renderer contents, for both loops; under a box the engine hears none.
+  void HandleWindowEvent(const SDL_Event& e, bool underBox);
   bool MouseBelongsToUi(int wx, int wy) const;
   void UseCursor(bool ui);
   bool ShowDialog(Dialog& dialog);

@@ -1,0 +1,347 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/ui.h"
+
+namespace twd3 {
+namespace {
+
+// Long engine sleeps still let the window system hear from us at this rate.
+constexpr uint32_t kSleepSliceMs = 50;
+// An idle hook that keeps asking for more is not allowed to starve the queue.
+constexpr int kMaxIdleRounds = 64;
+
+int VirtualKey(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_BACKSPACE:
+      return kKeyBackspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_SPACE:
+      return kKeySpace;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    default:
+      break;
+  }
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
+  return 0;
+}
+
+int ButtonIndex(uint8_t button) {
+  if (button == SDL_BUTTON_LEFT) return 0;
+  if (button == SDL_BUTTON_RIGHT) return 1;
+  return -1;
+}
+
+}  // namespace
+
+uint64_t SdlHost::Now64() const {
+  return SDL_GetTicks64() - startTicks_;
+}
+
+uint32_t SdlHost::NowMs() {
+  uint64_t now = Now64();
+  // An engine that polls the clock in a loop still gets its drawing onto the screen.
+  if (presentPending_ && now - lastPresent_ >= kPresentIntervalMs) Present();
+  return static_cast<uint32_t>(now);
+}
+
+uint32_t SdlHost::RandomSeed() {
+  return static_cast<uint32_t>(std::time(nullptr));
+}
+
+void SdlHost::Sleep(uint32_t ms) {
+  if (presentPending_) Present();
+  uint64_t end = Now64() + ms;
+  for (;;) {
+    uint64_t now = Now64();
+    if (now >= end) break;
+    uint64_t left = end - now;
+    SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(left, kSleepSliceMs)));
+    // Queue what arrives meanwhile (it is delivered after the handler) and keep answering the
+    // window manager; the engine sees nothing until it returns.
+    if (left > kSleepSliceMs) SDL_PumpEvents();
+  }
+}
+
+void SdlHost::SetTimer(int id, uint32_t periodMs) {
+  timers_.Set(id, periodMs, Now64());
+}
+
+void SdlHost::KillTimer(int id) {
+  timers_.Kill(id);
+}
+
+void SdlHost::PostClose() {
+  posted_.push_back({Posted::kClose, 0});
+}
+
+void SdlHost::PostCommand(int id) {
+  posted_.push_back({Posted::kCommand, id});
+}
+
+void SdlHost::RequestRepaint() {
+  repaintPending_ = true;
+}
+
+void SdlHost::HandleDialogEvent(const SDL_Event& e) {
+  Dialog* top = dialogs_.empty() ? nullptr : dialogs_.back();
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      ui_->MouseMoved(e.motion.x, e.motion.y);
+      UseCursor(true);
+      uiFrames_ = std::max(uiFrames_, 2);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      ui_->MouseMoved(e.button.x, e.button.y);
+      ui_->MouseButton(ButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+      uiFrames_ = std::max(uiFrames_, 3);
+      break;
+    case SDL_KEYDOWN: {
+      // A key still held from before the box must not answer it.
+      if (top == nullptr || e.key.repeat != 0) break;
+      SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE) {
+        top->done = true;
+        top->yes = true;
+      } else if (k == SDLK_ESCAPE) {
+        top->done = true;
+        top->yes = !top->question;
+      } else if (top->question && (k == SDLK_y || k == SDLK_n)) {
+        top->done = true;
+        top->yes = k == SDLK_y;
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      HandleWindowEvent(e, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_Event& e, bool underBox) {
+  if (e.type != SDL_WINDOWEVENT) {
+    MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
+    presentPending_ = true;
+    return;
+  }
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (underBox) break;
+      if (press_[0] == PressTarget::kUi) ui_->MouseButton(0, false);
+      if (press_[1] == PressTarget::kUi) ui_->MouseButton(1, false);
+      press_[0] = press_[1] = PressTarget::kNone;
+      events_->OnKillFocus();
+      idlePending_ = true;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (!underBox) {
+        events_->OnClose();
+        idlePending_ = true;
+        break;
+      }
+      // Only a lone box may be closed from its title bar, and only when that means OK.
+      if (!engineWindow_ && !dialogs_.empty() && !dialogs_.back()->question) {
+        dialogs_.back()->done = true;
+        dialogs_.back()->yes = true;
+      }
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      ui_->MouseLeft();
+      uiFrames_ = std::max(uiFrames_, 2);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      // Our picture is kept whole in the texture; showing it again needs no engine paint.
+      presentPending_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlHost::MouseBelongsToUi(int wx, int wy) const {
+  if (!dialogs_.empty() || ui_->PopupOpen()) return true;
+  WindowLayout layout = CurrentLayout();
+  return layout.menuBar.h > 0 && layout.menuBar.Contains(wx, wy);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  if (events_ == nullptr) return;
+  HostEvents& app = *events_;
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      ui_->MouseMoved(e.motion.x, e.motion.y);
+      bool ui = MouseBelongsToUi(e.motion.x, e.motion.y) || press_[0] == PressTarget::kUi ||
+                press_[1] == PressTarget::kUi;
+      // Menus highlight under the pointer, and let go of the highlight once it leaves.
+      if (ui || uiCursor_) uiFrames_ = std::max(uiFrames_, 2);
+      UseCursor(ui);
+      if (ui) break;
+      ClientPoint p = WindowToClient(CurrentLayout().picture, e.motion.x, e.motion.y);
+      app.OnMouseMove(p.x, p.y);
+      idlePending_ = true;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      int index = ButtonIndex(e.button.button);
+      if (index < 0) break;
+      ui_->MouseMoved(e.button.x, e.button.y);
+      if (MouseBelongsToUi(e.button.x, e.button.y)) {
+        press_[index] = PressTarget::kUi;
+        ui_->MouseButton(index, true);
+        uiFrames_ = std::max(uiFrames_, 3);
+        break;
+      }
+      press_[index] = PressTarget::kEngine;
+      // The left button acts on release; only the right one has a press handler.
+      if (index == 1) {
+        ClientPoint p = WindowToClient(CurrentLayout().picture, e.button.x, e.button.y);
+        app.OnRButtonDown(p.x, p.y);
+        idlePending_ = true;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      int index = ButtonIndex(e.button.button);
+      if (index < 0) break;
+      ui_->MouseMoved(e.button.x, e.button.y);
+      PressTarget target = press_[index];
+      press_[index] = PressTarget::kNone;
+      if (target == PressTarget::kNone) {
+        target = MouseBelongsToUi(e.button.x, e.button.y) ? PressTarget::kUi : PressTarget::kEngine;
+      }
+      if (target == PressTarget::kUi) {
+        ui_->MouseButton(index, false);
+        uiFrames_ = std::max(uiFrames_, 3);
+        break;
+      }
+      ClientPoint p = WindowToClient(CurrentLayout().picture, e.button.x, e.button.y);
+      if (index == 0) {
+        app.OnLButtonUp(p.x, p.y);
+      } else {
+        app.OnRButtonUp(p.x, p.y);
+      }
+      idlePending_ = true;
+      break;
+    }
+    case SDL_KEYDOWN: {
+      // Alt combinations belong to the window system, as they never reach a window's key handler.
+      if ((e.key.keysym.mod & KMOD_ALT) != 0) break;
+      int key = VirtualKey(e.key.keysym);
+      if (key == 0) break;
+      app.OnKeyDown(key);
+      idlePending_ = true;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      HandleWindowEvent(e, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::RunIdle() {
+  for (int round = 0; round < kMaxIdleRounds && windowOpen_; ++round) {
+    if (!events_->OnIdle()) break;
+    if (!posted_.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+    std::optional<uint64_t> due = timers_.NextDue();
+    if (due && *due <= Now64()) break;
+  }
+}
+
+// One message, in the order the window system hands them out: posted messages, then input and
+// window events, then a pending repaint, then timers; the idle hook once the queue is empty.
+bool SdlHost::Step() {
+  // Frames the controls still need come here too: Wait never runs while a timer is always due.
+  if ((presentPending_ || uiFrames_ > 0) && Now64() - lastPresent_ >= kPresentIntervalMs) {
+    Present();
+  }
+  if (!posted_.empty()) {
+    PostedMessage message = posted_.front();
+    posted_.pop_front();
+    if (message.kind == Posted::kClose) {
+      events_->OnClose();
+    } else {
+      events_->OnCommand(message.id);
+    }
+    idlePending_ = true;
+    return true;
+  }
+  SDL_Event e;
+  if (SDL_PollEvent(&e)) {
+    HandleEvent(e);
+    return true;
+  }
+  if (repaintPending_) {
+    repaintPending_ = false;
+    events_->OnPaint();
+    MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
+    presentPending_ = true;
+    idlePending_ = true;
+    return true;
+  }
+  // The idle hook runs at least once between two ticks, even when the next one is overdue.
+  if (idleOwedToTick_ && timers_.NextDue().value_or(UINT64_MAX) <= Now64()) {
+    idleOwedToTick_ = idlePending_ = false;
+    RunIdle();
+    return true;
+  }
+  if (std::optional<int> id = timers_.TakeDue(Now64())) {
+    events_->OnTimer(*id);
+    idlePending_ = true;
+    if (*id == 1) idleOwedToTick_ = true;
+    return true;
+  }
+  if (idlePending_) {
+    idleOwedToTick_ = false;
+    idlePending_ = false;
+    RunIdle();
+    return true;
+  }
+  return false;
+}
+
+void SdlHost::Wait() {
+  if (presentPending_ || uiFrames_ > 0) {
+    Present();
+    return;
+  }
+  SDL_Event e;
+  std::optional<uint64_t> due = timers_.NextDue();
+  if (!due) {
+    if (SDL_WaitEvent(&e)) HandleEvent(e);
+    return;
+  }
+  uint64_t now = Now64();
+  if (*due <= now) return;
+  int timeout = static_cast<int>(std::min<uint64_t>(*due - now, 1u << 30));
+  if (SDL_WaitEventTimeout(&e, timeout)) HandleEvent(e);
+}
+
+void SdlHost::Run(HostEvents& events) {
+  events_ = &events;
+  while (windowOpen_) {
+    if (!Step()) Wait();
+  }
+  posted_.clear();
+  events_ = nullptr;
+}
+
+}  // namespace twd3

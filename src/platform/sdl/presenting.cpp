@@ -1,0 +1,125 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/ui.h"
+
+namespace twd3 {
+namespace {
+
+constexpr int kBoxCanvas = 2048;
+
+}  // namespace
+
+void SdlHost::MarkDirty(const Rect& area) {
+  Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ClientFrame::kWidth),
+         std::min(area.bottom, ClientFrame::kHeight)};
+  if (r.Empty()) return;
+  dirtyArea_ = dirty_ ? Union(dirtyArea_, r) : r;
+  dirty_ = true;
+}
+
+void SdlHost::ShowClient(const Rect& area) {
+  MarkDirty(area);
+  if (engineWindow_) PresentSoon();
+}
+
+void SdlHost::PresentSoon() {
+  if (Now64() - lastPresent_ >= kPresentIntervalMs) {
+    Present();
+  } else {
+    presentPending_ = true;
+  }
+}
+
+void SdlHost::UploadDirty() {
+  if (!dirty_ || texture_ == nullptr) return;
+  dirty_ = false;
+  SDL_Rect r{dirtyArea_.left, dirtyArea_.top, dirtyArea_.Width(), dirtyArea_.Height()};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < r.h; ++y) {
+    const uint8_t* src = frame_.Row(r.y + y) + static_cast<size_t>(r.x) * 3;
+    uint32_t* dst =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
+    for (int x = 0; x < r.w; ++x, src += 3) {
+      dst[x] = 0xFF000000u | static_cast<uint32_t>(src[2]) << 16 |
+               static_cast<uint32_t>(src[1]) << 8 | src[0];
+    }
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+WindowLayout SdlHost::CurrentLayout() const {
+  int w = ClientFrame::kWidth, h = ClientFrame::kHeight;
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+  return ComputeLayout(w, h, ui_->BarHeight(), fullScreen_, engineWindow_ && menuAttached_);
+}
+
+void SdlHost::Present() {
+  presentPending_ = false;
+  if (renderer_ == nullptr) return;
+  lastPresent_ = Now64();
+  if (uiFrames_ > 0) --uiFrames_;
+  UploadDirty();
+
+  int windowW = 1, windowH = 1, outputW = 1, outputH = 1;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) {
+    outputW = windowW;
+    outputH = windowH;
+  }
+  if (debug_) {
+    std::fprintf(stderr, "present window %dx%d output %dx%d full=%d menu=%d flags=%x\n", windowW,
+                 windowH, outputW, outputH, fullScreen_, menuAttached_,
+                 SDL_GetWindowFlags(window_));
+  }
+  float scaleX = static_cast<float>(outputW) / std::max(windowW, 1);
+  float scaleY = static_cast<float>(outputH) / std::max(windowH, 1);
+
+  if (engineWindow_) {
+    ui_->BeginFrame(windowW, windowH, scaleX, scaleY);
+  } else {
+    // A lone box measures itself on a canvas larger than any box, then the window follows it.
+    ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
+  }
+  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_);
+  ui_->Dialogs(dialogs_, !engineWindow_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (!engineWindow_) SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
+  SDL_RenderClear(renderer_);
+  if (engineWindow_ && texture_ != nullptr) {
+    WindowLayout layout = CurrentLayout();
+    SDL_Rect dst{
+        static_cast<int>(layout.picture.x * scaleX), static_cast<int>(layout.picture.y * scaleY),
+        static_cast<int>(layout.picture.w * scaleX), static_cast<int>(layout.picture.h * scaleY)};
+    bool whole = dst.w % ClientFrame::kWidth == 0 && dst.h % ClientFrame::kHeight == 0;
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+  ui_->EndFrame(renderer_);
+  SDL_RenderPresent(renderer_);
+
+  for (int id : menuCommands_) PostCommand(id);
+  menuCommands_.clear();
+
+  if (!engineWindow_ && window_ != nullptr && !dialogs_.empty()) {
+    // A window made for a lone box takes the size of the box.
+    int boxW = 0, boxH = 0;
+    ui_->BoxSize(&boxW, &boxH);
+    if (boxW > 0 && boxH > 0 && (boxW != windowW || boxH != windowH)) {
+      SDL_SetWindowSize(window_, boxW, boxH);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      uiFrames_ = std::max(uiFrames_, 2);
+    } else if (boxW > 0 && !boxWindowShown_) {
+      SDL_ShowWindow(window_);
+      boxWindowShown_ = true;
+      uiFrames_ = std::max(uiFrames_, 2);
+    }
+  }
+}
+
+}  // namespace twd3
