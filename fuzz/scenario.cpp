@@ -1,46 +1,84 @@
-// Any scenario bytes, played for a while with clicks and keys: nothing may crash or hang.
+// Any scenario bytes, played for two seconds of virtual time with clicks, keys and the right
+// button: nothing may crash, hang or leak.
+//
+// One game runs for the whole campaign. Each input replaces the scenario and restarts the game as
+// the menu's restart does, which resets every setting, so an input costs its own statements and
+// not a new window; a game that closed (a script error, QUIT) is opened afresh.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/engine_app.h"
 #include "platform/headless/headless_host.h"
 
 using namespace twd3;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "twd3-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
-  std::filesystem::remove(dir / "global.sav");
-  // The first byte chooses the file's form, the rest is its text.
-  const bool scrambled = size > 0 && (data[0] & 1);
-  std::filesystem::remove(dir / "0.txt");
-  std::filesystem::remove(dir / "0.scp");
-  std::FILE* f = std::fopen((dir / (scrambled ? "0.scp" : "0.txt")).c_str(), "wb");
-  if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+namespace {
 
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  HeadlessHost::Options options;
-  options.gameDir = dir;
-  options.out = sink;
-  HeadlessHost host(options);
-  EngineApp app(host);
-  host.Attach(&app);
-  if (app.InitInstance()) {
-    host.Pump();
-    for (int i = 0; i < 20 && app.WindowOpen(); ++i) {
-      host.Advance(300);
-      app.OnLButtonUp(5, 5);
-      if (i % 3 == 0) app.OnKeyDown(32);
-      if (i % 5 == 0) app.OnRButtonDown(0, 0);
-      app.OnRButtonUp(0, 0);
-      host.Pump();
+class Campaign {
+ public:
+  Campaign() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "twd3-fuzz-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    sink_ = std::fopen("/dev/null", "w");
+  }
+
+  void Play(const uint8_t* data, size_t size) {
+    // The first byte chooses the file's form, the rest is its text.
+    const bool scrambled = size > 0 && (data[0] & 1);
+    std::filesystem::remove(dir_ / "global.sav");
+    std::filesystem::remove(dir_ / "0.txt");
+    std::filesystem::remove(dir_ / "0.scp");
+    std::FILE* f = std::fopen((dir_ / (scrambled ? "0.scp" : "0.txt")).c_str(), "wb");
+    if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+
+    if (app_ && app_->WindowOpen()) {
+      host_->Advance(100);  // any pending wait ends, a pending close happens
+    }
+    if (app_ && app_->WindowOpen()) {
+      app_->OnCommand(kCmdRestart);
+      host_->Pump();
+    } else if (!Open()) {
+      return;
+    }
+    for (int i = 0; i < 8 && app_->WindowOpen(); ++i) {
+      host_->Advance(250);
+      app_->OnLButtonUp(5, 5);
+      if (i % 3 == 0) app_->OnKeyDown(kKeySpace);
+      if (i % 4 == 1) app_->OnRButtonDown(0, 0);
+      app_->OnRButtonUp(0, 0);
+      host_->Pump();
     }
   }
-  app.ExitInstance();
+
+ private:
+  bool Open() {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    HeadlessHost::Options options;
+    options.gameDir = dir_;
+    options.out = sink_;
+    host_ = std::make_unique<HeadlessHost>(options);
+    app_ = std::make_unique<EngineApp>(*host_);
+    host_->Attach(app_.get());
+    if (!app_->InitInstance()) return false;
+    host_->Pump();
+    return true;
+  }
+
+  std::filesystem::path dir_;
+  std::FILE* sink_ = nullptr;
+  std::unique_ptr<HeadlessHost> host_;
+  std::unique_ptr<EngineApp> app_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Campaign* campaign = new Campaign;
+  campaign->Play(data, size);
   return 0;
 }

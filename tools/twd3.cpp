@@ -1,41 +1,27 @@
 // twd3: plays the game in GAME_DIR (default: the current directory) in a window.
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/engine_app.h"
 #include "platform/sdl/sdl_host.h"
-
-namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: twd3 [--scale N] [GAME_DIR]\n");
-  return 2;
-}
-
-}  // namespace
+#include "window_options.h"
 
 int main(int argc, char** argv) {
-  twd3::SdlHost::Options options;
-  const char* gameDir = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      long scale = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || scale < 1 || scale > 8) return Usage();
-      options.scale = static_cast<int>(scale);
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      return Usage();
-    } else if (gameDir == nullptr) {
-      gameDir = argv[i];
-    } else {
-      return Usage();
-    }
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
+  if (!parsed) {
+    std::fputs(twd3::kWindowUsage, stderr);
+    return 2;
   }
+  twd3::SdlHost::Options options;
+  options.scale = parsed->scale;
+  const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // The game's files are named relative to the working directory.
   std::error_code ec;

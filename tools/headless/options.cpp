@@ -1,0 +1,50 @@
+#include "headless/options.h"
+
+#include <charconv>
+
+namespace twd3 {
+namespace {
+
+std::optional<int64_t> ParseNumber(std::string_view text) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
+  HeadlessOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (arg == "--events" || arg == "--mci-log") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      (arg == "--events" ? options.eventsPath : options.mediaLogPath) = *v;
+    } else if (arg == "--limit") {
+      auto v = value();
+      auto ms = v ? ParseNumber(*v) : std::nullopt;
+      if (!ms || *ms < 0) return std::nullopt;
+      options.limitMs = static_cast<uint64_t>(*ms);
+    } else if (arg == "--seed") {
+      auto v = value();
+      auto seed = v ? ParseNumber(*v) : std::nullopt;
+      if (!seed || *seed < 0 || *seed > UINT32_MAX) return std::nullopt;
+      options.seed = static_cast<uint32_t>(*seed);
+    } else if (arg == "--single-instance") {
+      options.singleInstance = true;
+    } else if (arg.starts_with("--") || options.gameDir) {
+      return std::nullopt;
+    } else {
+      options.gameDir = std::string(arg);
+    }
+  }
+  return options;
+}
+
+}  // namespace twd3

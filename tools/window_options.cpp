@@ -1,0 +1,30 @@
+#include "window_options.h"
+
+#include <charconv>
+
+namespace twd3 {
+
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args) {
+  WindowOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--scale" && i + 1 < args.size()) {
+      const std::string_view text = args[++i];
+      int scale = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+      if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > 8) {
+        return std::nullopt;
+      }
+      options.scale = scale;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return std::nullopt;
+    } else if (!options.gameDir) {
+      options.gameDir = std::string(arg);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace twd3
