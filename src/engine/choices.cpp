@@ -1,6 +1,5 @@
 #include "engine/choices.h"
 
-#include "engine/command_table.h"
 #include "engine/engine.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
@@ -31,7 +30,7 @@ void ClearOptions(Engine& e) {
 }  // namespace
 
 void DrawChoices(Engine& e) {
-  for (int i = 0; i < e.choices.choiceCount && !e.script.failed; ++i) {
+  for (int i = 0; i < e.choices.choiceCount && !e.Failed(); ++i) {
     DrawOption(e, i, i == e.choices.hoverIndex);
   }
   e.window.RequestRepaint();
@@ -81,52 +80,6 @@ void ClickChoice(Engine& e) {
   e.text.textRow = 0;
   e.script.execState = ExecState::Ready;
   TakeSavePoint(e);
-}
-
-Flow CmdSelect(Engine& e) {
-  Lexer& lx = e.lexer;
-  ChoiceState& c = e.choices;
-  e.script.skipMode = false;
-  const int32_t n = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
-  if (n < 2 || n > 9) {
-    e.ScenarioError(Message("選択肢は２－９まで"));
-    return Flow::End;
-  }
-  lx.SkipParamSeparators();
-  c.choiceCol = e.text.textCol;
-  c.choiceRow = e.text.textRow;
-  c.choiceCount = n;
-  c.choiceCells = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) lx.SkipParamSeparators();
-    c.choiceText[i] = lx.ReadString();
-    const int cells = static_cast<int>(c.choiceText[i].size() / 2 + 1);
-    if (cells > c.choiceCells) c.choiceCells = cells;
-    lx.SkipParamSeparators();
-    c.choiceLabel[i] = lx.ReadToken();
-    if (e.script.failed) return Flow::End;
-  }
-  e.script.execState = ExecState::ChoiceWait;
-  c.hoverIndex = -1;
-  DrawChoices(e);
-  lx.EndStatement();
-  return Flow::End;
-}
-
-Flow CmdTitle(Engine& e) {
-  ChoiceState& c = e.choices;
-  e.script.execState = ExecState::TitleWait;
-  c.choiceCount = 2;
-  c.choiceCol = e.text.textCol;
-  c.choiceRow = e.text.textRow;
-  c.choiceCells = 5;
-  c.choiceText[0] = Message("最初から");
-  c.choiceText[1] = Message("続きから");
-  c.hoverIndex = -1;
-  DrawChoices(e);
-  e.lexer.EndStatement();
-  return Flow::End;
 }
 
 }  // namespace twd3

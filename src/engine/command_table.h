@@ -59,7 +59,7 @@ using CommandHandler = Flow (*)(Engine&);
   X("SHADEPLACE", CmdShadePlace)                                                         \
   /* engine/commands/cursor.cpp */                                                       \
   X("CURSOR", CmdCursor)                                                                 \
-  /* engine/choices.cpp */                                                               \
+  /* engine/commands/choices.cpp */                                                      \
   X("SELECT", CmdSelect)                                                                 \
   X("TITLE", CmdTitle)                                                                   \
   /* engine/commands/pictures.cpp: background, sprites, archives */                      \

@@ -1,9 +1,13 @@
 #include "engine/interpreter.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/command_table.h"
 #include "engine/engine.h"
 #include "engine/message_page.h"
 #include "engine/text_loop.h"
+#include "script/params.h"
 
 namespace twd3 {
 namespace {
@@ -20,7 +24,7 @@ bool SkipToLineEnd(Lexer& lx) {
 }  // namespace
 
 void RunScript(Engine& e) {
-  if (e.script.failed || e.Destroyed()) return;
+  if (e.Failed() || e.Destroyed()) return;
   e.script.inputReady = false;
   e.script.execState = ExecState::Running;
   Lexer& lx = e.lexer;
@@ -45,15 +49,15 @@ void RunScript(Engine& e) {
       }
       lx.Advance();
     } else if (b >= 'A' && b <= 'Z') {
-      std::string keyword = lx.ReadToken();
-      if (e.script.failed) return;
-      CommandHandler handler = FindCommand(keyword);
+      const std::optional<std::string> keyword = ReadTokenParam(lx);
+      if (!keyword) return;
+      CommandHandler handler = FindCommand(*keyword);
       if (!handler) {
-        e.ScenarioError(FormatMessage("定義されていない命令：%sが使われました", keyword));
+        e.ScenarioError(FormatMessage("定義されていない命令：%sが使われました", *keyword));
         return;
       }
       Flow flow = handler(e);
-      if (e.script.failed) {
+      if (e.Failed()) {
         e.script.execState = ExecState::Running;
         return;
       }
@@ -61,7 +65,7 @@ void RunScript(Engine& e) {
     } else {
       if (RunText(e) == Flow::End) return;
     }
-    if (e.script.failed) return;
+    if (e.Failed()) return;
   }
 }
 

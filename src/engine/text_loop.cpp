@@ -8,6 +8,7 @@
 #include "engine/music.h"
 #include "engine/text_output.h"
 #include "engine/wait_cursor.h"
+#include "script/params.h"
 #include "text/wide_number.h"
 
 namespace twd3 {
@@ -22,8 +23,7 @@ void GlyphPause(Engine& e, uint32_t stepStart) {
 }
 
 Flow TimedWait(Engine& e, bool skippable) {
-  int32_t ticks = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(ticks, ReadNumberParam(e.lexer));
   e.script.delayTicks = ticks < 1 ? 1 : ticks;
   e.script.delaySkippable = skippable;
   e.script.execState = ExecState::DelayWait;
@@ -33,6 +33,7 @@ Flow TimedWait(Engine& e, bool skippable) {
 Flow Percent(Engine& e) {
   Lexer& lx = e.lexer;
   lx.Advance();
+  // A bad number after S or P still sets 0: the dispatch stops the run after the text.
   switch (lx.Peek()) {
     case 'S':
       lx.Advance();
@@ -82,13 +83,12 @@ Flow Colour(Engine& e) {
 
 Flow VariableValue(Engine& e, uint32_t stepStart) {
   Lexer& lx = e.lexer;
-  int32_t value = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(value, ReadNumberParam(lx));
   int32_t width = -1;
   if (lx.Peek() == ',') {
     lx.SkipParamSeparators();
-    width = lx.ReadNumber();
-    if (e.script.failed) return Flow::End;
+    TWD3_READ(given, ReadNumberParam(lx));
+    width = given;
   }
   std::string digits = FormatNumberWide(value, width);
   for (size_t i = 0; i < digits.size(); i += 2) {
@@ -104,16 +104,15 @@ Flow Sound(Engine& e) {
   const uint8_t letter = lx.Peek();
   if (letter == 'C') {
     lx.Advance();
-    int32_t track = lx.ReadNumber();
-    if (!e.script.failed) TextEscapeCd(e, track);
+    TWD3_READ(track, ReadNumberParam(lx));
+    TextEscapeCd(e, track);
   } else if (letter == 'M' || letter == 'W') {
     lx.Advance();
     if (lx.Peek() != '"') {
       e.ScenarioError(Message("特殊表示文字!W !Mの次は必ず\"で無くては行けません"));
       return Flow::End;
     }
-    std::string name = lx.ReadString();
-    if (e.script.failed) return Flow::End;
+    TWD3_READ(name, ReadStringParam(lx));
     if (letter == 'M') {
       TextEscapeMidi(e, name);
     } else {
@@ -126,7 +125,8 @@ Flow Sound(Engine& e) {
     e.ScenarioError(Message("特殊文字（音楽効果）!のあとはWかMかCかSでなければいけません"));
     return Flow::End;
   }
-  return e.script.failed ? Flow::End : Flow::Continue;
+  // A sound escape may report an error of its own.
+  return e.Failed() ? Flow::End : Flow::Continue;
 }
 
 }  // namespace

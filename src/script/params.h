@@ -18,25 +18,26 @@ namespace twd3 {
 //   TWD3_READ(label, ReadTokenParam(e.lexer));
 //   TWD3_READ(xy, ReadNumbers<2>(e.lexer));
 //
-// declares `label` (and `xy`) or ends the command with Flow::End.
+// declares `label` (and `xy`) or ends the command with Flow::End. Any reader giving an optional
+// that is empty after a reported error fits, a command's own included.
 #define TWD3_READ(name, reader)               \
   auto name##_read = (reader);                \
   if (!name##_read) return ::twd3::Flow::End; \
   auto& name = *name##_read
 
-inline std::optional<int32_t> ReadNumberParam(Lexer& lx) {
+[[nodiscard]] inline std::optional<int32_t> ReadNumberParam(Lexer& lx) {
   const int32_t value = lx.ReadNumber();
   if (lx.Failed()) return std::nullopt;
   return value;
 }
 
-inline std::optional<std::string> ReadTokenParam(Lexer& lx) {
+[[nodiscard]] inline std::optional<std::string> ReadTokenParam(Lexer& lx) {
   std::string token = lx.ReadToken();
   if (lx.Failed()) return std::nullopt;
   return token;
 }
 
-inline std::optional<std::string> ReadStringParam(Lexer& lx) {
+[[nodiscard]] inline std::optional<std::string> ReadStringParam(Lexer& lx) {
   std::string text = lx.ReadString();
   if (lx.Failed()) return std::nullopt;
   return text;
@@ -44,18 +45,19 @@ inline std::optional<std::string> ReadStringParam(Lexer& lx) {
 
 // N numbers, consecutive parameters separated as the readers separate them.
 template <size_t N>
-std::optional<std::array<int32_t, N>> ReadNumbers(Lexer& lx) {
+[[nodiscard]] std::optional<std::array<int32_t, N>> ReadNumbers(Lexer& lx) {
   std::array<int32_t, N> numbers{};
   for (size_t i = 0; i < N; ++i) {
     if (i > 0) lx.SkipParamSeparators();
-    numbers[i] = lx.ReadNumber();
-    if (lx.Failed()) return std::nullopt;
+    const std::optional<int32_t> number = ReadNumberParam(lx);
+    if (!number) return std::nullopt;
+    numbers[i] = *number;
   }
   return numbers;
 }
 
 // Closes the statement: the run goes on unless it did not end properly.
-inline Flow EndOfCommand(Lexer& lx) {
+[[nodiscard]] inline Flow EndOfCommand(Lexer& lx) {
   return lx.EndStatement() ? Flow::Continue : Flow::End;
 }
 

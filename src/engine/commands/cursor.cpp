@@ -9,11 +9,9 @@
 namespace twd3 {
 
 Flow CmdCursor(Engine& e) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   e.lexer.SkipParamSeparators();
-  std::string file = e.lexer.ReadString();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(file, ReadStringParam(e.lexer));
   // Only pictures 0 and 1 exist; any other number changes nothing.
   if (n == 0 || n == 1) {
     LoadPicture(e, file, e.surfaces.cursorPictures[n]);

@@ -8,6 +8,7 @@
 #include "engine/screen.h"
 #include "graphics/blit.h"
 #include "graphics/hex_pair.h"
+#include "script/params.h"
 
 namespace twd3 {
 
@@ -33,8 +34,7 @@ Flow CmdMono(Engine& e) {
 }
 
 Flow CmdMonocro(Engine& e) {
-  const std::string token = e.lexer.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(token, ReadTokenParam(e.lexer));
   if (token.size() != 7) {
     e.ScenarioError(Message("命令MONOCRO:ＲＧＢ指定はMONOCRO #rrggbb rr,gg,bbは二桁の１６進数"));
     return Flow::End;
@@ -56,26 +56,19 @@ Flow CmdNega(Engine& e) {
 }
 
 Flow CmdTransparent(Engine& e) {
-  Lexer& lx = e.lexer;
-  int32_t rgb[3];
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) lx.SkipParamSeparators();
-    rgb[i] = lx.ReadNumber();
-    if (e.script.failed) return Flow::End;
-  }
+  TWD3_READ(rgb, ReadNumbers<3>(e.lexer));
   SceneSurfaces& s = e.surfaces;
   s.transparentRed = rgb[0];
   s.transparentGreen = rgb[1];
   s.transparentBlue = rgb[2];
   s.spriteLayer.Fill(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
                      static_cast<uint8_t>(rgb[2]));
-  lx.EndStatement();
+  e.lexer.EndStatement();
   return Flow::Continue;
 }
 
 Flow CmdTransrange(Engine& e) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   e.surfaces.transRange = n;
   e.lexer.EndStatement();
   return Flow::Continue;

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/flags_file.h"
 #include "engine/save_point.h"
+#include "script/params.h"
 
 namespace twd3 {
 namespace {
@@ -27,10 +28,9 @@ bool ValidFlag(Engine& e, int32_t n) {
 }
 
 Flow FlagJump(Engine& e, int32_t wanted) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
-  const std::string label = e.lexer.ReadToken();
-  if (e.script.failed || !ValidFlag(e, n)) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
+  TWD3_READ(label, ReadTokenParam(e.lexer));
+  if (!ValidFlag(e, n)) return Flow::End;
   if (e.globalFlags.flags[n] != wanted) {
     e.lexer.EndStatement();
     return Flow::Continue;
@@ -42,8 +42,7 @@ Flow FlagJump(Engine& e, int32_t wanted) {
 }
 
 Flow Delay(Engine& e, bool skippable) {
-  const int32_t ticks = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(ticks, ReadNumberParam(e.lexer));
   // A count below 1 would never reach 0: it waits one tick.
   e.script.delayTicks = ticks < 1 ? 1 : ticks;
   e.script.delaySkippable = skippable;
@@ -53,14 +52,13 @@ Flow Delay(Engine& e, bool skippable) {
 }  // namespace
 
 Flow CmdGoto(Engine& e) {
-  const std::string label = e.lexer.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(label, ReadTokenParam(e.lexer));
   return Jump(e, label);
 }
 
 Flow CmdGosub(Engine& e) {
-  const std::string label = e.lexer.ReadToken();
-  if (e.script.failed || !e.lexer.EndStatement()) return Flow::End;
+  TWD3_READ(label, ReadTokenParam(e.lexer));
+  if (!e.lexer.EndStatement()) return Flow::End;
   ScriptState& s = e.script;
   if (s.gosubDepth >= ScriptState::kReturnStackSize - 1) {
     e.ScenarioError(Message("GOSUBのネストが深すぎます。"));
@@ -83,12 +81,9 @@ Flow CmdReturn(Engine& e) {
 
 Flow CmdIf(Engine& e) {
   Lexer& lx = e.lexer;
-  const int32_t a = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
-  const std::string op = lx.ReadToken();
-  if (e.script.failed) return Flow::End;
-  const int32_t b = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(a, ReadNumberParam(lx));
+  TWD3_READ(op, ReadTokenParam(lx));
+  TWD3_READ(b, ReadNumberParam(lx));
   bool holds;
   if (op == "==") {
     holds = a == b;
@@ -106,14 +101,12 @@ Flow CmdIf(Engine& e) {
     e.ScenarioError(Message("命令IF:演算子が間違っています。"));
     return Flow::End;
   }
-  if (lx.ReadToken() != "THEN") {
-    if (!e.script.failed) {
-      e.ScenarioError(Message("命令IF:形式はIF 数値 比較演算子 数値 THEN ラベル名"));
-    }
+  TWD3_READ(then, ReadTokenParam(lx));
+  if (then != "THEN") {
+    e.ScenarioError(Message("命令IF:形式はIF 数値 比較演算子 数値 THEN ラベル名"));
     return Flow::End;
   }
-  const std::string label = lx.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(label, ReadTokenParam(lx));
   if (holds) return Jump(e, label);
   lx.EndStatement();
   return Flow::Continue;
@@ -132,8 +125,8 @@ Flow CmdOff(Engine& e) {
 }
 
 Flow CmdSet(Engine& e) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed || !ValidFlag(e, n)) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
+  if (!ValidFlag(e, n)) return Flow::End;
   e.globalFlags.flags[n] = 1;
   WriteGlobalFlags(e);
   e.lexer.EndStatement();
@@ -141,8 +134,7 @@ Flow CmdSet(Engine& e) {
 }
 
 Flow CmdReset(Engine& e) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   if (n == -1) {
     e.globalFlags.flags.fill(0);
   } else {
@@ -171,16 +163,14 @@ Flow CmdResetTimer(Engine& e) {
 }
 
 Flow CmdWaitTimer(Engine& e) {
-  const int32_t ms = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(ms, ReadNumberParam(e.lexer));
   // A negative amount would wait for weeks; it means "no wait".
   e.script.timerWaitMs = ms < 0 ? 0 : static_cast<uint32_t>(ms);
   return EndWith(e, ExecState::TimerWait);
 }
 
 Flow CmdTrap(Engine& e) {
-  std::string word = e.lexer.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(word, ReadTokenParam(e.lexer));
   if (word == "OFF") {
     e.script.trapActive = false;
   } else if (word == "VOID") {
@@ -196,8 +186,7 @@ Flow CmdTrap(Engine& e) {
 }
 
 Flow CmdCaption(Engine& e) {
-  std::string caption = e.lexer.ReadString();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(caption, ReadStringParam(e.lexer));
   if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
   e.SetCaption(caption);
   if (!e.lexer.EndStatement()) return Flow::End;

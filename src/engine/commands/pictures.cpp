@@ -12,6 +12,7 @@
 #include "graphics/hex_pair.h"
 #include "graphics/keyed_copy.h"
 #include "graphics/plugin_table.h"
+#include "script/params.h"
 
 namespace twd3 {
 namespace {
@@ -42,8 +43,7 @@ Flow CmdBg(Engine& e) {
   SceneSurfaces& s = e.surfaces;
   lx.SkipWhite();
   if (lx.Peek() == '"') {
-    const std::string name = lx.ReadString();
-    if (e.script.failed) return Flow::End;
+    TWD3_READ(name, ReadStringParam(lx));
     e.pictures.backgroundName = Cut(name);
     Surface loaded;
     LoadPicture(e, name, loaded);
@@ -53,8 +53,7 @@ Flow CmdBg(Engine& e) {
     }
     DrawTo(loaded, s.backgroundSurface, 0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
   } else {
-    const std::string token = lx.ReadToken();
-    if (e.script.failed) return Flow::End;
+    TWD3_READ(token, ReadTokenParam(lx));
     if (token == "BLACK") {
       s.backgroundSurface.Fill(0, 0, 0);
       e.pictures.backgroundName = "black";
@@ -82,16 +81,10 @@ Flow CmdBg(Engine& e) {
 
 Flow CmdPlace(Engine& e) {
   Lexer& lx = e.lexer;
-  const int32_t n = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
   if (!ValidSlot(e, n, 0, "命令PLACEでエラー。位置番号は０から９までです")) return Flow::End;
-  int32_t v[4];
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) lx.SkipParamSeparators();
-    v[i] = lx.ReadNumber();
-    if (e.script.failed) return Flow::End;
-  }
+  TWD3_READ(v, ReadNumbers<4>(lx));
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.left = v[0];
   slot.top = v[1];
@@ -109,11 +102,9 @@ Flow CmdPlace(Engine& e) {
 Flow CmdPutsp(Engine& e) {
   Lexer& lx = e.lexer;
   SceneSurfaces& s = e.surfaces;
-  const int32_t n = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
-  const std::string name = lx.ReadString();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(name, ReadStringParam(lx));
   if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
@@ -134,8 +125,7 @@ Flow CmdPutsp(Engine& e) {
 }
 
 Flow CmdDelsp(Engine& e) {
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   if (!ValidSlot(e, n, -1, "命令DELSP:位置指定番号は－１から９まで(－１は全部消す）です")) {
     return Flow::End;
   }
@@ -152,8 +142,7 @@ Flow CmdDelsp(Engine& e) {
 }
 
 Flow CmdArcon(Engine& e) {
-  const std::string name = e.lexer.ReadString();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(name, ReadStringParam(e.lexer));
   e.pictures.archiveFileName = Cut(name);
   e.pictures.archiveMode = 1;
   e.lexer.EndStatement();

@@ -8,6 +8,7 @@
 #include "engine/screen.h"
 #include "engine/transitions.h"
 #include "graphics/blit.h"
+#include "script/params.h"
 
 namespace twd3 {
 namespace {
@@ -27,16 +28,11 @@ void ShowSceneForEffect(Engine& e) {
   e.PresentScreen();
 }
 
-Flow Continue(Engine& e) {
-  return e.lexer.EndStatement() ? Flow::Continue : Flow::End;
-}
-
 Flow Quake(Engine& e, void (*shake)(Engine&, int32_t)) {
   ShowSceneForEffect(e);
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   shake(e, n);
-  return Continue(e);
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace
@@ -50,8 +46,7 @@ Flow CmdPrint(Engine& e) {
     e.PresentScreen();
   }
   BuildScene(e);
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   switch (n) {
     case 0:
       SceneToScreen(e);
@@ -87,8 +82,7 @@ Flow CmdPrint(Engine& e) {
       break;
     case 8: {
       e.lexer.SkipParamSeparators();
-      const int32_t divisor = e.lexer.ReadNumber();
-      if (e.script.failed) return Flow::End;
+      TWD3_READ(divisor, ReadNumberParam(e.lexer));
       Crossfade(e, divisor);
       break;
     }
@@ -111,7 +105,7 @@ Flow CmdMosaicout(Engine& e) {
   // What the window shows now becomes the picture that repaints and text output start from.
   CopyAll(e.window.Client(), s.screenSurface);
   ClearSpriteLayer(e);
-  return Continue(e);
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdQuakex(Engine& e) {
@@ -122,19 +116,16 @@ Flow CmdQuakey(Engine& e) {
 }
 
 Flow CmdZoom(Engine& e) {
-  Lexer& lx = e.lexer;
-  const int32_t x = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
-  lx.SkipParamSeparators();
-  const int32_t y = lx.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(xy, ReadNumbers<2>(e.lexer));
+  const int32_t x = xy[0];
+  const int32_t y = xy[1];
   if (x < 0 || x > 9 || y < 0 || y > 9) {
     e.ScenarioError(Message("命令：ZOOM x yへのパラメータは0～9"));
     return Flow::End;
   }
   ShowSceneForEffect(e);
   ZoomInOut(e, x, y);
-  return Continue(e);
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace twd3

@@ -25,8 +25,7 @@ void BlankPage(Engine& e) {
 }  // namespace
 
 Flow CmdText(Engine& e) {
-  const std::string word = e.lexer.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(word, ReadTokenParam(e.lexer));
   if (word == "CLEAR") {
     BlankPage(e);
     e.text.windowDimmed = 1;
@@ -50,41 +49,36 @@ Flow CmdText(Engine& e) {
 }
 
 Flow CmdLocate(Engine& e) {
-  const auto n = ReadNumbers<2>(e.lexer);
-  if (!n) return Flow::End;
-  e.text.textCol = (*n)[0];
-  e.text.textRow = (*n)[1];
+  TWD3_READ(n, ReadNumbers<2>(e.lexer));
+  e.text.textCol = n[0];
+  e.text.textRow = n[1];
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdWindow(Engine& e) {
-  const auto n = ReadNumbers<4>(e.lexer);
-  if (!n) return Flow::End;
+  TWD3_READ(n, ReadNumbers<4>(e.lexer));
   // Kept as given (saved games hold it so); the dimming clips it to the picture.
-  e.text.textWindow = TextWindowRect{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
+  e.text.textWindow = TextWindowRect{n[0], n[1], n[2], n[3]};
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdPage(Engine& e) {
-  const auto n = ReadNumbers<4>(e.lexer);
-  if (!n) return Flow::End;
+  TWD3_READ(n, ReadNumbers<4>(e.lexer));
   TextState& t = e.text;
-  t.textOriginX = (*n)[0];
-  t.textOriginY = (*n)[1];
-  t.textCols = (*n)[2];
-  t.textRows = (*n)[3];
+  t.textOriginX = n[0];
+  t.textOriginY = n[1];
+  t.textCols = n[2];
+  t.textRows = n[3];
   // A new grid starts an empty page, without a save point.
   ClearPage(e);
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdWrite(Engine& e) {
-  const auto at = ReadNumbers<2>(e.lexer);
-  if (!at) return Flow::End;
+  TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
-  const std::string glyph = e.lexer.ReadString();
-  if (e.script.failed) return Flow::End;
-  if (!DrawGlyphAt(e, glyph, e.text.textColour, (*at)[0], (*at)[1], true)) return Flow::End;
+  TWD3_READ(glyph, ReadStringParam(e.lexer));
+  if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::End;
   return EndOfCommand(e.lexer);
 }
 

@@ -14,26 +14,23 @@ constexpr size_t kMaxFaceBytes = 67;
 }  // namespace
 
 Flow CmdFont(Engine& e) {
-  const auto n = ReadNumbers<4>(e.lexer);
-  if (!n) return Flow::End;
+  TWD3_READ(n, ReadNumbers<4>(e.lexer));
   TextState& t = e.text;
-  t.glyphWidth = (*n)[0];
-  t.glyphHeight = (*n)[1];
-  t.glyphGapX = (*n)[2];
-  t.glyphGapY = (*n)[3];
+  t.glyphWidth = n[0];
+  t.glyphHeight = n[1];
+  t.glyphGapX = n[2];
+  t.glyphGapY = n[3];
   e.lexer.SkipParamSeparators();
-  std::string face = e.lexer.ReadString();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(face, ReadStringParam(e.lexer));
   // A face the system does not have keeps the previous one, silently; the sizes stay set.
   if (face.size() <= kMaxFaceBytes && e.fonts.FontExists(face)) t.fontFace = std::move(face);
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdBoldOn(Engine& e) {
-  const auto n = ReadNumbers<1>(e.lexer);
-  if (!n) return Flow::End;
+  TWD3_READ(shift, ReadNumberParam(e.lexer));
   e.text.boldOn = 1;
-  e.text.boldShift = (*n)[0];
+  e.text.boldShift = shift;
   return EndOfCommand(e.lexer);
 }
 
@@ -43,18 +40,16 @@ Flow CmdBoldOff(Engine& e) {
 }
 
 Flow CmdDefColor(Engine& e) {
-  const auto n = ReadNumbers<3>(e.lexer);
-  if (!n) return Flow::End;
+  TWD3_READ(n, ReadNumbers<3>(e.lexer));
   // Stored as given; an index past the palette draws black.
-  e.text.highlightColourIndex = (*n)[0];
-  e.text.normalColourIndex = (*n)[1];
-  e.text.emptySlotColourIndex = (*n)[2];
+  e.text.highlightColourIndex = n[0];
+  e.text.normalColourIndex = n[1];
+  e.text.emptySlotColourIndex = n[2];
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdShade(Engine& e) {
-  const std::string word = e.lexer.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(word, ReadTokenParam(e.lexer));
   // Any other word leaves the shadow as it is.
   if (word == "ON") {
     e.text.shadeOn = 1;
@@ -65,17 +60,15 @@ Flow CmdShade(Engine& e) {
 }
 
 Flow CmdShadeColor(Engine& e) {
-  const auto n = ReadNumbers<1>(e.lexer);
-  if (!n) return Flow::End;
-  e.text.shadeColour = PaletteIndex(static_cast<uint32_t>((*n)[0]));
+  TWD3_READ(colour, ReadNumberParam(e.lexer));
+  e.text.shadeColour = PaletteIndex(static_cast<uint32_t>(colour));
   return EndOfCommand(e.lexer);
 }
 
 Flow CmdShadePlace(Engine& e) {
-  const auto n = ReadNumbers<2>(e.lexer);
-  if (!n) return Flow::End;
-  e.text.shadeDX = (*n)[0];
-  e.text.shadeDY = (*n)[1];
+  TWD3_READ(n, ReadNumbers<2>(e.lexer));
+  e.text.shadeDX = n[0];
+  e.text.shadeDY = n[1];
   return EndOfCommand(e.lexer);
 }
 

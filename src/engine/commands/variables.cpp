@@ -1,8 +1,10 @@
 // DEFINE, the one-operation arithmetic commands, RND and DEBUG.
+#include <optional>
 #include <string>
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "script/params.h"
 #include "script/random.h"
 
 namespace twd3 {
@@ -21,38 +23,37 @@ bool Define(Engine& e, const std::string& name) {
   return true;
 }
 
-// Reads the "$" token of the variable to change; -1 with the error reported when it is not one.
-int TargetVariable(Engine& e, std::string_view keyword, bool separators) {
-  const std::string token = e.lexer.ReadToken();
-  if (e.script.failed) return -1;
+// Reads the "$" token of the variable to change; empty with the error reported when it is not one.
+std::optional<int> TargetVariable(Engine& e, std::string_view keyword, bool separators) {
+  const std::optional<std::string> token = ReadTokenParam(e.lexer);
+  if (!token) return std::nullopt;
   std::string prefix = "命令" + std::string(keyword);
-  if (token.empty() || token[0] != '$') {
+  if (token->empty() || (*token)[0] != '$') {
     const char* what = separators || keyword == "RND" ? "の第一パラメータは変数にしてください"
                                                       : "のパラメータは変数にしてください";
     e.ScenarioError(Message(prefix + what));
-    return -1;
+    return std::nullopt;
   }
   if (separators) e.lexer.SkipParamSeparators();
-  const int index = e.variables.Find(std::string_view(token).substr(1));
+  const int index = e.variables.Find(std::string_view(*token).substr(1));
   if (index < 0) {
-    e.ScenarioError(FormatMessage(prefix + ":定義されていない変数%sに代入しようとしました", token));
+    e.ScenarioError(
+        FormatMessage(prefix + ":定義されていない変数%sに代入しようとしました", *token));
+    return std::nullopt;
   }
   return index;
 }
 
 Flow Arithmetic(Engine& e, std::string_view keyword, Operation op) {
-  const int index = TargetVariable(e, keyword, true);
-  if (index < 0) return Flow::End;
-  const int32_t n = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(index, TargetVariable(e, keyword, true));
+  TWD3_READ(n, ReadNumberParam(e.lexer));
   e.variables.values[index] = op(e.variables.values[index], n);
   e.lexer.EndStatement();
   return Flow::Continue;
 }
 
 Flow Step(Engine& e, std::string_view keyword, int32_t by) {
-  const int index = TargetVariable(e, keyword, false);
-  if (index < 0) return Flow::End;
+  TWD3_READ(index, TargetVariable(e, keyword, false));
   e.variables.values[index] = WrapAdd(e.variables.values[index], by);
   e.lexer.EndStatement();
   return Flow::Continue;
@@ -62,8 +63,7 @@ Flow Step(Engine& e, std::string_view keyword, int32_t by) {
 
 Flow CmdDefine(Engine& e) {
   Lexer& lx = e.lexer;
-  std::string token = lx.ReadToken();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(token, ReadTokenParam(lx));
   if (token.empty() || token[0] != '$') {
     e.ScenarioError(Message("命令DEFINE:変数名は必ず$で始めてください"));
     return Flow::End;
@@ -85,17 +85,16 @@ Flow CmdDefine(Engine& e) {
       e.ScenarioError(Message("変数の数が多すぎます"));
       return Flow::End;
     }
-    token = lx.ReadToken();
-    if (e.script.failed) return Flow::End;
-    if (token.empty() || token[0] != '$') {
+    TWD3_READ(next, ReadTokenParam(lx));
+    if (next.empty() || next[0] != '$') {
       e.ScenarioError(Message("命令DEFINE:変数名は必ず$で始めてください"));
       return Flow::End;
     }
-    if (e.variables.Find(std::string_view(token).substr(1)) >= 0) {
-      e.ScenarioError(FormatMessage("変数$%sが二重宣言されました", token.substr(1)));
+    if (e.variables.Find(std::string_view(next).substr(1)) >= 0) {
+      e.ScenarioError(FormatMessage("変数$%sが二重宣言されました", next.substr(1)));
       return Flow::End;
     }
-    if (!Define(e, token.substr(1))) return Flow::End;
+    if (!Define(e, next.substr(1))) return Flow::End;
   }
   lx.EndStatement();
   return Flow::Continue;
@@ -127,13 +126,10 @@ Flow CmdDec(Engine& e) {
 }
 
 Flow CmdRnd(Engine& e) {
-  const int index = TargetVariable(e, "RND", true);
-  if (index < 0) return Flow::End;
-  int64_t lo = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
-  e.lexer.SkipParamSeparators();
-  int64_t hi = e.lexer.ReadNumber();
-  if (e.script.failed) return Flow::End;
+  TWD3_READ(index, TargetVariable(e, "RND", true));
+  TWD3_READ(range, ReadNumbers<2>(e.lexer));
+  int64_t lo = range[0];
+  int64_t hi = range[1];
   // A reversed range (the empty one included) is taken the right way round.
   if (hi < lo) std::swap(lo, hi);
   const int64_t r = e.random.Next();

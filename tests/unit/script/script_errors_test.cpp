@@ -83,6 +83,25 @@ TEST(ScriptErrorsMore, OnlyTheFirstErrorIsShownAndNothingRunsAfterIt) {
   EXPECT_EQ(run.ReadRaw("global.sav"), "");
 }
 
+TEST(ScriptErrorsMore, AnUnreadableParameterStopsTheCommandBeforeItsEffects) {
+  const struct {
+    const char* scenario;
+    const char* message;
+  } cases[] = {
+      {"*START\nSET $X\n", "定義されていない変数$Xを参照しようとしました"},
+      {"*START\nRESET $X\n", "定義されていない変数$Xを参照しようとしました"},
+      {"*START\nCAPTION NOQUOTE\n", "文字列を指定すべき場所に、文字列が来ませんでした"},
+  };
+  for (const auto& c : cases) {
+    test::GameRun run({{"0.txt", c.scenario}, {"twd3.def", "\"Before\""}});
+    run.Advance(1000);
+    EXPECT_EQ(run.Output(), std::string("[box] twd3 | ") + c.message + "\n") << c.scenario;
+    // Flag 0 and an empty caption are what a value read past the error would have set.
+    EXPECT_EQ(run.ReadRaw("global.sav"), "") << c.scenario;
+    EXPECT_EQ(run.Host().Caption(), "Before") << c.scenario;
+  }
+}
+
 TEST(ScriptErrorsMore, OverlongVariableNameIsRejected) {
   test::GameRun run({{"0.txt", "*START\nDEFINE $" + std::string(300, 'A') + "\nEND\n"}});
   run.Advance(1000);

@@ -1,0 +1,58 @@
+// SELECT and TITLE: the option blocks a click answers.
+#include "engine/choices.h"
+
+#include <string>
+
+#include "engine/command_table.h"
+#include "engine/engine.h"
+#include "script/params.h"
+
+namespace twd3 {
+
+Flow CmdSelect(Engine& e) {
+  Lexer& lx = e.lexer;
+  ChoiceState& c = e.choices;
+  e.script.skipMode = false;
+  TWD3_READ(n, ReadNumberParam(lx));
+  if (n < 2 || n > 9) {
+    e.ScenarioError(Message("選択肢は２－９まで"));
+    return Flow::End;
+  }
+  lx.SkipParamSeparators();
+  c.choiceCol = e.text.textCol;
+  c.choiceRow = e.text.textRow;
+  c.choiceCount = n;
+  c.choiceCells = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) lx.SkipParamSeparators();
+    // Text and label come before the check: a bad text still sets its width and its label.
+    c.choiceText[i] = lx.ReadString();
+    const int cells = static_cast<int>(c.choiceText[i].size() / 2 + 1);
+    if (cells > c.choiceCells) c.choiceCells = cells;
+    lx.SkipParamSeparators();
+    c.choiceLabel[i] = lx.ReadToken();
+    if (lx.Failed()) return Flow::End;
+  }
+  e.script.execState = ExecState::ChoiceWait;
+  c.hoverIndex = -1;
+  DrawChoices(e);
+  lx.EndStatement();
+  return Flow::End;
+}
+
+Flow CmdTitle(Engine& e) {
+  ChoiceState& c = e.choices;
+  e.script.execState = ExecState::TitleWait;
+  c.choiceCount = 2;
+  c.choiceCol = e.text.textCol;
+  c.choiceRow = e.text.textRow;
+  c.choiceCells = 5;
+  c.choiceText[0] = Message("最初から");
+  c.choiceText[1] = Message("続きから");
+  c.hoverIndex = -1;
+  DrawChoices(e);
+  e.lexer.EndStatement();
+  return Flow::End;
+}
+
+}  // namespace twd3
