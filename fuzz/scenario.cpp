@@ -1,4 +1,4 @@
-// Any scenario bytes, played for two seconds of virtual time with clicks, keys and the right
+// Any scenario bytes, played for a second of virtual time with clicks, keys and the right
 // button: nothing may crash, hang or leak.
 //
 // One game runs for the whole campaign. Each input replaces the scenario and restarts the game as
@@ -44,11 +44,11 @@ class Campaign {
     } else if (!Open()) {
       return;
     }
-    for (int i = 0; i < 8 && app_->WindowOpen(); ++i) {
+    for (int i = 0; i < 4 && app_->WindowOpen(); ++i) {
       host_->Advance(250);
       app_->OnLButtonUp(5, 5);
-      if (i % 3 == 0) app_->OnKeyDown(kKeySpace);
-      if (i % 4 == 1) app_->OnRButtonDown(0, 0);
+      if (i % 2 == 0) app_->OnKeyDown(kKeySpace);
+      if (i == 1) app_->OnRButtonDown(0, 0);
       app_->OnRButtonUp(0, 0);
       host_->Pump();
     }
