@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "headless/event_script.h"
+#include "headless/options.h"
+#include "platform/window.h"
+#include "window_options.h"
+
+namespace twd3 {
+namespace {
+
+TEST(EventScript, ReadsEveryEventAndRefusesTheRest) {
+  using K = Event::Kind;
+  struct Case {
+    std::string_view line;
+    K kind;
+    uint64_t ms = 0;
+    int number = 0;
+  };
+  const Case good[] = {
+      {"", K::kNone},
+      {"  # a comment", K::kNone},
+      {"advance 250", K::kAdvance, 250},
+      {"tick", K::kAdvance, 100},
+      {"tick 3", K::kAdvance, 300},
+      {"until ClickWait", K::kUntil, 60000},
+      {"until PageWait 500", K::kUntil, 500},
+      {"key SPACE", K::kKey, 0, kKeySpace},
+      {"key PAGEDOWN", K::kKey, 0, kKeyPageDown},
+      {"key F12", K::kKey, 0, kKeyF1 + 11},
+      {"key q", K::kKey, 0, 'Q'},
+      {"menu 40036", K::kMenu, 0, 40036},
+      {"\tclick 1   2 ", K::kClick},
+  };
+  for (const Case& c : good) {
+    std::optional<Event> e = ParseEvent(c.line);
+    ASSERT_TRUE(e.has_value()) << c.line;
+    EXPECT_EQ(e->kind, c.kind) << c.line;
+    EXPECT_EQ(e->ms, c.ms) << c.line;
+    EXPECT_EQ(e->number, c.number) << c.line;
+  }
+  for (std::string_view bad : {"advance", "advance -1", "advance 1x", "tick -2", "until Nowhere",
+                               "key F13", "key SHIFTY", "click 1", "shift sideways", "answer maybe",
+                               "screenshot", "jump 3", "state now", "tick 999999999999999999"}) {
+    EXPECT_FALSE(ParseEvent(bad).has_value()) << bad;
+  }
+}
+
+TEST(CommandLines, HeadlessAndWindowOptions) {
+  std::vector<std::string_view> args = {"--events", "-", "--seed", "7", "--limit", "500", "game"};
+  std::optional<HeadlessOptions> h = ParseHeadlessOptions(args);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->eventsPath, "-");
+  EXPECT_EQ(h->seed, 7u);
+  EXPECT_EQ(h->limitMs, 500u);
+  EXPECT_EQ(h->gameDir, "game");
+  for (std::vector<std::string_view> bad : {std::vector<std::string_view>{"--seed"},
+                                            {"--seed", "-1"},
+                                            {"--seed", "4294967296"},
+                                            {"--limit", "x"},
+                                            {"a", "b"},
+                                            {"--verbose"}}) {
+    EXPECT_FALSE(ParseHeadlessOptions(bad).has_value()) << bad[0];
+  }
+
+  std::vector<std::string_view> window = {"--scale", "3", "game"};
+  std::optional<WindowOptions> w = ParseWindowOptions(window);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->scale, 3);
+  EXPECT_EQ(w->gameDir, "game");
+  for (std::vector<std::string_view> bad : {std::vector<std::string_view>{"--scale", "9"},
+                                            {"--scale", "0"},
+                                            {"--scale"},
+                                            {"-x"},
+                                            {"a", "b"}}) {
+    EXPECT_FALSE(ParseWindowOptions(bad).has_value()) << bad[0];
+  }
+}
+
+}  // namespace
+}  // namespace twd3
