@@ -13,6 +13,7 @@
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -114,7 +115,9 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   const fs::path out = work / ".stdout";
   const fs::path mci = work / ".mci";
-  std::string command = std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(mci) +
+  // Under the leak checker, its note on the suppressed leaks is not the program's output.
+  std::string command = "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
+                        std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(mci) +
                         " --events " + Quote(dir / "events") + " " + Quote(work) + " > " +
                         Quote(out) + " 2> " + Quote(work / ".stderr");
   const int status = Shell(command);
@@ -135,6 +138,8 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
     } else if (c[0] == "mci" && c.size() == 2) {
       EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+    } else if (c[0] == "stderr" && c.size() == 2) {
+      EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
     } else {
       ADD_FAILURE() << "unknown check: " << c[0];
     }
