@@ -1,5 +1,7 @@
 #include "engine/engine_reset.h"
 
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/flags_file.h"
 #include "engine/pictures.h"
@@ -53,10 +55,21 @@ void ResetEngine(Engine& e) {
   for (SpriteSlot& slot : e.pictures.sprites) slot = SpriteSlot{};
 
   e.script.readPos = 0;
-  const bool loaded = LoadScenario(e.folder, e.script.scenario);
-  e.script.readPos = loaded ? 0 : -1;
+  const ScenarioLoad load = LoadScenario(e.folder, e.script.scenario);
+  for (const ScenarioLoad::Failure& failure : load.unreadable) {
+    e.window.Warn("cannot read " + failure.name + ": " + failure.error.message());
+  }
+  e.script.readPos = load.Loaded() ? 0 : -1;
   e.script.execState = ExecState::Ready;
-  if (!loaded) {
+  if (load.status == ScenarioLoad::Status::kTooLarge) {
+    static_assert(kMaxScenarioBytes == uint64_t{256} << 20, "the messages name the limit");
+    e.window.Warn("the scenario files hold " + std::to_string(load.totalBytes) +
+                  " bytes together; the limit is " + std::to_string(kMaxScenarioBytes) +
+                  " (256 MB)");
+    e.ScenarioError(Message("シナリオファイルが大きすぎます（256MBまで）"));
+    return;
+  }
+  if (load.status == ScenarioLoad::Status::kNoScenario) {
     e.ScenarioError(Message("シナリオファイルがありません"));
     return;
   }

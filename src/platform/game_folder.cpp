@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,11 +74,19 @@ std::optional<fs::path> GameFolder::Find(std::string_view name) const {
 }
 
 std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
-  auto path = Find(name);
-  if (!path) return std::nullopt;
   std::error_code ec;
-  auto size = fs::file_size(*path, ec);
-  if (ec) return std::nullopt;
+  return Size(name, ec);
+}
+
+std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code& error) const {
+  error.clear();
+  auto path = Map(name);
+  if (!path) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return std::nullopt;
+  }
+  auto size = fs::file_size(*path, error);
+  if (error) return std::nullopt;
   return size;
 }
 
@@ -99,6 +108,35 @@ std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) cons
   }
   std::fclose(f);
   return bytes;
+}
+
+size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
+                            std::error_code& error) const {
+  error.clear();
+  auto path = Map(name);
+  if (!path) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return 0;
+  }
+  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return 0;
+  }
+  size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n = read(fd, into.data() + got, into.size() - got);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error.assign(errno, std::generic_category());
+      break;
+    }
+  }
+  close(fd);
+  return got;
 }
 
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace twd3 {
@@ -25,7 +26,13 @@ class GameFolder {
   std::optional<std::filesystem::path> Find(std::string_view name) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
   std::optional<uint64_t> Size(std::string_view name) const;
+  // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
+  // name, EISDIR for a folder).
+  std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
+  // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
+  // says why the file could not be opened or read to its end (the count then stops there).
+  size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;
   // Creates or replaces the file (an existing file keeps the spelling it has).
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;

@@ -75,6 +75,9 @@ class HostWindow {
   // Modal dialogs (UTF-8 text). While one is open the host keeps delivering timers.
   virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
   virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+  // A line for whoever runs the program, not the player (UTF-8): on standard error, after
+  // "twd3: ".
+  virtual void Warn(const std::string& text) = 0;
 
   // CreateWindow shows the window with its caption and menu; the client area is black.
   virtual void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) = 0;

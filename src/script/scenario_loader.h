@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/game_folder.h"
@@ -12,13 +14,40 @@ namespace twd3 {
 // The byte every .scp file is XORed with; the same XOR undoes it.
 inline constexpr uint8_t kScrambleKey = 0x5A;
 
-// Reads 0.txt/0.scp, 1.txt/1.scp … into one case-folded buffer. False when there is no 0.txt
-// and no 0.scp (the buffer is then empty).
-bool LoadScenario(const GameFolder& folder, ScenarioBuffer& out);
+// The most bytes the scenario files may hold together; the whole scenario stays in memory and
+// is addressed by a 32-bit position, and real games are a few megabytes.
+inline constexpr uint64_t kMaxScenarioBytes = uint64_t{256} << 20;
 
-// Appends one file's bytes to `out` as the loader stores them: text-mode translation for .txt,
-// unscrambling for .scp, then upper-casing of single-byte letters outside two-byte characters.
-// `pendingTrail` carries a lead byte's protection over to the next byte (and the next file).
+struct ScenarioLoad {
+  enum class Status { kLoaded, kNoScenario, kTooLarge };
+  struct Failure {
+    std::string name;
+    std::error_code error;
+  };
+
+  Status status = Status::kNoScenario;
+  // The sizes of the files of the run, as found before reading.
+  uint64_t totalBytes = 0;
+  // Files that are there but could not be read: a file of the run (loaded as far as it was
+  // read), or the name at which the run ended (a folder called 1.txt).
+  std::vector<Failure> unreadable;
+
+  bool Loaded() const { return status == Status::kLoaded; }
+};
+
+// Reads 0.txt/0.scp, 1.txt/1.scp … into one case-folded buffer, each file read once, straight
+// into its place. The buffer stays empty unless the status is kLoaded: without 0.txt and 0.scp,
+// or when the files together hold more than `maxBytes`.
+ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out,
+                          uint64_t maxBytes = kMaxScenarioBytes);
+
+// Turns one file's bytes, as read, into what the loader stores, in place: text-mode translation
+// for .txt, unscrambling for .scp, then upper-casing of single-byte letters outside two-byte
+// characters. Returns the stored length, never more than the bytes given. `pendingTrail`
+// carries a lead byte's protection over to the next byte (and the next file).
+size_t FoldScenarioFile(std::span<uint8_t> bytes, bool scrambled, bool& pendingTrail);
+
+// Appends one file's bytes to `out` as the loader stores them, folded and followed by LF.
 void AppendScenarioFile(std::span<const uint8_t> file, bool scrambled, bool& pendingTrail,
                         std::vector<uint8_t>& out);
 

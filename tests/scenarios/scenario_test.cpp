@@ -13,6 +13,7 @@
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
 //                 replay               the run made again in a fresh copy gives the same output,
 //                                      media log and files, byte for byte
 #include <gtest/gtest.h>
@@ -128,8 +129,10 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
   while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
   const fs::path out = work / ".stdout";
   const fs::path mci = work / ".mci";
+  // Under the leak checker, its note on the suppressed leaks is not the program's output.
   auto run = [&](const fs::path& folder) {
-    return Shell(std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(folder / ".mci") +
+    return Shell("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
+                 std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(folder / ".mci") +
                  " --events " + Quote(dir / "events") + " " + Quote(folder) + " > " +
                  Quote(folder / ".stdout") + " 2> " + Quote(folder / ".stderr"));
   };
@@ -157,6 +160,8 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
     } else if (c[0] == "mci" && c.size() == 2) {
       EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+    } else if (c[0] == "stderr" && c.size() == 2) {
+      EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
     } else if (c[0] == "replay" && c.size() == 1) {
       EXPECT_EQ(run(again), status);
       EXPECT_EQ(FilesUnder(again), FilesUnder(work)) << "the second run differs";

@@ -24,9 +24,11 @@ class GameRun {
       : dir_(MakeDir()) {
     for (const auto& [name, text] : utf8Files) WriteRaw(name, Utf8ToSjis(text));
     out_ = open_memstream(&outBuffer_, &outSize_);
+    warnings_ = open_memstream(&warningsBuffer_, &warningsSize_);
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = out_;
+    options.warnings = warnings_;
     host_ = std::make_unique<HeadlessHost>(options);
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
@@ -37,6 +39,8 @@ class GameRun {
     host_.reset();
     std::fclose(out_);
     std::free(outBuffer_);
+    std::fclose(warnings_);
+    std::free(warningsBuffer_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -68,6 +72,11 @@ class GameRun {
     std::fflush(out_);
     return std::string(outBuffer_, outSize_);
   }
+  // Every warning the host wrote for standard error so far.
+  std::string Warnings() {
+    std::fflush(warnings_);
+    return std::string(warningsBuffer_, warningsSize_);
+  }
 
   void Advance(uint64_t ms) { host_->Advance(ms); }
   void Click() {
@@ -93,6 +102,9 @@ class GameRun {
   std::FILE* out_ = nullptr;
   char* outBuffer_ = nullptr;
   size_t outSize_ = 0;
+  std::FILE* warnings_ = nullptr;
+  char* warningsBuffer_ = nullptr;
+  size_t warningsSize_ = 0;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
   bool started_ = false;

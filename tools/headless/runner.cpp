@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
@@ -101,12 +102,17 @@ class Runner {
       case K::kState:
         PrintState();
         break;
-      case K::kScreenshot:
+      case K::kScreenshot: {
         host_.Pump();
-        if (!WriteScreenshot(host_.Client(), event->word)) {
-          std::fprintf(stderr, "twd3-headless: cannot write %s\n", event->word.c_str());
+        const std::error_code error = WriteScreenshot(host_.Client(), event->word);
+        if (error) {
+          std::fprintf(stderr, "twd3-headless: cannot write %s: %s\n", event->word.c_str(),
+                       error.message().c_str());
+          // A route whose pictures went missing must not pass for a good one.
+          status_ = 2;
         }
         break;
+      }
       case K::kMediaEnd:
         host_.EndMedia(event->word);
         break;
@@ -114,7 +120,9 @@ class Runner {
     return true;
   }
 
-  bool UntilFailed() const { return untilFailed_; }
+  // The exit status an event ended the run with (an unmet `until`, a screenshot not written);
+  // 0 while the events go on.
+  int Status() const { return status_; }
 
  private:
   void MoveTo(int x, int y) {
@@ -137,7 +145,7 @@ class Runner {
       EngineWindow* window = app_.Window();
       if (window && window->engine.script.execState == wanted) return;
       if (host_.Now() >= deadline) {
-        untilFailed_ = true;
+        status_ = 3;
         return;
       }
       host_.Advance(std::min<uint64_t>(100, deadline - host_.Now()));
@@ -154,7 +162,7 @@ class Runner {
   EngineApp& app_;
   int mouseX_ = 0;
   int mouseY_ = 0;
-  bool untilFailed_ = false;
+  int status_ = 0;
 };
 
 }  // namespace
@@ -253,8 +261,8 @@ int RunHeadless(int argc, char** argv) {
         status = 2;
         break;
       }
-      if (runner.UntilFailed()) {
-        status = 3;
+      if (runner.Status() != 0) {
+        status = runner.Status();
         break;
       }
     }

@@ -61,6 +61,11 @@ bool HeadlessHost::AskYesNo(const std::string& caption, const std::string& text)
   return yes;
 }
 
+void HeadlessHost::Warn(const std::string& text) {
+  std::fprintf(options_.warnings, "twd3: %s\n", text.c_str());
+  std::fflush(options_.warnings);
+}
+
 void HeadlessHost::CreateWindow(const std::string& captionUtf8, const MenuModel&) {
   caption_ = captionUtf8;
 }

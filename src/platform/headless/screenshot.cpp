@@ -2,17 +2,19 @@
 
 #include <png.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace twd3 {
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+// Why the last C library call failed; EIO when it left no reason.
+std::error_code LastError() {
+  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(v & 0xFF);
@@ -23,7 +25,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool WriteBmp(const ClientFrame& frame, FILE* f) {
+std::error_code WriteBmp(const ClientFrame& frame, FILE* f) {
   const uint32_t imageSize = ClientFrame::kStride * ClientFrame::kHeight;
   std::vector<uint8_t> header;
   header.push_back('B');
@@ -43,22 +45,32 @@ bool WriteBmp(const ClientFrame& frame, FILE* f) {
   Put32(header, 0);
   Put32(header, 0);
   // The frame is already bottom-up BGR with rows of a multiple of four bytes.
-  return std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-         std::fwrite(frame.bgr.data(), 1, frame.bgr.size(), f) == frame.bgr.size();
+  if (std::fwrite(header.data(), 1, header.size(), f) != header.size() ||
+      std::fwrite(frame.bgr.data(), 1, frame.bgr.size(), f) != frame.bgr.size()) {
+    return LastError();
+  }
+  return {};
 }
 
-bool WritePng(const ClientFrame& frame, FILE* f) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
+// libpng's own handlers print to standard error; the caller reports the failure itself.
+[[noreturn]] void PngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+std::error_code WritePng(const ClientFrame& frame, FILE* f) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!png) return std::make_error_code(std::errc::not_enough_memory);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    return false;
+    return std::make_error_code(std::errc::not_enough_memory);
   }
   std::vector<uint8_t> row(ClientFrame::kWidth * 3);
   if (setjmp(png_jmpbuf(png))) {
+    const std::error_code error = LastError();
     png_destroy_write_struct(&png, &info);
-    return false;
+    return error;
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, ClientFrame::kWidth, ClientFrame::kHeight, 8, PNG_COLOR_TYPE_RGB,
@@ -75,18 +87,30 @@ bool WritePng(const ClientFrame& frame, FILE* f) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool WriteScreenshot(const ClientFrame& frame, const std::filesystem::path& path) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
+std::error_code WriteScreenshot(const ClientFrame& frame, const std::filesystem::path& path) {
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return LastError();
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  bool ok = ext == ".bmp" ? WriteBmp(frame, f.get()) : WritePng(frame, f.get());
-  return std::fflush(f.get()) == 0 && ok;
+  std::error_code error = ext == ".bmp" ? WriteBmp(frame, f) : WritePng(frame, f);
+  // A failed flush inside libpng only marks the stream.
+  if (!error && std::ferror(f)) error = LastError();
+  // The last buffered bytes reach the file only now, so a full disk may show itself here first.
+  if (std::fclose(f) != 0 && !error) error = LastError();
+  if (error) {
+    // Only a regular file is a partly written picture; a device such as /dev/full stays.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
+      std::filesystem::remove(path, ignored);
+    }
+  }
+  return error;
 }
 
 }  // namespace twd3

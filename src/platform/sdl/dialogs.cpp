@@ -26,6 +26,10 @@ bool SdlHost::AskYesNo(const std::string& caption, const std::string& text) {
   return yes;
 }
 
+void SdlHost::Warn(const std::string& text) {
+  WriteLogLine("twd3: " + text);
+}
+
 bool SdlHost::ShowDialog(Dialog& dialog) {
   ui_->NeedText(dialog.caption);
   ui_->NeedText(dialog.text);

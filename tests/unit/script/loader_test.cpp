@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "script/scenario_loader.h"
 
@@ -66,7 +70,7 @@ class FolderTest : public testing::Test {
     dir = mkdtemp(pattern.data());
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  void Write(const std::string& name, std::string bytes) {
+  void Write(const std::filesystem::path& name, std::string bytes) {
     std::FILE* f = std::fopen((dir / name).c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -84,15 +88,93 @@ TEST_F(FolderTest, LoadsTheRunOfNumberedFilesPreferringText) {
   Write("4.txt", "after the gap");
   GameFolder folder(dir);
   ScenarioBuffer buffer;
-  ASSERT_TRUE(LoadScenario(folder, buffer));
+  ASSERT_TRUE(LoadScenario(folder, buffer).Loaded());
   EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), std::string("A\nB\nC\n\0", 7));
+}
+
+TEST_F(FolderTest, FilesThatShrinkAsTheyFoldLeaveNoGap) {
+  Write("0.txt", "a\r\nb\r\n");
+  Write("1.txt",
+        "c\x1a"
+        "dropped");
+  std::string scrambled = "e\r\n";
+  for (char& c : scrambled) c = static_cast<char>(c ^ kScrambleKey);
+  Write("2.scp", scrambled);
+  Write("3.txt", "f");
+  GameFolder folder(dir);
+  ScenarioBuffer buffer;
+  ASSERT_TRUE(LoadScenario(folder, buffer).Loaded());
+  EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()),
+            std::string("A\nB\n\nC\nE\r\n\nF\n\0", 14));
+}
+
+TEST_F(FolderTest, RefusesFilesTogetherOverTheLimit) {
+  Write("0.txt", "*START\n");
+  Write("1.scp", "END\n");
+  GameFolder folder(dir);
+  ScenarioBuffer buffer;
+  EXPECT_TRUE(LoadScenario(folder, buffer, 11).Loaded());
+  const ScenarioLoad over = LoadScenario(folder, buffer, 10);
+  EXPECT_EQ(over.status, ScenarioLoad::Status::kTooLarge);
+  EXPECT_EQ(over.totalBytes, 11u);
+  EXPECT_FALSE(buffer.Loaded());
+}
+
+// A folder where a scenario file should be ends the run as a gap does, and is named with the
+// reason; one whose twin stands in for it is not.
+TEST_F(FolderTest, NamesTheFilesItCannotRead) {
+  struct Case {
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string loaded;  // empty: no scenario
+    std::vector<std::string> unreadable;
+  };
+  const std::string scrambledB(1, static_cast<char>('b' ^ kScrambleKey));
+  const Case cases[] = {
+      {{"0.txt"}, {}, "", {"0.txt"}},
+      {{"0.scp"}, {}, "", {"0.scp"}},
+      {{"1.txt"}, {{"0.txt", "a"}}, std::string("A\n\0", 3), {"1.txt"}},
+      {{"0.txt"}, {{"0.scp", scrambledB}}, std::string("B\n\0", 3), {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path game = dir / std::to_string(n++);
+    std::filesystem::create_directory(game);
+    for (const auto& name : c.folders) std::filesystem::create_directory(game / name);
+    for (const auto& [name, bytes] : c.files) Write(game.filename() / name, bytes);
+    GameFolder folder(game);
+    ScenarioBuffer buffer;
+    const ScenarioLoad load = LoadScenario(folder, buffer);
+    EXPECT_EQ(load.Loaded(), !c.loaded.empty()) << game;
+    EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), c.loaded) << game;
+    std::vector<std::string> names;
+    for (const auto& failure : load.unreadable) {
+      names.push_back(failure.name);
+      EXPECT_EQ(failure.error, std::errc::is_a_directory) << failure.name;
+    }
+    EXPECT_EQ(names, c.unreadable) << game;
+  }
+}
+
+TEST_F(FolderTest, FileWithoutReadPermissionLoadsEmptyAndIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  Write("0.txt", "*START\n");
+  std::filesystem::permissions(dir / "0.txt", std::filesystem::perms::none);
+  GameFolder folder(dir);
+  ScenarioBuffer buffer;
+  const ScenarioLoad load = LoadScenario(folder, buffer);
+  ASSERT_TRUE(load.Loaded());
+  EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), std::string("\n\0", 2));
+  ASSERT_EQ(load.unreadable.size(), 1u);
+  EXPECT_EQ(load.unreadable[0].name, "0.txt");
+  EXPECT_EQ(load.unreadable[0].error, std::errc::permission_denied);
 }
 
 TEST_F(FolderTest, NoFirstFileMeansNoScenario) {
   Write("1.txt", "a");
   GameFolder folder(dir);
   ScenarioBuffer buffer;
-  EXPECT_FALSE(LoadScenario(folder, buffer));
+  EXPECT_FALSE(LoadScenario(folder, buffer).Loaded());
   EXPECT_EQ(buffer.At(0), 0);
   EXPECT_EQ(buffer.At(-1), 0);
 }

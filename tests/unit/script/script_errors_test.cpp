@@ -1,6 +1,8 @@
 // Every script error reaches the player once, with its exact text, and closes the game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/game_run.h"
 
 namespace twd3 {
@@ -74,6 +76,20 @@ TEST(ScriptErrorsMore, MissingScenarioClosesAtStart) {
   test::GameRun run({});
   EXPECT_EQ(run.Output(), "[box] twd3 | シナリオファイルがありません\n");
   EXPECT_TRUE(run.Closed());
+}
+
+TEST(ScriptErrorsMore, OversizedScenarioIsRefusedBeforeItIsRead) {
+  test::GameRun run({}, false);
+  // Sparse: the size is all the loader may look at.
+  run.WriteRaw("0.txt", "");
+  std::filesystem::resize_file(run.Dir() / "0.txt", (uint64_t{256} << 20) + 1);
+  run.Start();
+  EXPECT_EQ(run.Output(), "[box] twd3 | シナリオファイルが大きすぎます（256MBまで）\n");
+  EXPECT_EQ(run.Warnings(),
+            "twd3: the scenario files hold 268435457 bytes together; the limit is 268435456 (256 "
+            "MB)\n");
+  EXPECT_TRUE(run.Closed());
+  EXPECT_TRUE(run.App().EndedByScriptError());
 }
 
 TEST(ScriptErrorsMore, OnlyTheFirstErrorIsShownAndNothingRunsAfterIt) {
