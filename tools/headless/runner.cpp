@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +10,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
 #include "engine/state_line.h"
 #include "headless/event_script.h"
+#include "headless/options.h"
 #include "platform/dialog_log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screenshot.h"
@@ -24,23 +26,12 @@
 namespace twd3 {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
-    "[--single-instance] [GAME_DIR]\n";
-
 struct FileCloser {
   void operator()(FILE* f) const {
     if (f && f != stdin) std::fclose(f);
   }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-std::optional<int64_t> ParseNumber(const std::string& text) {
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 class Runner {
  public:
@@ -168,43 +159,19 @@ class Runner {
 }  // namespace
 
 int RunHeadless(int argc, char** argv) {
-  HeadlessHost::Options options;
-  uint64_t limitMs = 600000;
-  std::string eventsPath, mediaLogPath;
-  std::optional<std::string> gameDir;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    if (arg == "--events") {
-      auto v = value();
-      if (!v) return std::fputs(kUsage, stderr), 2;
-      eventsPath = *v;
-    } else if (arg == "--mci-log") {
-      auto v = value();
-      if (!v) return std::fputs(kUsage, stderr), 2;
-      mediaLogPath = *v;
-    } else if (arg == "--limit") {
-      auto v = value();
-      auto ms = v ? ParseNumber(*v) : std::nullopt;
-      if (!ms || *ms < 0) return std::fputs(kUsage, stderr), 2;
-      limitMs = static_cast<uint64_t>(*ms);
-    } else if (arg == "--seed") {
-      auto v = value();
-      auto seed = v ? ParseNumber(*v) : std::nullopt;
-      if (!seed || *seed < 0 || *seed > UINT32_MAX) return std::fputs(kUsage, stderr), 2;
-      options.seed = static_cast<uint32_t>(*seed);
-    } else if (arg == "--single-instance") {
-      options.singleInstance = true;
-    } else if (arg.starts_with("--") || gameDir) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    } else {
-      gameDir = arg;
-    }
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args);
+  if (!parsed) {
+    std::fputs(kHeadlessUsage, stderr);
+    return 2;
   }
+  HeadlessHost::Options options;
+  options.seed = parsed->seed;
+  options.singleInstance = parsed->singleInstance;
+  const uint64_t limitMs = parsed->limitMs;
+  const std::string& eventsPath = parsed->eventsPath;
+  const std::string& mediaLogPath = parsed->mediaLogPath;
+  const std::optional<std::string>& gameDir = parsed->gameDir;
 
   // Files named on the command line are relative to where the program was started.
   File events;
