@@ -12,7 +12,9 @@
 //                 pixel FILE X Y RRGGBB  after the run: a screenshot pixel (BMP or PNG)
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
-//                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+//                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED,
+//                                      with the game folder written GAME and the program's
+//                                      temporary folder TEMP
 //                 replay               the run made again in a fresh copy gives the same output,
 //                                      media log and files, byte for byte
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +86,17 @@ long ReadPixel(const fs::path& path, int x, int y) {
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
   const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
   return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
+}
+
+// The media log with the paths that differ from run to run put in words.
+std::string PortableMediaLog(std::string log, const fs::path& game) {
+  for (const fs::path& p : {game, fs::weakly_canonical(game)}) {
+    for (size_t at; (at = log.find(p.string())) != std::string::npos;) {
+      log.replace(at, p.string().size(), "GAME");
+    }
+  }
+  const std::regex temp(fs::temp_directory_path().string() + "/twd3-[A-Za-z0-9]{6}(?=[\\\\/])");
+  return std::regex_replace(log, temp, "TEMP");
 }
 
 // Every file under `root` (relative name -> bytes), but for the runner's standard error.
@@ -156,7 +170,7 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
     } else if (c[0] == "absent" && c.size() == 2) {
       EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
     } else if (c[0] == "mci" && c.size() == 2) {
-      EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+      EXPECT_EQ(PortableMediaLog(ReadAll(mci), work), ReadAll(dir / c[1]));
     } else if (c[0] == "replay" && c.size() == 1) {
       EXPECT_EQ(run(again), status);
       EXPECT_EQ(FilesUnder(again), FilesUnder(work)) << "the second run differs";
