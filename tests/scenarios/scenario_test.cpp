@@ -22,11 +22,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,8 +95,21 @@ std::string PortableMediaLog(std::string log, const fs::path& game) {
       log.replace(at, p.string().size(), "GAME");
     }
   }
-  const std::regex temp(fs::temp_directory_path().string() + "/twd3-[A-Za-z0-9]{6}(?=[\\\\/])");
-  return std::regex_replace(log, temp, "TEMP");
+  // The temporary folder is the system's, then twd3- and six letters or digits.
+  const std::string temp = (fs::temp_directory_path() / "twd3-").string();
+  for (size_t at = 0; (at = log.find(temp, at)) != std::string::npos;) {
+    size_t end = at + temp.size();
+    while (end < log.size() && end - at - temp.size() < 6 &&
+           std::isalnum(static_cast<unsigned char>(log[end])))
+      ++end;
+    if (end - at - temp.size() == 6 && end < log.size() && (log[end] == '\\' || log[end] == '/')) {
+      log.replace(at, end - at, "TEMP");
+      at += 4;
+    } else {
+      at = end;
+    }
+  }
+  return log;
 }
 
 // Every file under `root` (relative name -> bytes), but for the runner's standard error.
