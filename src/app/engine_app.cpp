@@ -19,6 +19,8 @@ bool EngineApp::InitInstance() {
     return false;
   }
   locked_ = true;
+  // A run that crashed left its temporary MIDI copy behind.
+  GameFolder::RemoveStaleTempFolders();
   if (auto bytes = host_.Folder().Read("twd3.def")) {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (ParseConfig(text, config_) == ConfigResult::TooManyPlugins) {
@@ -34,7 +36,8 @@ int EngineApp::ExitInstance() {
   host_.Media().SendMedia("stop myavi");
   host_.Media().SendMedia("close myavi");
   if (window_) {
-    StopMusicImmediately(window_->engine);
+    StopMidi(window_->engine);
+    StopCd(window_->engine, true);
   } else {
     StopCdDevice(host_.Media());
   }

@@ -37,7 +37,7 @@ void EngineWindow::OnTimer(int id) {
     engine.cursor.cursorDrawn = !engine.cursor.cursorDrawn;
     return;
   }
-  CheckMusicLoop(engine);
+  MusicLoopTick(engine);
   if (engine.script.execState == ExecState::DelayWait) {
     --engine.script.delayTicks;
     if (engine.script.delaySkippable && engine.script.skipMode) engine.script.delayTicks = 0;

@@ -81,7 +81,20 @@ using CommandHandler = Flow (*)(Engine&);
   X("MONOOFF", CmdMonooff)                                                               \
   X("NEGA", CmdNega)                                                                     \
   X("TRANSPARENT", CmdTransparent)                                                       \
-  X("TRANSRANGE", CmdTransrange)
+  X("TRANSRANGE", CmdTransrange)                                                         \
+  /* engine/commands/media.cpp: music, sound and movies */                               \
+  X("MEDIA", CmdMedia)                                                                   \
+  X("CD", CmdCd)                                                                         \
+  X("MIDI", CmdMidi)                                                                     \
+  X("WAVE", CmdWave)                                                                     \
+  X("BGWAVE", CmdBgwave)                                                                 \
+  X("BGSTOP", CmdBgstop)                                                                 \
+  X("STOP", CmdStop)                                                                     \
+  X("FADEON", CmdFadeon)                                                                 \
+  X("FADEOFF", CmdFadeoff)                                                               \
+  X("LOOP", CmdLoop)                                                                     \
+  X("AVI", CmdAvi)                                                                       \
+  X("STOPAVI", CmdStopavi)
 
 #define TWD3_DECLARE_COMMAND(keyword, handler) Flow handler(Engine& e);
 TWD3_COMMANDS(TWD3_DECLARE_COMMAND)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace twd3 {
 
@@ -18,6 +19,9 @@ struct MediaState {
   std::string bgWaveName = "none";
   // The MIDI sequence is open under its alias (survives the engine reset).
   bool midiOpen = false;
+  // The last wave file read, whole (survives the engine reset); none until one is read.
+  std::vector<uint8_t> waveSound;
+  bool waveLoaded = false;
 };
 
 }  // namespace twd3

@@ -1,6 +1,8 @@
 #include "platform/game_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,8 @@ namespace twd3 {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kTempMarker = ".twd3-temp";
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -34,6 +38,7 @@ GameFolder::~GameFolder() {
     std::error_code ec;
     fs::remove_all(temp_, ec);
   }
+  if (tempLock_ >= 0) close(tempLock_);
 }
 
 std::optional<fs::path> GameFolder::Map(std::string_view name) const {
@@ -162,9 +167,54 @@ const fs::path& GameFolder::TempDir() {
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
     std::string pattern = (base / "twd3-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) temp_ = made;
+    if (char* made = mkdtemp(pattern.data())) {
+      temp_ = made;
+      // The marker comes after the lock, so a folder with a marker and a free lock is stale.
+      tempLock_ = open(made, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (tempLock_ >= 0 && flock(tempLock_, LOCK_EX | LOCK_NB) == 0) {
+        std::ofstream(temp_ / kTempMarker).flush();
+      }
+    }
   }
   return temp_;
+}
+
+bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
+  auto source = Find(name);
+  const fs::path& dir = TempDir();
+  if (!source || dir.empty() || tempName.find('/') != std::string_view::npos) return false;
+  std::error_code ec;
+  const fs::path target = dir / std::string(tempName);
+  fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  // A read-only source must not make a copy that cannot be replaced.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                  ec);
+  return true;
+}
+
+void GameFolder::RemoveStaleTempFolders() {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return;
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code entryEc;
+    if (name.size() != 11 || name.rfind("twd3-", 0) != 0 ||
+        !fs::exists(entry.path() / kTempMarker, entryEc)) {
+      continue;
+    }
+    struct stat info {};
+    if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != getuid()) {
+      continue;
+    }
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A free lock means the run that made the folder is gone.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), entryEc);
+    close(fd);
+  }
 }
 
 }  // namespace twd3

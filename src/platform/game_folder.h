@@ -37,10 +37,15 @@ class GameFolder {
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
 
-  // A private folder for temporary files, made on first use and removed with this object.
+  // A private folder for temporary files, made on first use and removed with this object. It is
+  // locked while this object lives, so that a later run can tell it was left behind by a crash.
   const std::filesystem::path& TempDir();
+  // Copies the file `name` denotes into the temporary folder as `tempName`, replacing it.
+  bool CopyToTemp(std::string_view name, std::string_view tempName);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
+  // Removes the temporary folders that runs which ended without cleaning up left behind.
+  static void RemoveStaleTempFolders();
 
  private:
   // The path `name` would have inside the folder, matched case-insensitively as far as it exists.
@@ -48,6 +53,7 @@ class GameFolder {
 
   std::filesystem::path root_;
   std::filesystem::path temp_;
+  int tempLock_ = -1;
 };
 
 }  // namespace twd3

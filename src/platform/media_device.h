@@ -6,16 +6,31 @@
 
 namespace twd3 {
 
-// The media control layer: command strings for the CD, MIDI and movie devices, and the wave sound
-// player. Each host brings its own device.
+// What a media control command string gives back: its result number (0 on success) and the reply
+// text (empty when there is none).
+struct MediaReply {
+  uint32_t error = 0;
+  std::string text;
+};
+
+// The media control layer: command strings for the CD, MIDI and movie devices, the CD volume,
+// and the wave sound player. Each host brings its own device.
 class MediaDevice {
  public:
   virtual ~MediaDevice() = default;
 
-  // Media control command strings; returns the reply text (empty when there is none).
-  virtual std::string SendMedia(const std::string& command) = 0;
+  // Media control command strings (platform/media_control.h parses them).
+  virtual MediaReply SendMedia(const std::string& command) = 0;
 
-  // The wave sound player: one sound at a time, a new one ends the previous one.
+  // The CD audio volume: left channel in the low, right in the high 16 bits.
+  virtual uint32_t CdVolume() = 0;
+  virtual void SetCdVolume(uint32_t volume) = 0;
+
+  // The number a "window … handle" command names the engine's window by.
+  virtual uint64_t MovieWindowHandle() = 0;
+
+  // The wave sound player: one sound at a time, a new one ends the previous one. An empty sound
+  // plays nothing and only ends the previous one.
   virtual void PlayWave(const std::vector<uint8_t>& wav, bool loop) = 0;
   virtual void StopWave() = 0;
 };

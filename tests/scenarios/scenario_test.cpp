@@ -12,7 +12,9 @@
 //                 pixel FILE X Y RRGGBB  after the run: a screenshot pixel (BMP or PNG)
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
-//                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED
+//                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED,
+//                                      with the game folder written GAME and the program's
+//                                      temporary folder TEMP
 //                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
 //                 replay               the run made again in a fresh copy gives the same output,
 //                                      media log and files, byte for byte
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +87,30 @@ long ReadPixel(const fs::path& path, int x, int y) {
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
   const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
   return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
+}
+
+// The media log with the paths that differ from run to run put in words.
+std::string PortableMediaLog(std::string log, const fs::path& game) {
+  for (const fs::path& p : {game, fs::weakly_canonical(game)}) {
+    for (size_t at; (at = log.find(p.string())) != std::string::npos;) {
+      log.replace(at, p.string().size(), "GAME");
+    }
+  }
+  // The temporary folder is the system's, then twd3- and six letters or digits.
+  const std::string temp = (fs::temp_directory_path() / "twd3-").string();
+  for (size_t at = 0; (at = log.find(temp, at)) != std::string::npos;) {
+    size_t end = at + temp.size();
+    while (end < log.size() && end - at - temp.size() < 6 &&
+           std::isalnum(static_cast<unsigned char>(log[end])))
+      ++end;
+    if (end - at - temp.size() == 6 && end < log.size() && (log[end] == '\\' || log[end] == '/')) {
+      log.replace(at, end - at, "TEMP");
+      at += 4;
+    } else {
+      at = end;
+    }
+  }
+  return log;
 }
 
 // Every file under `root` (relative name -> bytes), but for the runner's standard error.
@@ -159,7 +186,7 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
     } else if (c[0] == "absent" && c.size() == 2) {
       EXPECT_FALSE(fs::exists(work / c[1])) << c[1];
     } else if (c[0] == "mci" && c.size() == 2) {
-      EXPECT_EQ(ReadAll(mci), ReadAll(dir / c[1]));
+      EXPECT_EQ(PortableMediaLog(ReadAll(mci), work), ReadAll(dir / c[1]));
     } else if (c[0] == "stderr" && c.size() == 2) {
       EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
     } else if (c[0] == "replay" && c.size() == 1) {

@@ -7,7 +7,9 @@
 namespace twd3 {
 
 HeadlessHost::HeadlessHost(Options options)
-    : options_(std::move(options)), folder_(options_.gameDir), media_(options_.mediaLog) {}
+    : options_(std::move(options)),
+      folder_(options_.gameDir),
+      media_(options_.mediaLog, options_.gameDir) {}
 
 HeadlessHost::~HeadlessHost() = default;
 

@@ -50,6 +50,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   void SetShift(bool held) { shift_ = held; }
   void EndMedia(const std::string& name) { media_.EndMedia(name); }
+  HeadlessMedia& HeadlessDevice() { return media_; }
   bool FullScreen() const { return fullScreen_; }
   const std::string& Caption() const { return caption_; }
   // Flushes what was printed and logged, for an exit that skips the destructors.

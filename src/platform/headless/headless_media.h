@@ -1,34 +1,58 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/cd_tracks.h"
+#include "platform/media_control.h"
 #include "platform/media_device.h"
 
 namespace twd3 {
 
-// The media devices without sound: every command string and wave call is logged, and a device
-// reports "stopped" once the script said its playback ended.
+// The media devices without sound: every command string and wave call is logged, and the
+// devices answer as real ones would. The CD is the game folder's track files (no track files, no
+// disc); a MIDI file or a movie opens when its file exists; a playback ends only when the script
+// says so (`EndMedia`) or it is stopped.
 class HeadlessMedia final : public MediaDevice {
  public:
-  // `log` may be null (nothing is logged).
-  explicit HeadlessMedia(FILE* log) : log_(log) {}
+  // `log` may be null (nothing is logged); `errors` is told once that track files are missing.
+  HeadlessMedia(FILE* log, std::filesystem::path gameDir, FILE* errors = stderr)
+      : log_(log), gameDir_(std::move(gameDir)), errors_(errors) {}
 
   // The device or alias `name` reports its playback as ended until it is played again.
-  void EndMedia(const std::string& name) { ended_.insert(name); }
+  void EndMedia(const std::string& name);
   void Flush();
 
-  std::string SendMedia(const std::string& command) override;
+  // Every CD volume set, in order (for tests of the fade).
+  const std::vector<uint32_t>& VolumeChanges() const { return volumeChanges_; }
+
+  MediaReply SendMedia(const std::string& command) override;
+  uint32_t CdVolume() override { return volume_; }
+  void SetCdVolume(uint32_t volume) override;
+  uint64_t MovieWindowHandle() override { return 1; }
   void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
   void StopWave() override;
 
  private:
   void Log(const std::string& line);
+  MediaError Run(const MediaCommand& c, std::string& reply);
+  MediaError Open(const MediaCommand& c);
+  const CdDisc& Disc();
 
   FILE* log_;
-  std::set<std::string> ended_;
+  std::filesystem::path gameDir_;
+  FILE* errors_;
+  std::optional<CdDisc> disc_;
+  bool toldNoDisc_ = false;
+  MediaSessions sessions_;
+  int cdPosition_ = 1;  // the track the CD would play from
+  uint32_t volume_ = 0xFFFFFFFF;
+  std::vector<uint32_t> volumeChanges_;
 };
 
 }  // namespace twd3

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/music.h"
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameRun;
+
+// The fade: 255 steps of (step + 1) ms on the clock, both channels scaled, the volume restored.
+TEST(MediaCommands, CdFadeStepsTheVolumeDownAndRestoresIt) {
+  GameRun run({{"0.txt", "*START\nFADEON 10\nMEDIA CD\nCD 2\nCLICK\nSTOP\nCLICK\n"},
+               {"track02.ogg", "x"},
+               {"track03.ogg", "x"}});
+  HeadlessMedia& media = run.Host().HeadlessDevice();
+  media.SetCdVolume(0x8000FFFFu);  // left full, right half
+  run.Advance(100);
+  ASSERT_EQ(media.VolumeChanges().size(), 1u);  // the first start found the drive stopped
+  run.Click();
+  run.Advance(100);
+  const uint64_t fadeEnd = run.Host().Now();
+  const auto& steps = media.VolumeChanges();
+  ASSERT_EQ(steps.size(), 1u + 255u + 1u);
+  EXPECT_EQ(steps[1], 0x8000FFFFu);  // the first step sets the full volume
+  EXPECT_EQ(steps[2], (0x8000u * 254 / 255) << 16 | 0xFFFFu * 254 / 255);
+  EXPECT_EQ(steps[255], 0x00800101u);    // the last: 1/255 of it
+  EXPECT_EQ(steps.back(), 0x8000FFFFu);  // and back as it was
+  EXPECT_EQ(media.CdVolume(), 0x8000FFFFu);
+  EXPECT_EQ(fadeEnd, 200u + 255u * 11u);
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+}
+
+TEST(MediaCommands, ANegativeFadeStepDoesNotWait) {
+  GameRun run(
+      {{"0.txt", "*START\nFADEON -5\nMEDIA CD\nCD 2\nSTOP\nCLICK\n"}, {"track02.ogg", "x"}});
+  run.Advance(100);
+  EXPECT_EQ(run.Host().HeadlessDevice().VolumeChanges().size(), 256u);
+  EXPECT_EQ(run.Host().Now(), 100u);
+}
+
+// The copy the sequencer plays lives in the private temporary folder from start to stop.
+TEST(MediaCommands, MidiPlaysFromATemporaryCopyDeletedAtStopAndExit) {
+  GameRun run({{"0.txt",
+                "*START\nMEDIA MIDI\nMIDI \"SONG.MID\"\nCLICK\nSTOP\nMIDI \"SONG.MID\"\n"
+                "CLICK\n"},
+               {"song.mid", "MThd-song"}});
+  run.Advance(100);
+  const fs::path copy = run.Engine().folder.TempDir() / kMidiCopyName;
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(run.ReadRaw("song.mid"), "MThd-song");
+  std::ifstream in(copy);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "MThd-song");
+  EXPECT_EQ(run.Engine().media.midiFileName, "SONG.MID");
+  run.Click();
+  run.Advance(100);
+  EXPECT_TRUE(fs::exists(copy));  // stopped, then started again
+  run.Engine().media.currentMedium = 0;
+  StopMidi(run.Engine());
+  EXPECT_FALSE(fs::exists(copy));
+  run.Engine().folder.CopyToTemp("song.mid", kMidiCopyName);
+  run.App().ExitInstance();
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// A crashed run's folder (marker, free lock) goes; a live run's folder and foreign folders stay.
+TEST(MediaCommands, StaleTemporaryFoldersAreRemovedAtStart) {
+  const fs::path base = fs::temp_directory_path();
+  std::string stalePattern = (base / "twd3-XXXXXX").string();
+  const fs::path stale = mkdtemp(stalePattern.data());
+  std::ofstream(stale / ".twd3-temp").flush();
+  std::ofstream(stale / kMidiCopyName) << "old";
+  std::string foreignPattern = (base / "twd3-XXXXXX").string();
+  const fs::path foreign = mkdtemp(foreignPattern.data());
+  GameFolder live(base);
+  const fs::path liveTemp = live.TempDir();
+  ASSERT_TRUE(fs::exists(liveTemp / ".twd3-temp"));
+
+  GameFolder::RemoveStaleTempFolders();
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_TRUE(fs::exists(liveTemp));
+  fs::remove_all(foreign);
+}
+
+// What the commands record, whatever plays.
+TEST(MediaCommands, RecordTheMediaState) {
+  GameRun run({{"0.txt",
+                "*START\nCD 5\nMIDI \"A.MID\"\nMEDIA CD\nCD 3\nMEDIA MIDI\nMIDI \"A.MID\"\n"
+                "LOOP MAYBE\nLOOP OFF\nFADEON 30\nFADEOFF\nBGWAVE \"B.WAV\"\nCLICK\nSTOP\nCLICK\n"
+                "!C7\nMEDIA CD\n!C7\nWAVE \"B.WAV\"\nCLICK\n!S\nCLICK\nMEDIA BOGUS\n"},
+               {"b.wav", "RIFF-b"}});
+  MediaState& m = run.Engine().media;
+  run.Advance(100);
+  EXPECT_EQ(m.mediaMode, 2);
+  EXPECT_EQ(m.currentMedium, 2);  // the MIDI file started last
+  EXPECT_EQ(m.cdTrack, 3);
+  EXPECT_EQ(m.cdLoopTrack, 3);
+  EXPECT_EQ(m.midiFileName, "A.MID");
+  EXPECT_EQ(m.loopMusic, 0);
+  EXPECT_EQ(m.fadeOutOn, 0);
+  EXPECT_EQ(m.fadeStepMs, 30);
+  EXPECT_EQ(m.bgWaveName, "B.WAV");
+  EXPECT_EQ(std::string(m.waveSound.begin(), m.waveSound.end()), "RIFF-b");
+  run.Click();
+  run.Advance(100);  // STOP keeps the track numbers
+  EXPECT_EQ(m.currentMedium, 0);
+  EXPECT_EQ(m.cdTrack, 3);
+  EXPECT_EQ(m.midiFileName, "");
+  EXPECT_EQ(m.bgWaveName, "none");
+  run.Click();
+  run.Advance(100);  // !C only in CD mode
+  EXPECT_EQ(m.cdTrack, 7);
+  EXPECT_EQ(m.currentMedium, 1);
+  run.Click();
+  run.Advance(100);  // !S forgets the track, not the loop track
+  EXPECT_EQ(m.cdTrack, 0);
+  EXPECT_EQ(m.cdLoopTrack, 7);
+  EXPECT_EQ(m.currentMedium, 0);
+  run.Click();
+  run.Advance(100);
+  EXPECT_NE(run.Output().find("命令MEDIAへのパラメータが間違っています"), std::string::npos);
+  EXPECT_TRUE(run.Engine().Failed());
+}
+
+// A wave file that cannot be read, or is too large, leaves the sound held before.
+TEST(MediaCommands, AnUnreadableWaveKeepsTheOneHeld) {
+  GameRun run({{"0.txt", "*START\nWAVE \"A.WAV\"\nWAVE \"BIG.WAV\"\nWAVE \"NONE.WAV\"\nCLICK\n"},
+               {"a.wav", "RIFF-a"},
+               {"big.wav", ""}});
+  fs::resize_file(run.Dir() / "big.wav", kMaxWaveBytes + 1);
+  run.Advance(100);
+  const auto& held = run.Engine().media.waveSound;
+  EXPECT_EQ(std::string(held.begin(), held.end()), "RIFF-a");
+}
+
+}  // namespace
+}  // namespace twd3
