@@ -81,7 +81,10 @@ using CommandHandler = Flow (*)(Engine&);
   X("MONOOFF", CmdMonooff)                                                               \
   X("NEGA", CmdNega)                                                                     \
   X("TRANSPARENT", CmdTransparent)                                                       \
-  X("TRANSRANGE", CmdTransrange)
+  X("TRANSRANGE", CmdTransrange)                                                         \
+  /* engine/commands/save.cpp */                                                         \
+  X("SAVE", CmdSave)                                                                     \
+  X("LOAD", CmdLoad)
 
 #define TWD3_DECLARE_COMMAND(keyword, handler) Flow handler(Engine& e);
 TWD3_COMMANDS(TWD3_DECLARE_COMMAND)

@@ -1,9 +1,10 @@
 #include "engine/music.h"
 
+#include <string>
+
 #include "engine/engine.h"
 
 namespace twd3 {
-namespace {
 
 // Fading arrives with the media layer.
 void StopCd(Engine& e) {
@@ -19,7 +20,23 @@ void StopMidi(Engine& e) {
   e.folder.RemoveTempFile(kMidiCopyName);
 }
 
-}  // namespace
+// The fallback to playing until the end of the disc needs the device's error result, which
+// arrives with the media layer.
+void PlayCdTrack(Engine& e, int32_t track) {
+  StopCd(e);
+  e.device.SendMedia("open cdaudio shareable");
+  e.device.SendMedia("set cdaudio time format tmsf");
+  e.device.SendMedia("seek cdaudio to " + std::to_string(track));
+  e.device.SendMedia("play cdaudio notify to " + std::to_string(int64_t{track} + 1));
+}
+
+void PlayMidi(Engine& e, const std::string& file) {
+  StopMidi(e);
+  const std::string copy = e.folder.CopyToTemp(file, kMidiCopyName).string();
+  e.media.midiOpen = true;
+  e.device.SendMedia("open " + copy + " type sequencer alias midifile");
+  e.device.SendMedia("play midifile notify from 0");
+}
 
 void StopCdDevice(MediaDevice& device) {
   device.SendMedia("stop cdaudio");

@@ -1,11 +1,13 @@
 #include "platform/game_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 namespace twd3 {
@@ -101,14 +103,66 @@ std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) cons
   return bytes;
 }
 
+namespace {
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the folder's own entries (a rename) durable. A file system that cannot flush a folder
+// says EINVAL; the rename stands there all the same.
+bool SyncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
+// A name no other writer (of this or another process) uses at the same time.
+int CreateUnique(const fs::path& dir, const std::string& base, fs::path& made) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    made = dir / ("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
+                  ".tmp");
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
   auto path = Map(name);
   if (!path) return false;
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  const fs::path dir = path->parent_path();
+  fs::path temp;
+  const int fd = CreateUnique(dir, path->filename().string(), temp);
+  if (fd < 0) return false;
+  // The new file keeps the old one's permissions.
+  struct stat old;
+  if (::stat(path->c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), path->c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return SyncFolder(dir);
+}
+
+bool GameFolder::Readable(std::string_view name) const {
+  auto path = Find(name);
+  return path && ::access(path->c_str(), R_OK) == 0;
 }
 
 bool GameFolder::Remove(std::string_view name) const {
@@ -137,6 +191,19 @@ void GameFolder::RemoveTempFile(std::string_view name) {
   if (temp_.empty() || name.find('/') != std::string_view::npos) return;
   std::error_code ec;
   fs::remove(temp_ / std::string(name), ec);
+}
+
+fs::path GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
+  if (TempDir().empty()) return fs::path(std::string(tempName));
+  const fs::path copy = TempDir() / std::string(tempName);
+  std::error_code ec;
+  fs::remove(copy, ec);
+  if (auto source = Find(name)) {
+    fs::copy_file(*source, copy, fs::copy_options::overwrite_existing, ec);
+    // A read-only source must not leave a copy that cannot be replaced.
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  return copy;
 }
 
 }  // namespace twd3

@@ -24,9 +24,15 @@ class GameFolder {
   // The existing file that `name` denotes, if any.
   std::optional<std::filesystem::path> Find(std::string_view name) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
+  // An existing file that this process may open for reading.
+  bool Readable(std::string_view name) const;
   std::optional<uint64_t> Size(std::string_view name) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
-  // Creates or replaces the file (an existing file keeps the spelling it has).
+  // Creates or replaces the file (an existing file keeps the spelling it has) so that a crash, a
+  // kill or a full disk at any moment leaves either the old file or the new one whole: the bytes
+  // go to a temporary file in the same folder, are flushed to the disk, and the temporary file is
+  // renamed over the old one before the folder itself is flushed. False when the new file is not
+  // in place; the old one is then untouched.
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
 
@@ -34,6 +40,9 @@ class GameFolder {
   const std::filesystem::path& TempDir();
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
+  // Copies the game file `name` to `tempName` in the temporary folder and returns the copy's
+  // path; the path is returned also when the copy failed (nothing is there then).
+  std::filesystem::path CopyToTemp(std::string_view name, std::string_view tempName);
 
  private:
   // The path `name` would have inside the folder, matched case-insensitively as far as it exists.
