@@ -133,6 +133,12 @@ class RecordReader {
     }
     const size_t start = pos_;
     while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
+    // Every field ends with its line end: a token that runs into the end of the text may have
+    // been cut, "200" to "20".
+    if (pos_ == text_.size()) {
+      Fail(RecordFault::kCutShort);
+      return {};
+    }
     return text_.substr(start, pos_ - start);
   }
 
