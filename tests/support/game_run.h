@@ -24,9 +24,11 @@ class GameRun {
       : dir_(MakeDir()) {
     for (const auto& [name, text] : utf8Files) WriteRaw(name, Utf8ToSjis(text));
     out_ = open_memstream(&outBuffer_, &outSize_);
+    mediaLog_ = open_memstream(&mediaBuffer_, &mediaSize_);
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = out_;
+    options.mediaLog = mediaLog_;
     host_ = std::make_unique<HeadlessHost>(options);
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
@@ -37,6 +39,8 @@ class GameRun {
     host_.reset();
     std::fclose(out_);
     std::free(outBuffer_);
+    std::fclose(mediaLog_);
+    std::free(mediaBuffer_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -69,6 +73,12 @@ class GameRun {
     return std::string(outBuffer_, outSize_);
   }
 
+  // Every media command string and wave call so far, one per line, as --mci-log writes them.
+  std::string MediaLog() {
+    std::fflush(mediaLog_);
+    return std::string(mediaBuffer_, mediaSize_);
+  }
+
   void Advance(uint64_t ms) { host_->Advance(ms); }
   void Click() {
     app_->OnLButtonUp(0, 0);
@@ -93,6 +103,9 @@ class GameRun {
   std::FILE* out_ = nullptr;
   char* outBuffer_ = nullptr;
   size_t outSize_ = 0;
+  std::FILE* mediaLog_ = nullptr;
+  char* mediaBuffer_ = nullptr;
+  size_t mediaSize_ = 0;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
   bool started_ = false;
