@@ -9,8 +9,7 @@ namespace twd3 {
 void TakeSavePoint(Engine& e) {
   const TextState& t = e.text;
   if (t.textCol != 0 || t.textRow != 0 || e.script.trapActive) return;
-  // Assigning into the kept fields reuses their storage, so a record that has not grown costs
-  // no allocation.
+  // Assigning into kept fields reuses their storage: no allocation unless the record grew.
   SaveRecord& r = e.save.scratch;
   r.fontFace = t.fontFace;
   r.windowCaption = e.config.windowCaption;
@@ -73,8 +72,7 @@ void TakeSavePoint(Engine& e) {
   r.transRange = e.surfaces.transRange;
   const int32_t depth = std::clamp<int32_t>(e.script.gosubDepth, 0, ScriptState::kReturnStackSize);
   r.gosubStack.assign(e.script.gosubStack.begin(), e.script.gosubStack.begin() + depth);
-  // A name that would not read back as one token refuses the save point: the last record that
-  // loads again stays.
+  // A name that would not read back as one token refuses the save point, keeping the last one.
   FormatSaveRecord(r, e.save.saveRecord);
 }
 

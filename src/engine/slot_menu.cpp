@@ -54,8 +54,7 @@ void DrawSlotMenu(Engine& e) {
   using L = SlotMenuLayout;
   Surface& screen = e.surfaces.screenSurface;
   const FontSpec font = SlotMenuFont();
-  // The font's glyphs are all or nothing per pixel, so drawing a row again over itself in
-  // another colour covers the old one exactly: no kept copy of the darkened scene is needed.
+  // Glyph masks are all or nothing per pixel, so a row redrawn over itself covers the old colour.
   PaintTextLine(screen, e.fonts, font, SlotMenuTitle(e.save.slotMenuIsLoad != 0), L::kTitleX,
                 L::kTitleY, RgbColour{L::kTitleRed, L::kTitleGreen, L::kTitleBlue});
   const TextState& t = e.text;
@@ -115,7 +114,7 @@ void CloseSlotMenu(Engine& e) {
   CopyAll(e.surfaces.spriteWorkSurface, e.surfaces.screenSurface);
   if (script.execState == ExecState::ClickWait) ShowWaitCursor(e, 0);
   if (script.execState == ExecState::PageWait) ShowWaitCursor(e, 1);
-  // The text layer keeps the page: it is what later redraws of the text window lay back on.
+  // The text layer is kept, since later redraws of the text window lay the page back from it.
   // The options come back unhighlighted, as hoverIndex now says.
   if (script.execState == ExecState::ChoiceWait) DrawChoices(e);
   e.window.RequestRepaint();

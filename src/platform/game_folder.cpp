@@ -116,8 +116,7 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-// Makes the folder's own entries (a rename) durable. A file system that cannot flush a folder
-// says EINVAL; the rename stands there all the same.
+// Makes a rename durable; a file system that cannot flush folders says EINVAL and keeps it anyway.
 bool SyncFolder(const fs::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
