@@ -68,12 +68,14 @@ void BM_ParseRecord1000Variables(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseRecord1000Variables)->Unit(benchmark::kMicrosecond);
 
-// Five slot files checked, the scene darkened and six lines drawn; closing is not counted.
+// Five slot files checked, the scene darkened and six lines drawn; closing is not counted. The
+// argument is how many other files the game folder holds, which a name's lookup may pass over.
 void BM_OpenSlotMenu(benchmark::State& state) {
   test::GameRun run({{"0.txt", Scenario(10)}});
   while (run.State() != ExecState::CommandClickWait) run.Advance(100);
   Engine& e = run.Engine();
-  for (int i = 0; i < 5; ++i) run.WriteRaw(std::to_string(i) + ".sav", e.save.saveRecord);
+  for (int i = 0; i < 5; i += 2) run.WriteRaw(std::to_string(i) + ".sav", e.save.saveRecord);
+  for (int64_t i = 0; i < state.range(0); ++i) run.WriteRaw("CG" + std::to_string(i) + ".BMP", "");
   for (auto _ : state) {
     e.script.execState = ExecState::ClickWait;
     OpenSlotMenu(e);
@@ -82,7 +84,7 @@ void BM_OpenSlotMenu(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenSlotMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSlotMenu)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

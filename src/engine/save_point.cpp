@@ -12,7 +12,9 @@ void TakeSavePoint(Engine& e) {
   // Assigning into kept fields reuses their storage: no allocation unless the record grew.
   SaveRecord& r = e.save.scratch;
   r.fontFace = t.fontFace;
-  r.windowCaption = e.config.windowCaption;
+  // The caption is one line of the record: a line break in it would refuse every save point.
+  const std::string& caption = e.config.windowCaption;
+  r.windowCaption.assign(caption, 0, caption.find('\n'));
   r.boldOn = t.boldOn;
   r.boldShift = t.boldShift;
   r.windowLeft = t.textWindow.left;

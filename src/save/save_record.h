@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "script/script_state.h"
+#include "script/variables.h"
+#include "text/text_state.h"
+
 namespace twd3 {
 
 // Everything a saved game holds, in the order of the record's lines. Names are Shift_JIS bytes;
@@ -82,12 +86,12 @@ struct SaveRecord {
 // The most each field may hold: what the engine's own commands can put there, so that every
 // record the engine writes reads back.
 struct RecordLimits {
-  static constexpr size_t kFaceBytes = 67;         // FONT keeps no longer face
+  static constexpr size_t kFaceBytes = TextState::kMaxFaceBytes;
   static constexpr size_t kCaptionBytes = 255;     // CAPTION and twd3.def cut there
   static constexpr size_t kCursorFileBytes = 511;  // CURSOR takes a whole string literal
-  static constexpr size_t kNameBytes = 255;        // every other name
-  static constexpr int kVariables = 1000;
-  static constexpr int kReturnStack = 100;
+  static constexpr size_t kNameBytes = Variables::kMaxNameBytes;  // every other name too
+  static constexpr int kVariables = Variables::kMaxCount;
+  static constexpr int kReturnStack = ScriptState::kReturnStackSize;
   // Far above the largest record the limits allow (about 290 KB), so a huge file is refused
   // before it is read.
   static constexpr size_t kFileBytes = 1 << 20;

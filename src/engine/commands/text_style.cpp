@@ -6,12 +6,6 @@
 #include "script/params.h"
 
 namespace twd3 {
-namespace {
-
-// What the face field holds, without its terminator; no installed family has a longer name.
-constexpr size_t kMaxFaceBytes = 67;
-
-}  // namespace
 
 Flow CmdFont(Engine& e) {
   const auto n = ReadNumbers<4>(e.lexer);
@@ -25,7 +19,8 @@ Flow CmdFont(Engine& e) {
   std::string face = e.lexer.ReadString();
   if (e.script.failed) return Flow::End;
   // A face the system does not have keeps the previous one, silently; the sizes stay set.
-  if (face.size() <= kMaxFaceBytes && e.fonts.FontExists(face)) t.fontFace = std::move(face);
+  if (face.size() <= TextState::kMaxFaceBytes && e.fonts.FontExists(face))
+    t.fontFace = std::move(face);
   return EndOfCommand(e.lexer);
 }
 

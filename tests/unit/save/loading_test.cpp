@@ -2,7 +2,6 @@
 // rebuilt, and the scenario going on from the recorded position.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -186,7 +185,7 @@ TEST(Loading, ReplacesTheMusicWithTheRecordedOne) {
   const struct {
     const char* what;
     void (*change)(SaveRecord&);
-    const char* log;  // a regular expression over the media log of the load
+    const char* log;  // the media log of the load, the temporary folder written TMP
   } kCases[] = {
       {"CD track 5",
        [](SaveRecord& r) {
@@ -204,7 +203,7 @@ TEST(Loading, ReplacesTheMusicWithTheRecordedOne) {
          r.midiFileName = "BGM.MID";
        },
        "sound stop\nstop cdaudio\nclose cdaudio\n"
-       "open /.*/twd3mdtm\\.mid type sequencer alias midifile\nplay midifile notify from 0\n"},
+       "open TMP/twd3mdtm.mid type sequencer alias midifile\nplay midifile notify from 0\n"},
       {"a background wave", [](SaveRecord& r) { r.bgWaveName = "RAIN.WAV"; },
        "sound loop\nstop cdaudio\nclose cdaudio\n"},
       {"a background wave that is gone", [](SaveRecord& r) { r.bgWaveName = "GONE.WAV"; },
@@ -217,8 +216,10 @@ TEST(Loading, ReplacesTheMusicWithTheRecordedOne) {
     c.change(game.record);
     const size_t before = game.run.MediaLog().size();
     ASSERT_EQ(game.Load(game.record), LoadOutcome::kLoaded) << c.what;
-    const std::string log = game.run.MediaLog().substr(before);
-    EXPECT_TRUE(std::regex_match(log, std::regex(c.log))) << c.what << ":\n" << log;
+    std::string log = game.run.MediaLog().substr(before);
+    const std::string temp = game.run.Engine().folder.TempDir().string();
+    if (size_t at = log.find(temp); at != std::string::npos) log.replace(at, temp.size(), "TMP");
+    EXPECT_EQ(log, c.log) << c.what;
   }
   // A MIDI sequence that plays is stopped, and its copy goes, before the recorded music starts.
   SavedGame game;

@@ -113,6 +113,15 @@ TEST(SavePoints, ANameThatCannotBeOneTokenKeepsTheLastRecordThatLoads) {
   EXPECT_EQ(RecordedPos(run), After(scenario, "DELSP 0\nTEXT CLEAR\n"));
 }
 
+TEST(SavePoints, ACaptionKeepsItsFirstLine) {
+  GameRun run({{"0.txt", "*START\nCAPTION \"FIRST\nSECOND\"\nTEXT CLEAR\nCLICK\n"}});
+  RunUntil(run, ExecState::CommandClickWait);
+  RecordParse parsed = ParseSaveRecord(run.Engine().save.saveRecord, 1 << 20);
+  ASSERT_TRUE(parsed.record);
+  EXPECT_EQ(parsed.record->windowCaption, "FIRST");
+  EXPECT_GT(parsed.record->readPos, 7);
+}
+
 TEST(SavePoints, SaveBeforeAnySavePointWritesNothing) {
   GameRun run({{"0.txt", "*START\nSAVE 0\nCLICK\n"}});
   run.Engine().save.saveRecord.clear();
