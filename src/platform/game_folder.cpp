@@ -1,5 +1,6 @@
 #include "platform/game_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,11 +55,15 @@ std::optional<fs::path> GameFolder::Map(std::string_view name) const {
     fs::path exact = current / std::string(part);
     std::error_code ec;
     if (!fs::exists(exact, ec)) {
-      for (const auto& entry : fs::directory_iterator(current, ec)) {
-        if (SameIgnoringCase(entry.path().filename().string(), part)) {
-          exact = entry.path();
-          break;
+      // readdir makes no path object per entry, so a folder of thousands of files scans fast.
+      if (DIR* dir = ::opendir(current.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (SameIgnoringCase(entry->d_name, part)) {
+            exact = current / entry->d_name;
+            break;
+          }
         }
+        ::closedir(dir);
       }
     }
     current = exact;
