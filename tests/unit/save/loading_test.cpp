@@ -254,33 +254,48 @@ struct Snapshot {
   std::string caption, media, record;
 };
 
+// The n-th line (from 1) of a record replaced.
+std::string WithLine(std::string text, int n, const std::string& line) {
+  size_t start = 0;
+  for (int i = 1; i < n; ++i) start = text.find('\n', start) + 1;
+  return text.replace(start, text.find('\n', start) - start, line);
+}
+
 TEST(Loading, AMissingOrDamagedSlotChangesNothingAndTheScenarioGoesOn) {
-  const std::string scenario =
-      "*START\nDEFINE $V\nMOV $V,3\nBG \"BACK.BMP\"\nPRINT 0\n\x82\xa0\nCLICK\n"
-      "LOAD 3\nCLICK\nLOAD 4\nCLICK\n";
+  std::string scenario = "*START\nDEFINE $V\nMOV $V,3\nBG \"BACK.BMP\"\nPRINT 0\n\x82\xa0\nCLICK\n";
+  for (int slot = 3; slot <= 8; ++slot) scenario += "LOAD " + std::to_string(slot) + "\nCLICK\n";
   GameRun run({{"0.txt", scenario}}, false);
   WritePictures(run);
   run.Start();
   RunUntil(run, ExecState::CommandClickWait);
-  const std::string& record = run.Engine().save.saveRecord;
+  // Slot 3 is missing; 4 to 8 are the game's own record damaged.
+  const std::string record = run.Engine().save.saveRecord;
   run.WriteRaw("4.sav", ToCrLf(record.substr(0, record.size() / 2)));
-  for (const char* next : {"LOAD 3\nCLICK\n", "LOAD 4\nCLICK\n"}) {
+  run.WriteRaw("5.sav", ToCrLf(WithLine(record, 3, "bold")));
+  run.WriteRaw("6.sav", ToCrLf(WithLine(record, 24, "100000")));
+  run.WriteRaw("7.sav", ToCrLf(WithLine(record, 23, std::string(256, 'N'))));
+  run.WriteRaw("8.sav", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + record);
+  std::string boxes;
+  for (int slot = 3; slot <= 8; ++slot) {
+    const std::string next = "LOAD " + std::to_string(slot) + "\nCLICK\n";
     const Snapshot before(run);
     run.Click();
     run.Advance(100);
     ASSERT_EQ(run.State(), ExecState::CommandClickWait) << next;
-    EXPECT_EQ(run.Engine().script.readPos,
-              static_cast<int32_t>(scenario.find(next) + std::string(next).size()))
+    EXPECT_EQ(run.Engine().script.readPos, static_cast<int32_t>(scenario.find(next) + next.size()))
         << next;
     Snapshot after(run);
     after.readPos = before.readPos;
     EXPECT_TRUE(after == before) << next;
+    // Only a damaged slot is worth a word to the player.
+    if (slot > 3) {
+      boxes += "[box] twd3 | " + std::to_string(slot) +
+               ".sav\xe3\x81\xaf\xe5\xa3\x8a\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84\xe3\x82\x8b\xe3"
+               "\x81\x9f\xe3\x82\x81\xe3\x80\x81\xe3\x83\xad\xe3\x83\xbc\xe3\x83\x89\xe3\x81\xa7"
+               "\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\n";
+    }
   }
-  // Only the damaged slot is worth a word to the player.
-  EXPECT_EQ(run.Output(),
-            "[box] twd3 | 4.sav\xe3\x81\xaf\xe5\xa3\x8a\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84\xe3"
-            "\x82\x8b\xe3\x81\x9f\xe3\x82\x81\xe3\x80\x81\xe3\x83\xad\xe3\x83\xbc\xe3\x83\x89"
-            "\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\n");
+  EXPECT_EQ(run.Output(), boxes);
 }
 
 }  // namespace
