@@ -3,6 +3,7 @@
 #include "engine/choices.h"
 #include "engine/engine_reset.h"
 #include "engine/music.h"
+#include "engine/slot_menu.h"
 #include "platform/sjis.h"
 
 namespace twd3 {
@@ -65,6 +66,7 @@ void EngineWindow::OnMouseMove(int x, int y) {
   }
   const ExecState state = engine.script.execState;
   if (state == ExecState::ChoiceWait || state == ExecState::TitleWait) HoverChoices(engine, x, y);
+  if (state == ExecState::SaveLoadMenu) HoverSlotMenu(engine, x, y);
 }
 
 void EngineWindow::OnClose() {

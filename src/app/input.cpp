@@ -8,6 +8,7 @@
 #include "engine/music.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
+#include "engine/slot_menu.h"
 #include "engine/wait_cursor.h"
 #include "graphics/blit.h"
 
@@ -103,7 +104,7 @@ void EngineWindow::OnLButtonUp(int, int) {
       engine.script.execState = ExecState::Ready;
       break;
     case ExecState::SaveLoadMenu:
-      // The slot menu arrives with saving and loading.
+      ClickSlotMenu(engine);
       break;
     default:
       break;
@@ -118,7 +119,10 @@ void EngineWindow::OnRButtonDown(int, int) {
     return;
   }
   if (!engine.script.inputReady) return;
-  if (engine.script.execState == ExecState::SaveLoadMenu) return;
+  if (engine.script.execState == ExecState::SaveLoadMenu) {
+    CloseSlotMenu(engine);
+    return;
+  }
   // A second press without a release would lose the state the first one saved.
   if (engine.script.execState == ExecState::TextHidden) return;
   engine.window.SetMouseCapture(true);
@@ -164,8 +168,13 @@ void EngineWindow::OnCommand(int id) {
         StopWaitCursor(engine);
       }
       break;
+    case kCmdLoad:
+      SlotMenuCommand(engine, true);
+      break;
+    case kCmdSave:
+      SlotMenuCommand(engine, false);
+      break;
     default:
-      // Load and save arrive with the slot menu.
       break;
   }
 }

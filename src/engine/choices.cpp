@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
+#include "engine/slot_menu.h"
 #include "engine/text_output.h"
 #include "graphics/blit.h"
 
@@ -65,8 +66,8 @@ void ClickTitle(Engine& e) {
   ClearOptions(e);
   e.script.skipMode = false;
   e.script.execState = ExecState::Ready;
-  // The second entry does what the menu's load command does.
-  if (entry == 1) e.window.PostCommand(kCmdLoad);
+  // The second entry does what the menu's load command does, also when autosave drops the menu.
+  if (entry == 1) SlotMenuCommand(e, true);
 }
 
 void ClickChoice(Engine& e) {

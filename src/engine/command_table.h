@@ -94,7 +94,10 @@ using CommandHandler = Flow (*)(Engine&);
   X("FADEOFF", CmdFadeoff)                                                               \
   X("LOOP", CmdLoop)                                                                     \
   X("AVI", CmdAvi)                                                                       \
-  X("STOPAVI", CmdStopavi)
+  X("STOPAVI", CmdStopavi)                                                               \
+  /* engine/commands/save.cpp */                                                         \
+  X("SAVE", CmdSave)                                                                     \
+  X("LOAD", CmdLoad)
 
 #define TWD3_DECLARE_COMMAND(keyword, handler) Flow handler(Engine& e);
 TWD3_COMMANDS(TWD3_DECLARE_COMMAND)

@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "platform/host.h"
 #include "save/global_flags.h"
+#include "save/save_state.h"
 #include "script/choice_state.h"
 #include "script/lexer.h"
 #include "script/random.h"
@@ -70,6 +71,7 @@ class Engine : public ScriptErrorSink {
   Variables variables;
   ScriptRandom random;
   GlobalFlags globalFlags;
+  SaveState save;
   TextState text;
   CursorState cursor;
   ChoiceState choices;

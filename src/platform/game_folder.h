@@ -25,6 +25,8 @@ class GameFolder {
   // The existing file that `name` denotes, if any.
   std::optional<std::filesystem::path> Find(std::string_view name) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
+  // An existing file that this process may open for reading.
+  bool Readable(std::string_view name) const;
   std::optional<uint64_t> Size(std::string_view name) const;
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
@@ -33,7 +35,11 @@ class GameFolder {
   // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
   // says why the file could not be opened or read to its end (the count then stops there).
   size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;
-  // Creates or replaces the file (an existing file keeps the spelling it has).
+  // Creates or replaces the file (an existing file keeps the spelling it has) so that a crash, a
+  // kill or a full disk at any moment leaves either the old file or the new one whole: the bytes
+  // go to a temporary file in the same folder, are flushed to the disk, and the temporary file is
+  // renamed over the old one before the folder itself is flushed. False when the new file is not
+  // in place; the old one is then untouched.
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
 

@@ -35,7 +35,9 @@ struct TextState {
   int32_t glyphGapY = 1;
   TextWindowRect textWindow;
   uint32_t textColour = PaletteIndex(19);
-  std::string fontFace;  // Shift_JIS, at most 67 bytes
+  // Shift_JIS; no installed family has a longer name than kMaxFaceBytes.
+  static constexpr size_t kMaxFaceBytes = 67;
+  std::string fontFace;
   int32_t fontWeight = 700;
   int32_t shadeOn = 0;
   uint32_t shadeColour = 0;

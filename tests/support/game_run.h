@@ -25,10 +25,12 @@ class GameRun {
     for (const auto& [name, text] : utf8Files) WriteRaw(name, Utf8ToSjis(text));
     out_ = open_memstream(&outBuffer_, &outSize_);
     warnings_ = open_memstream(&warningsBuffer_, &warningsSize_);
+    mediaLog_ = open_memstream(&mediaBuffer_, &mediaSize_);
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = out_;
     options.warnings = warnings_;
+    options.mediaLog = mediaLog_;
     host_ = std::make_unique<HeadlessHost>(options);
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
@@ -41,6 +43,8 @@ class GameRun {
     std::free(outBuffer_);
     std::fclose(warnings_);
     std::free(warningsBuffer_);
+    std::fclose(mediaLog_);
+    std::free(mediaBuffer_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -78,6 +82,12 @@ class GameRun {
     return std::string(warningsBuffer_, warningsSize_);
   }
 
+  // Every media command string and wave call so far, one per line, as --mci-log writes them.
+  std::string MediaLog() {
+    std::fflush(mediaLog_);
+    return std::string(mediaBuffer_, mediaSize_);
+  }
+
   void Advance(uint64_t ms) { host_->Advance(ms); }
   void Click() {
     app_->OnLButtonUp(0, 0);
@@ -105,6 +115,9 @@ class GameRun {
   std::FILE* warnings_ = nullptr;
   char* warningsBuffer_ = nullptr;
   size_t warningsSize_ = 0;
+  std::FILE* mediaLog_ = nullptr;
+  char* mediaBuffer_ = nullptr;
+  size_t mediaSize_ = 0;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
   bool started_ = false;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Plays the small game in tests/window/game in the real window on a virtual X display: the text
-# appears, clicks and Space turn it on, the game loops through END, a second copy is refused,
-# and the close box asks before the program ends.
+# appears, clicks and Space turn it on, the File menu's save and load open the slot menu in the
+# picture, the game loops through END, a second copy is refused, and the close box asks before
+# the program ends.
 #
 # usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # SMOKE_OUT=DIR keeps the screenshots and logs there; SMOKE_CPU=1 also reports the program's
@@ -118,6 +119,25 @@ expect_err() {
   done
 }
 
+# The File menu's entries: 1 load, 2 save.
+file_item() {
+  xdotool mousemove $((X + 25)) $((Y + bar / 2)) click 1
+  sleep 0.4
+  xdotool mousemove $((X + 55)) $((Y + bar - 3 + 23 * $1)) click 1
+  sleep 0.5
+}
+
+# Waits until the slot menu is drawn: the page's text gone from row 0, the title lit.
+expect_slot_menu() {
+  local name=$1 deadline=$((SECONDS + 10))
+  while :; do
+    shot "$name"
+    [ "$(row_max 0)" -lt 40 ] && [ "$(region_max "$last_shot" $((cx + 250)) $((cy + 160)) 140 24)" -gt 200 ] && return 0
+    [ $SECONDS -ge $deadline ] && fail "$name: no slot menu in the picture (see $last_shot)"
+    sleep 0.3
+  done
+}
+
 window_of() {
   local w
   w=$(timeout 10 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1)
@@ -154,6 +174,23 @@ if [ "${SMOKE_CPU:-0}" = 1 ]; then
     'BEGIN { printf "%.2f", 100 * t / h / 10 }')% of one core over 10 s"
 fi
 
+step "File > Save: the slot menu; a click on its first row writes 0.sav and closes it"
+file_item 2
+expect_slot_menu save-menu
+xdotool mousemove $((cx + 300)) $((cy + 190)) click 1
+deadline=$((SECONDS + 10))
+until [ -s "$game/0.sav" ]; do
+  [ $SECONDS -ge $deadline ] && fail "no 0.sav after a click on the save menu's first row"
+  sleep 0.2
+done
+expect_rows saved lit dark
+
+step "File > Load, right button: the menu closes and the page comes back"
+file_item 1
+expect_slot_menu load-menu
+xdotool click 3
+expect_rows menu-closed lit dark
+
 step "click: the second line"
 xdotool mousemove $((cx + 320)) $((cy + 240)) click 1
 expect_rows second-line lit lit
@@ -165,6 +202,12 @@ expect_rows restarted lit dark
 step "Space answers the click wait"
 xdotool key space
 expect_rows space lit lit
+
+step "File > Load, first row: the game saved at its start plays again"
+file_item 1
+expect_slot_menu load-menu-again
+xdotool mousemove $((cx + 300)) $((cy + 190)) click 1
+expect_rows loaded lit dark
 
 step "a second copy is refused"
 "$bin" "$game" >"$out/second.out" 2>"$out/second.err" &

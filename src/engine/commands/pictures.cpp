@@ -101,25 +101,13 @@ Flow CmdPlace(Engine& e) {
 
 Flow CmdPutsp(Engine& e) {
   Lexer& lx = e.lexer;
-  SceneSurfaces& s = e.surfaces;
   TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
   TWD3_READ(name, ReadStringParam(lx));
   if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
-  FillWithKey(s, s.spriteWorkSurface, Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight});
-  Surface picture;
-  LoadPicture(e, name, picture);
-  // 64-bit sizes: the rectangle comes from the scenario.
-  const int64_t width = static_cast<int64_t>(slot.right) - slot.left + 1;
-  const int64_t height = static_cast<int64_t>(slot.bottom) - slot.top + 1;
-  if (width > 0 && height > 0) {
-    DrawTo(picture, s.spriteWorkSurface, 0, 0, static_cast<int>(std::min<int64_t>(width, 640)),
-           static_cast<int>(std::min<int64_t>(height, 480)));
-  }
-  KeyedCopyRect(s.spriteWorkSurface, s.spriteLayer, slot.left, slot.top, slot.right, slot.bottom,
-                SpriteKey(s));
+  PutSprite(e, slot, name);
   lx.EndStatement();
   return Flow::Continue;
 }

@@ -6,12 +6,6 @@
 #include "script/params.h"
 
 namespace twd3 {
-namespace {
-
-// What the face field holds, without its terminator; no installed family has a longer name.
-constexpr size_t kMaxFaceBytes = 67;
-
-}  // namespace
 
 Flow CmdFont(Engine& e) {
   TWD3_READ(n, ReadNumbers<4>(e.lexer));
@@ -23,7 +17,8 @@ Flow CmdFont(Engine& e) {
   e.lexer.SkipParamSeparators();
   TWD3_READ(face, ReadStringParam(e.lexer));
   // A face the system does not have keeps the previous one, silently; the sizes stay set.
-  if (face.size() <= kMaxFaceBytes && e.fonts.FontExists(face)) t.fontFace = std::move(face);
+  if (face.size() <= TextState::kMaxFaceBytes && e.fonts.FontExists(face))
+    t.fontFace = std::move(face);
   return EndOfCommand(e.lexer);
 }
 

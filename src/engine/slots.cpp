@@ -1,0 +1,192 @@
+#include "engine/slots.h"
+
+#include <span>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/filters.h"
+#include "engine/music.h"
+#include "engine/pictures.h"
+#include "engine/screen.h"
+#include "graphics/blit.h"
+#include "graphics/hex_pair.h"
+#include "save/save_record.h"
+
+namespace twd3 {
+namespace {
+
+// The recorded fields into the engine, as the record's reader overwrites them.
+void ApplyRecord(Engine& e, const SaveRecord& r) {
+  TextState& t = e.text;
+  t.fontFace = r.fontFace;
+  e.config.windowCaption = r.windowCaption;
+  t.boldOn = r.boldOn;
+  t.boldShift = r.boldShift;
+  t.textWindow = TextWindowRect{r.windowLeft, r.windowTop, r.windowRight, r.windowBottom};
+  t.textOriginX = r.textOriginX;
+  t.textOriginY = r.textOriginY;
+  t.textCols = r.textCols;
+  t.textRows = r.textRows;
+  t.glyphWidth = r.glyphWidth;
+  t.glyphHeight = r.glyphHeight;
+  t.glyphGapX = r.glyphGapX;
+  t.glyphGapY = r.glyphGapY;
+  t.textColour = r.textColour;
+  e.media.fadeOutOn = r.fadeOutOn;
+  e.media.fadeStepMs = r.fadeStepMs;
+  e.script.readPos = r.readPos;
+  e.cursor.cursorFiles = r.cursorFiles;
+  e.pictures.backgroundName = r.backgroundName;
+  e.variables.names = r.varNames;
+  e.variables.values = r.varValues;
+  for (size_t i = 0; i < r.sprites.size(); ++i) {
+    const SaveRecord::Sprite& s = r.sprites[i];
+    e.pictures.sprites[i] = SpriteSlot{s.left, s.top, s.right, s.bottom, s.file};
+  }
+  e.media.mediaMode = r.mediaMode;
+  e.media.currentMedium = r.currentMedium;
+  e.media.midiFileName = r.midiFileName;
+  e.media.cdTrack = r.cdTrack;
+  e.surfaces.transparentRed = r.transparentRed;
+  e.surfaces.transparentGreen = r.transparentGreen;
+  e.surfaces.transparentBlue = r.transparentBlue;
+  e.media.bgWaveName = r.bgWaveName;
+  t.fontWeight = r.fontWeight;
+  t.shadeOn = r.shadeOn;
+  e.media.loopMusic = r.loopMusic;
+  t.glyphDelay = r.glyphDelay;
+  t.shadeDX = r.shadeDX;
+  t.shadeDY = r.shadeDY;
+  t.shadeColour = r.shadeColour;
+  e.pictures.tintFilterOn = r.tintFilterOn;
+  e.pictures.tintRed = r.tintRed;
+  e.pictures.tintGreen = r.tintGreen;
+  e.pictures.tintBlue = r.tintBlue;
+  e.pictures.archiveFileName = r.archiveFileName;
+  e.config.archiveDllName = r.archiveDllName;
+  e.pictures.archiveMode = r.archiveMode;
+  t.highlightColourIndex = r.highlightColourIndex;
+  t.normalColourIndex = r.normalColourIndex;
+  t.emptySlotColourIndex = r.emptySlotColourIndex;
+  e.surfaces.transRange = r.transRange;
+  e.script.gosubDepth = static_cast<int32_t>(r.gosubStack.size());
+  std::copy(r.gosubStack.begin(), r.gosubStack.end(), e.script.gosubStack.begin());
+}
+
+void RestoreBackgroundWave(Engine& e) {
+  // A loop whose file has gone plays nothing: the old game's loop must not go on.
+  if (e.media.bgWaveName != "none" && LoadWave(e, e.media.bgWaveName)) {
+    PlayWaveLoop(e);
+  } else {
+    StopWave(e);
+  }
+}
+
+void RestoreBackground(Engine& e) {
+  Surface& background = e.surfaces.backgroundSurface;
+  const std::string& name = e.pictures.backgroundName;
+  if (name == "white") {
+    background.Fill(255, 255, 255);
+  } else if (name.size() == 7 && name[0] == '\\') {
+    background.Fill(static_cast<uint8_t>(HexPairValue(name[1], name[2])),
+                    static_cast<uint8_t>(HexPairValue(name[3], name[4])),
+                    static_cast<uint8_t>(HexPairValue(name[5], name[6])));
+  } else {
+    // "black", "none", and a picture that no longer loads.
+    background.Fill(0, 0, 0);
+    if (name != "black" && name != "none") {
+      Surface loaded;
+      LoadPicture(e, name, loaded);
+      DrawTo(loaded, background, 0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
+    }
+  }
+}
+
+void RestoreSprites(Engine& e) {
+  SceneSurfaces& s = e.surfaces;
+  s.spriteLayer.Fill(static_cast<uint8_t>(s.transparentRed),
+                     static_cast<uint8_t>(s.transparentGreen),
+                     static_cast<uint8_t>(s.transparentBlue));
+  for (const SpriteSlot& slot : e.pictures.sprites) {
+    if (!slot.file.empty()) PutSprite(e, slot, slot.file);
+  }
+}
+
+void RestoreMusic(Engine& e) {
+  StopCd(e, false);
+  StopMidi(e);
+  if (e.media.currentMedium == 1) {
+    PlayCdTrack(e, e.media.cdTrack);
+    e.media.cdLoopTrack = e.media.cdTrack;
+  } else if (e.media.currentMedium == 2) {
+    PlayMidi(e, e.media.midiFileName);
+  }
+}
+
+// Everything after the record has been read, in the order the screen and the music are rebuilt.
+void Rebuild(Engine& e, const SaveRecord& record) {
+  SceneSurfaces& s = e.surfaces;
+  s.textLayer.Fill(1, 1, 1);
+  ApplyRecord(e, record);
+  for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], s.cursorPictures[i]);
+  RestoreBackgroundWave(e);
+  RestoreBackground(e);
+  RestoreSprites(e);
+  BuildScene(e);
+  CopyAll(s.sceneSurface, s.screenSurface);
+  ApplyTintIfOn(e);
+  e.PresentScreen();
+  e.window.RequestRepaint();
+  RestoreMusic(e);
+  e.script.execState = ExecState::Ready;
+  e.SetCaption(e.config.windowCaption);
+  e.script.inputReady = true;
+  e.clock.SetTimer(Engine::kMainTimer, 100);
+  e.text.textCol = 0;
+  e.text.textRow = 0;
+}
+
+}  // namespace
+
+std::string SlotFileName(int32_t n) {
+  return std::to_string(n) + ".sav";
+}
+
+bool WriteSlot(Engine& e, int32_t n) {
+  // Before the first save point there is nothing that would load again.
+  if (e.save.saveRecord.empty()) return false;
+  const std::string name = SlotFileName(n);
+  const std::string bytes = ToCrLf(e.save.saveRecord);
+  if (e.folder.Write(name,
+                     std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
+    return true;
+  }
+  e.ShowBox(FormatMessage("%sに書き込めません", name));
+  return false;
+}
+
+LoadOutcome LoadSlot(Engine& e, int32_t n) {
+  const std::string name = SlotFileName(n);
+  const std::optional<uint64_t> size = e.folder.Size(name);
+  if (!size) return LoadOutcome::kMissing;
+  std::optional<std::vector<uint8_t>> bytes;
+  // A file larger than any record is refused unread.
+  if (*size <= RecordLimits::kFileBytes) {
+    bytes = e.folder.Read(name);
+    if (!bytes) return LoadOutcome::kMissing;
+  }
+  RecordParse parsed;
+  if (bytes) {
+    parsed = ParseSaveRecord(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        static_cast<int64_t>(e.script.scenario.bytes.size()));
+  }
+  if (!parsed.record) {
+    e.ShowBox(FormatMessage("%sは壊れているため、ロードできません", name));
+    return LoadOutcome::kDamaged;
+  }
+  Rebuild(e, *parsed.record);
+  return LoadOutcome::kLoaded;
+}
+
+}  // namespace twd3

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace twd3 {
+
+class Engine;
+
+// "%d.sav": the slot file of slot n.
+std::string SlotFileName(int32_t n);
+
+// Writes the last save point to slot n's file, replacing it whole. A write that fails tells the
+// player in a box and leaves the old file as it was; false then.
+bool WriteSlot(Engine& e, int32_t n);
+
+enum class LoadOutcome {
+  kLoaded,
+  kMissing,  // no slot file, or one that cannot be read
+  kDamaged,  // not a record of this game: the player has been told
+};
+
+// Restores the game saved in slot n: the recorded fields, the picture, the music, the caption,
+// and the interpreter Ready at the recorded position with an empty page. Unless the result is
+// kLoaded, nothing of the game has changed.
+LoadOutcome LoadSlot(Engine& e, int32_t n);
+
+}  // namespace twd3

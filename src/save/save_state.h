@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "save/save_record.h"
+
+namespace twd3 {
+
+// The last save point and the slot menu.
+struct SaveState {
+  static constexpr int kMenuSlots = 5;
+
+  // The record of the last save point, LF line ends; empty until the first one.
+  std::string saveRecord;
+  // The fields of the next save point, kept so that taking one reuses their storage.
+  SaveRecord scratch;
+
+  // 1 while the slot menu loads, 0 while it saves.
+  int32_t slotMenuIsLoad = 0;
+  // Which of the slot files 0 to 4 could be read when the menu opened.
+  std::array<int32_t, kMenuSlots> slotExists{};
+  int32_t savedWindowDimmed = 0;
+};
+
+}  // namespace twd3

@@ -1,0 +1,113 @@
+// Slot files are replaced whole: a writer killed at any moment leaves the old record or the new
+// one, and a write that fails says so and keeps the old file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/game_folder.h"
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+using test::GameRun;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(SlotFiles, AWriterKilledAtAnyMomentLeavesOneWholeRecord) {
+  GameRun run({{"0.txt", "*START\nCLICK\n"}}, false);
+  // Large enough that writing one takes many system calls' time.
+  const std::string a = std::string(400000, 'a') + "\r\n";
+  const std::string b = std::string(300000, 'b') + "\r\n";
+  GameFolder folder(run.Dir());
+  ASSERT_TRUE(folder.Write("0.sav", Bytes(a)));
+  std::mt19937 random(8);
+  for (int round = 0; round < 150; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) folder.Write("0.sav", Bytes(i % 2 ? a : b));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string now = run.ReadRaw("0.sav");
+    ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+// Runs `body` in a child process that cannot write into folders it does not own, even as root.
+// The body returns what went wrong, or nothing.
+void AsUnprivilegedUser(std::string (*body)()) {
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const std::string problems = body();
+        std::fputs(problems.c_str(), stderr);
+        _exit(problems.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+std::string Differs(const char* what, const std::string& got, const std::string& want) {
+  return got == want ? "" : std::string(what) + ": got \"" + got + "\", want \"" + want + "\"\n";
+}
+
+TEST(SlotFiles, AWriteIntoAReadOnlyFolderShowsItsMessageAndLosesNothing) {
+  AsUnprivilegedUser([] {
+    GameRun run({{"0.txt", "*START\nSET 1\nSAVE 0\nCLICK\nTEXT CLEAR\nSAVE 0\nSET 2\nCLICK\n"}});
+    run.Advance(100);
+    const std::string slot = run.ReadRaw("0.sav");
+    const std::string flags = run.ReadRaw("global.sav");
+    if (slot.empty() || flags.empty()) return std::string("nothing written at first\n");
+    chmod(run.Dir().c_str(), 0555);
+    run.Click();
+    run.Advance(100);
+    std::string problems;
+    if (run.State() != ExecState::CommandClickWait) problems += "the game did not go on\n";
+    problems += Differs("boxes", run.Output(),
+                        "[box] twd3 | 0.sav\xe3\x81\xab\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe"
+                        "\xbc\xe3\x82\x81\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\n"
+                        "[box] twd3 | global.sav\xe3\x81\xab\xe6\x9b\xb8\xe3\x81\x8d"
+                        "\xe8\xbe\xbc\xe3\x82\x81\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\n");
+    problems += Differs("0.sav", run.ReadRaw("0.sav"), slot);
+    problems += Differs("global.sav", run.ReadRaw("global.sav"), flags);
+    chmod(run.Dir().c_str(), 0755);
+    return problems;
+  });
+}
+
+TEST(SlotFiles, ReplacingKeepsTheFilesSpellingAndPermissionsAndLeavesNoTemporaryFile) {
+  GameRun run({{"0.txt", "*START\nCLICK\n"}}, false);
+  run.WriteRaw("3.SAV", "old");
+  chmod((run.Dir() / "3.SAV").c_str(), 0640);
+  GameFolder folder(run.Dir());
+  ASSERT_TRUE(folder.Write("3.sav", Bytes("new")));
+  EXPECT_EQ(run.ReadRaw("3.SAV"), "new");
+  struct stat st {};
+  ASSERT_EQ(stat((run.Dir() / "3.SAV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(run.Dir())) ++files;
+  EXPECT_EQ(files, 2);  // 0.txt and 3.SAV
+  // A folder standing where the file would go: nothing is replaced and nothing is left behind.
+  std::filesystem::create_directory(run.Dir() / "4.sav");
+  EXPECT_FALSE(folder.Write("4.sav", Bytes("x")));
+  files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(run.Dir())) ++files;
+  EXPECT_EQ(files, 3);
+}
+
+}  // namespace
+}  // namespace twd3
