@@ -49,7 +49,7 @@ std::string SamplePage() {
 }
 
 struct PageStyle {
-  FontSpec font{"\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", 32, 16, 700};
+  FontRequest font{"\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", 32, 16, 700};
   RgbColour colour{255, 255, 255};
   RgbColour shade{0, 0, 0};
   int shadeDX = 2;

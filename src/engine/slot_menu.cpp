@@ -53,7 +53,7 @@ void OpenSlotMenu(Engine& e) {
 void DrawSlotMenu(Engine& e) {
   using L = SlotMenuLayout;
   Surface& screen = e.surfaces.screenSurface;
-  const FontSpec font = SlotMenuFont();
+  const FontRequest font = SlotMenuFont();
   // Glyph masks are all or nothing per pixel, so a row redrawn over itself covers the old colour.
   PaintTextLine(screen, e.fonts, font, SlotMenuTitle(e.save.slotMenuIsLoad != 0), L::kTitleX,
                 L::kTitleY, RgbColour{L::kTitleRed, L::kTitleGreen, L::kTitleBlue});

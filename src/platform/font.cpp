@@ -128,7 +128,7 @@ struct SizedFace {
 
 // One font request with its faces and the cells drawn with it.
 struct SizedFont {
-  FontSpec request;
+  FontRequest request;
   SizedFace primary;
   SizedFace fallback;
   bool fallbackOpened = false;
@@ -147,7 +147,7 @@ struct Piece {
 };
 
 // Windows' regular weight is 400 and its bold 700; a request takes the nearer of the two.
-bool WantsBold(const FontSpec& request) {
+bool WantsBold(const FontRequest& request) {
   return request.weight > 550;
 }
 
@@ -233,7 +233,7 @@ struct FontLibrary::Impl {
 
   // Opens a face at the size of `request`: a positive height is the character cell (ascent plus
   // descent), so a glyph sits in a cell of that height with the cell's top at the drawing point.
-  SizedFace Open(const FaceFile& file, const FontSpec& request) {
+  SizedFace Open(const FaceFile& file, const FontRequest& request) {
     SizedFace sized;
     if (!library || file.path.empty()) return sized;
     FT_Face raw = nullptr;
@@ -267,7 +267,7 @@ struct FontLibrary::Impl {
     return sized;
   }
 
-  SizedFont& Select(const FontSpec& request) {
+  SizedFont& Select(const FontRequest& request) {
     if (last && last->request == request) return *last;
     for (auto& font : fonts) {
       if (font->request == request) return *(last = font.get());
@@ -402,7 +402,7 @@ struct FontLibrary::Impl {
     return mask;
   }
 
-  const GlyphMask& Cell(const FontSpec& request, uint8_t first, uint8_t second) {
+  const GlyphMask& Cell(const FontRequest& request, uint8_t first, uint8_t second) {
     SizedFont& font = Select(request);
     uint16_t key = static_cast<uint16_t>(first << 8 | second);
     auto it = font.cells.find(key);
@@ -421,7 +421,7 @@ bool FontLibrary::FontExists(std::string_view faceSjis) {
   return impl_->FamilyInstalled(FamilyFor(faceSjis));
 }
 
-const GlyphMask& FontLibrary::Cell(const FontSpec& font, uint8_t first, uint8_t second) {
+const GlyphMask& FontLibrary::Cell(const FontRequest& font, uint8_t first, uint8_t second) {
   return impl_->Cell(font, first, second);
 }
 

@@ -24,7 +24,7 @@ struct GlyphMask {
 };
 
 // A font as the scenario asks for it, in the terms of a Windows logical font.
-struct FontSpec {
+struct FontRequest {
   // Face name in Shift_JIS, e.g. "ＭＳ 明朝".
   std::string faceSjis;
   // Positive: the height of the character cell (ascent plus descent); negative: the height of the
@@ -37,7 +37,7 @@ struct FontSpec {
   // has none).
   int weight = 700;
 
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontRequest&) const = default;
 };
 
 // Japanese glyphs from the installed fonts (FreeType and fontconfig). The Windows faces the games
@@ -61,7 +61,7 @@ class FontLibrary {
   // character spanning about 2 * averageWidth pixels, or two single-byte characters side by side.
   // Bytes that do not decode (a lead byte without its trail, NUL, control bytes) draw nothing but
   // keep their half of the cell. The reference stays valid until the next Cell or ClearCache.
-  const GlyphMask& Cell(const FontSpec& font, uint8_t first, uint8_t second);
+  const GlyphMask& Cell(const FontRequest& font, uint8_t first, uint8_t second);
 
   // Forgets the rasterised cells and the opened faces.
   void ClearCache();

@@ -6,8 +6,8 @@
 
 namespace twd3 {
 
-FontSpec SlotMenuFont() {
-  return FontSpec{"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", 24, 14, 700};
+FontRequest SlotMenuFont() {
+  return FontRequest{"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", 24, 14, 700};
 }
 
 std::string_view SlotMenuTitle(bool load) {

@@ -32,7 +32,7 @@ struct SlotMenuLayout {
 };
 
 // Bold "ＭＳ ゴシック", 24 pixels high and 14 wide on average.
-FontSpec SlotMenuFont();
+FontRequest SlotMenuFont();
 
 // "＜ロード＞" or "＜セーブ＞", Shift_JIS.
 std::string_view SlotMenuTitle(bool load);

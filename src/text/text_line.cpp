@@ -11,7 +11,7 @@ bool IsLeadByte(uint8_t b) {
 
 }  // namespace
 
-Rect PaintTextLine(PixelView target, FontLibrary& fonts, const FontSpec& font,
+Rect PaintTextLine(PixelView target, FontLibrary& fonts, const FontRequest& font,
                    std::string_view sjis, int x, int y, RgbColour colour) {
   Rect touched;
   const int64_t step = font.averageWidth;

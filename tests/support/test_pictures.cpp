@@ -48,7 +48,7 @@ Surface Gradient(int width, int height) {
   return s;
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& request) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& request) {
   const uint32_t tableStart = 14 + request.headerSize;
   const uint32_t offset =
       request.pixelOffset.value_or(tableStart + static_cast<uint32_t>(request.table.size()));
@@ -72,7 +72,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& request) {
 }
 
 std::vector<uint8_t> BmpOf(const Surface& s) {
-  BmpSpec request;
+  BmpLayout request;
   request.width = s.width;
   request.height = s.height;
   request.pixels = s.pixels;  // already bottom-up with padded rows
@@ -119,13 +119,13 @@ std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alp
   return out;
 }
 
-std::vector<uint8_t> MakePng(const PngSpec& request) {
+std::vector<uint8_t> MakePng(const PngLayout& request) {
   static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   const int channels = kChannels[static_cast<int>(request.colour)];
   const size_t rowBytes = static_cast<size_t>(request.width) * channels * (request.bitDepth / 8);
   if ((request.bitDepth != 8 && request.bitDepth != 16) ||
       request.samples.size() * (request.bitDepth / 8) != rowBytes * request.height) {
-    throw std::runtime_error("png spec");
+    throw std::runtime_error("png layout");
   }
   std::vector<uint8_t> stored;
   for (uint16_t sample : request.samples) {
@@ -217,7 +217,7 @@ std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey) {
   return WriteJpeg(width, height, 1, JCS_GRAYSCALE, 100, rows);
 }
 
-std::vector<uint8_t> MakeGif(const GifSpec& request) {
+std::vector<uint8_t> MakeGif(const GifLayout& request) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(
@@ -291,7 +291,7 @@ std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCode
   return out;
 }
 
-std::vector<uint8_t> GifWithLzw(const GifSpec& request, std::vector<uint8_t> lzw) {
+std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw) {
   int bits = 1;
   while ((size_t{1} << bits) < request.palette.size()) ++bits;
   const int minimumCodeSize = std::max(bits, 2);

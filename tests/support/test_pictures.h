@@ -40,7 +40,7 @@ inline Surface Solid(int width, int height, Rgb c) {
 Surface Gradient(int width, int height);
 
 // A Windows bitmap file. Fields left unset take the values of a well-formed file.
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 0;
   int32_t height = 0;
   uint16_t bits = 24;
@@ -51,7 +51,7 @@ struct BmpSpec {
   std::vector<uint8_t> table;           // colour table and/or masks, as stored
   std::vector<uint8_t> pixels;          // pixel rows as stored, padding included
 };
-std::vector<uint8_t> MakeBmp(const BmpSpec& request);
+std::vector<uint8_t> MakeBmp(const BmpLayout& request);
 // A 24-bit file of `s`, rows bottom-up.
 std::vector<uint8_t> BmpOf(const Surface& s);
 
@@ -61,7 +61,7 @@ std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alp
 // A PNG written with libpng's regular API, to reach what the simplified one cannot: 16-bit
 // samples, gAMA, Adam7, palettes with transparency.
 enum class PngColour { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   PngColour colour = PngColour::kRgb;
@@ -72,12 +72,12 @@ struct PngSpec {
   std::vector<uint8_t> opacity;   // tRNS of a palette picture
   std::vector<uint16_t> samples;  // top-down, channel by channel, each of bitDepth bits
 };
-std::vector<uint8_t> MakePng(const PngSpec& request);
+std::vector<uint8_t> MakePng(const PngLayout& request);
 std::vector<uint8_t> JpegOf(const Surface& s, int quality = 100);
 std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey);
 // A GIF whose palette is `palette` and whose only frame is `indices` (width x height, top-down),
 // at (left, top) of a screenWidth x screenHeight logical screen.
-struct GifSpec {
+struct GifLayout {
   int screenWidth = 0;
   int screenHeight = 0;
   int left = 0;
@@ -90,13 +90,13 @@ struct GifSpec {
   std::vector<uint8_t> indices;
   int frames = 1;  // further frames repeat the first with every index 0
 };
-std::vector<uint8_t> MakeGif(const GifSpec& request);
+std::vector<uint8_t> MakeGif(const GifLayout& request);
 // GIF frame data as our own LZW encoder packs it (before the cut into sub-blocks). Unlike giflib's,
 // it never clears a full table: once all 4096 codes are defined it goes on coding with them.
 std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCodeSize);
 // The first frame of MakeGif's file, with `lzw` as its compressed data; when `lzw` is empty,
 // GifLzw of the indices in the order the frame stores its rows.
-std::vector<uint8_t> GifWithLzw(const GifSpec& request, std::vector<uint8_t> lzw = {});
+std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw = {});
 
 enum class ArchiveKind { kZip, kSevenZip, kTar, kTarGz, kTarBz2 };
 using ArchiveFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;

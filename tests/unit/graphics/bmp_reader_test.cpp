@@ -12,7 +12,7 @@
 namespace twd3 {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::MakeBmp;
 using testing::PixelOf;
 using testing::Rgb;
@@ -53,7 +53,7 @@ struct Expect {
 
 struct DepthCase {
   const char* what;
-  BmpSpec request;
+  BmpLayout request;
   int width, height;
   std::vector<Expect> pixels;
 };
@@ -150,12 +150,12 @@ TEST(BmpReader, ReadsEveryDepthAsTwentyFourBits) {
 }
 
 TEST(BmpReader, ShortHeaderPixelsFollowTheTableWhateverTheOffsetSays) {
-  BmpSpec request{.width = 1,
-                  .height = 1,
-                  .bits = 8,
-                  .coloursUsed = 2,
-                  .table = Table({kA, kB}),
-                  .pixels = {1, 0, 0, 0}};
+  BmpLayout request{.width = 1,
+                    .height = 1,
+                    .bits = 8,
+                    .coloursUsed = 2,
+                    .table = Table({kA, kB}),
+                    .pixels = {1, 0, 0, 0}};
   std::vector<uint8_t> file = MakeBmp(request);
   file[10] = 0xff;  // the pixel-data offset lies
   std::optional<Surface> s = ReadBmp(file);
@@ -171,16 +171,16 @@ TEST(BmpReader, FileTooLargeOrLargeRoundTrip) {
 }
 
 TEST(BmpReader, MalformedFilesGiveNothing) {
-  const BmpSpec good{.width = 2,
-                     .height = 2,
-                     .bits = 8,
-                     .coloursUsed = 2,
-                     .table = Table({kA, kB}),
-                     .pixels = std::vector<uint8_t>(8, 1)};
+  const BmpLayout good{.width = 2,
+                       .height = 2,
+                       .bits = 8,
+                       .coloursUsed = 2,
+                       .table = Table({kA, kB}),
+                       .pixels = std::vector<uint8_t>(8, 1)};
   ASSERT_TRUE(ReadBmp(MakeBmp(good)).has_value());
   struct Case {
     const char* what;
-    BmpSpec request;
+    BmpLayout request;
   } cases[] = {
       {"run-length 8", {.width = 2, .height = 2, .bits = 8, .compression = 1, .pixels = {0, 1}}},
       {"run-length 4", {.width = 2, .height = 2, .bits = 4, .compression = 2, .pixels = {0, 1}}},
@@ -233,7 +233,7 @@ TEST(BmpReader, MalformedFilesGiveNothing) {
 // (the sanitizer build checks that).
 TEST(BmpReader, EveryTruncationIsRejectedCleanly) {
   for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
-    BmpSpec request{.width = 5, .height = 3, .bits = bits};
+    BmpLayout request{.width = 5, .height = 3, .bits = bits};
     if (bits <= 8) request.table = std::vector<uint8_t>(4u << bits, 7);
     const size_t stride = (bits * 5 + 31) / 32 * 4;
     request.pixels = std::vector<uint8_t>(stride * 3, 0x55);

@@ -112,12 +112,12 @@ TEST_F(PictureLoading, NameDecidesBetweenBitmapAndPlugin) {
 }
 
 TEST_F(PictureLoading, EveryDepthBecomesTwentyFourBitsAndFailuresLeaveTheSurface) {
-  testing::BmpSpec eightBit{.width = 640,
-                            .height = 480,
-                            .bits = 8,
-                            .coloursUsed = 1,
-                            .table = {0, 0, 255, 0},
-                            .pixels = std::vector<uint8_t>(640 * 480, 0)};
+  testing::BmpLayout eightBit{.width = 640,
+                              .height = 480,
+                              .bits = 8,
+                              .coloursUsed = 1,
+                              .table = {0, 0, 255, 0},
+                              .pixels = std::vector<uint8_t>(640 * 480, 0)};
   Put("eight.bmp", testing::MakeBmp(eightBit));
   Surface s;
   ASSERT_EQ(Load(s, "EIGHT.BMP"), LoadResult::kLoaded);

@@ -36,14 +36,14 @@ std::vector<std::pair<int, int>> InkPixels(const GlyphMask& mask, int shiftX = 0
 
 class FontTest : public ::testing::Test {
  protected:
-  GlyphMask Cell(const FontSpec& request, const std::string& twoBytes) {
+  GlyphMask Cell(const FontRequest& request, const std::string& twoBytes) {
     return fonts.Cell(request, static_cast<uint8_t>(twoBytes[0]),
                       static_cast<uint8_t>(twoBytes[1]));
   }
   GlyphMask Cell(const std::string& twoBytes) { return Cell(request, twoBytes); }
 
   FontLibrary fonts;
-  FontSpec request{kMincho, 32, 16, 700};
+  FontRequest request{kMincho, 32, 16, 700};
 };
 
 TEST_F(FontTest, InstalledFacesExistAndOthersDoNot) {
@@ -100,7 +100,7 @@ TEST_F(FontTest, CellFollowsTheRequestedSize) {
       {-20, 10, 21, 24},  // a negative height is the em square
   };
   for (const auto& s : kSizes) {
-    FontSpec sized = request;
+    FontRequest sized = request;
     sized.height = s.height;
     sized.averageWidth = s.averageWidth;
     GlyphMask mask = Cell(sized, Utf8ToSjis("漢"));
@@ -174,7 +174,7 @@ TEST_F(FontTest, CachedCellsAreTheSame) {
 
 TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
   std::string kanji = Utf8ToSjis("書");
-  FontSpec regular = request;
+  FontRequest regular = request;
   regular.weight = 400;
   GlyphMask bold = Cell(kanji);
   GlyphMask thin = Cell(regular, kanji);
@@ -186,19 +186,19 @@ TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
   }
   // Weights snap to the nearest of regular and bold.
   for (int weight : {0, 100, 550}) {
-    FontSpec w = request;
+    FontRequest w = request;
     w.weight = weight;
     EXPECT_EQ(Cell(w, kanji), thin) << weight;
   }
   for (int weight : {551, 800, 1000}) {
-    FontSpec w = request;
+    FontRequest w = request;
     w.weight = weight;
     EXPECT_EQ(Cell(w, kanji), bold) << weight;
   }
-  FontSpec gothic = regular;
+  FontRequest gothic = regular;
   gothic.faceSjis = Utf8ToSjis("ＭＳ ゴシック");
   EXPECT_NE(Cell(gothic, kanji), thin);
-  FontSpec small = regular;
+  FontRequest small = regular;
   small.height = 16;
   small.averageWidth = 8;
   EXPECT_LT(Cell(small, kanji).height, thin.height);
@@ -206,7 +206,7 @@ TEST_F(FontTest, WeightFaceAndSizeTakeEffectAtTheNextCell) {
 }
 
 TEST_F(FontTest, MissingFaceStillDrawsJapanese) {
-  FontSpec missing = request;
+  FontRequest missing = request;
   missing.faceSjis = "No Such Face 4711";
   GlyphMask mask = Cell(missing, Utf8ToSjis("漢"));
   EXPECT_FALSE(mask.Empty());
@@ -214,7 +214,7 @@ TEST_F(FontTest, MissingFaceStillDrawsJapanese) {
 }
 
 TEST_F(FontTest, OutlandishRequestsStayBounded) {
-  const FontSpec kSpecs[] = {
+  const FontRequest kRequests[] = {
       {kMincho, 0, 0, 400},
       {kMincho, 1, 1, 400},
       {kMincho, -1, -1, -5},
@@ -224,7 +224,7 @@ TEST_F(FontTest, OutlandishRequestsStayBounded) {
       {"", 32, 16, 700},
       {std::string(300, '\x82'), 32, 16, 700},
   };
-  for (const FontSpec& s : kSpecs) {
+  for (const FontRequest& s : kRequests) {
     for (const char* text : {"漢", "AB"}) {
       const GlyphMask& mask = Cell(s, Utf8ToSjis(text));
       EXPECT_EQ(mask.bits.size(), static_cast<size_t>(mask.width) * mask.height);

@@ -14,10 +14,10 @@
 namespace twd3 {
 namespace {
 
-using testing::GifSpec;
+using testing::GifLayout;
 using testing::Gradient;
 using testing::PngColour;
-using testing::PngSpec;
+using testing::PngLayout;
 using testing::Rgb;
 
 Rgb PixelOf(const DecodedPicture& p, int x, int y) {
@@ -122,17 +122,17 @@ std::vector<Rgb> PixelsOf(const DecodedPicture& d) {
 }
 
 // A 9 x 9 picture reaches every Adam7 pass; each sample's high byte is what must come out.
-std::pair<PngSpec, std::vector<Rgb>> Interlaced16() {
-  PngSpec spec{.width = 9, .height = 9, .bitDepth = 16, .interlaced = true};
+std::pair<PngLayout, std::vector<Rgb>> Interlaced16() {
+  PngLayout layout{.width = 9, .height = 9, .bitDepth = 16, .interlaced = true};
   std::vector<Rgb> expected;
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) {
       const Rgb c{x * 28 + y, y * 28 + x, 255 - x * y * 3};
-      for (int v : {c.red, c.green, c.blue}) spec.samples.push_back(uint16_t(v << 8 | 0xc0));
+      for (int v : {c.red, c.green, c.blue}) layout.samples.push_back(uint16_t(v << 8 | 0xc0));
       expected.push_back(c);
     }
   }
-  return {spec, expected};
+  return {layout, expected};
 }
 
 // Samples are shown as stored, whatever gAMA says; 16-bit ones keep their high byte (0x8100 gives
@@ -144,7 +144,7 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
   const auto [adam7, adam7Shown] = Interlaced16();
   struct Case {
     const char* what;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<Rgb> expected;
   } cases[] = {
       {"16-bit RGB", {.width = 2, .height = 1, .bitDepth = 16, .samples = deep}, deepShown},
@@ -184,10 +184,10 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
        {{78, 39, 20}}},
   };
   for (const Case& c : cases) {
-    std::optional<DecodedPicture> d = DecodePng(testing::MakePng(c.spec));
+    std::optional<DecodedPicture> d = DecodePng(testing::MakePng(c.layout));
     ASSERT_TRUE(d.has_value()) << c.what;
-    EXPECT_EQ(d->width, c.spec.width) << c.what;
-    EXPECT_EQ(d->height, c.spec.height) << c.what;
+    EXPECT_EQ(d->width, c.layout.width) << c.what;
+    EXPECT_EQ(d->height, c.layout.height) << c.what;
     EXPECT_EQ(PixelsOf(*d), c.expected) << c.what;
   }
 }
@@ -236,13 +236,13 @@ TEST(Jpeg, RoundTripIsClose) {
 }
 
 TEST(Gif, FirstFrameThroughItsPalette) {
-  GifSpec request{.screenWidth = 4,
-                  .screenHeight = 3,
-                  .width = 4,
-                  .height = 3,
-                  .palette = kPalette,
-                  .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
-                  .frames = 3};
+  GifLayout request{.screenWidth = 4,
+                    .screenHeight = 3,
+                    .width = 4,
+                    .height = 3,
+                    .palette = kPalette,
+                    .indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1},
+                    .frames = 3};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 4);
@@ -253,12 +253,12 @@ TEST(Gif, FirstFrameThroughItsPalette) {
 }
 
 TEST(Gif, InterlacedRowsLandInPlace) {
-  GifSpec request{.screenWidth = 2,
-                  .screenHeight = 11,
-                  .width = 2,
-                  .height = 11,
-                  .interlaced = true,
-                  .palette = kPalette};
+  GifLayout request{.screenWidth = 2,
+                    .screenHeight = 11,
+                    .width = 2,
+                    .height = 11,
+                    .interlaced = true,
+                    .palette = kPalette};
   for (int y = 0; y < 11; ++y) request.indices.insert(request.indices.end(), {uint8_t(y % 4), 0});
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
@@ -266,15 +266,15 @@ TEST(Gif, InterlacedRowsLandInPlace) {
 }
 
 TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
-  GifSpec request{.screenWidth = 5,
-                  .screenHeight = 4,
-                  .left = 2,
-                  .top = 1,
-                  .width = 2,
-                  .height = 2,
-                  .background = 3,
-                  .palette = kPalette,
-                  .indices = {1, 2, 2, 1}};
+  GifLayout request{.screenWidth = 5,
+                    .screenHeight = 4,
+                    .left = 2,
+                    .top = 1,
+                    .width = 2,
+                    .height = 2,
+                    .background = 3,
+                    .palette = kPalette,
+                    .indices = {1, 2, 2, 1}};
   std::optional<DecodedPicture> d = DecodeGif(testing::MakeGif(request));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->width, 5);
@@ -296,7 +296,7 @@ TEST(Gif, FrameSmallerThanTheScreenSitsOnTheBackground) {
 // A table that fills up without a clear code is legal: the encoder goes on with the 4096 codes it
 // has, and so must the decoder, without defining more.
 TEST(Gif, FullCodeTableWithoutClearCode) {
-  GifSpec request{.screenWidth = 100, .screenHeight = 90, .width = 100, .height = 90};
+  GifLayout request{.screenWidth = 100, .screenHeight = 90, .width = 100, .height = 90};
   uint32_t seed = 12345;
   auto random = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16 & 0xff; };
   for (int i = 0; i < 256; ++i) request.palette.push_back({int(random()), i, int(random())});
@@ -308,10 +308,10 @@ TEST(Gif, FullCodeTableWithoutClearCode) {
   struct Case {
     const char* what;
     bool interlaced;
-    std::vector<uint8_t> (*make)(const GifSpec&);
+    std::vector<uint8_t> (*make)(const GifLayout&);
   } cases[] = {
-      {"kept table", false, [](const GifSpec& r) { return testing::GifWithLzw(r); }},
-      {"kept table, interlaced", true, [](const GifSpec& r) { return testing::GifWithLzw(r); }},
+      {"kept table", false, [](const GifLayout& r) { return testing::GifWithLzw(r); }},
+      {"kept table, interlaced", true, [](const GifLayout& r) { return testing::GifWithLzw(r); }},
       {"giflib's encoder, which clears", false, testing::MakeGif},
   };
   for (const Case& c : cases) {
@@ -327,13 +327,13 @@ TEST(Gif, FullCodeTableWithoutClearCode) {
 // Compressed data that stops before the frame is complete, with its blocks intact, shows what it
 // holds; the rest of the frame stays on the background.
 TEST(Gif, DataThatStopsEarlyLeavesTheBackground) {
-  const GifSpec request{.screenWidth = 4,
-                        .screenHeight = 2,
-                        .width = 4,
-                        .height = 2,
-                        .background = 3,
-                        .palette = kPalette,
-                        .indices = {1, 2, 0, 1, 2, 2, 1, 0}};
+  const GifLayout request{.screenWidth = 4,
+                          .screenHeight = 2,
+                          .width = 4,
+                          .height = 2,
+                          .background = 3,
+                          .palette = kPalette,
+                          .indices = {1, 2, 0, 1, 2, 2, 1, 0}};
   std::vector<uint8_t> cut = testing::GifLzw(request.indices, 2);
   cut.pop_back();  // it held the last pixel's code and the end code
   struct Case {
@@ -366,12 +366,12 @@ TEST(Decoders, OversizedPicturesAreRefusedBeforeDecoding) {
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(65500, 65500)).has_value());
   // Within the limits but with data for 8 x 8 only: the missing rows make it a broken file.
   EXPECT_FALSE(DecodeJpeg(JpegClaiming(8000, 8000)).has_value());
-  GifSpec request{.screenWidth = 9000,
-                  .screenHeight = 2,
-                  .width = 1,
-                  .height = 1,
-                  .palette = kPalette,
-                  .indices = {1}};
+  GifLayout request{.screenWidth = 9000,
+                    .screenHeight = 2,
+                    .width = 1,
+                    .height = 1,
+                    .palette = kPalette,
+                    .indices = {1}};
   EXPECT_FALSE(DecodeGif(testing::MakeGif(request)).has_value());
   request.screenWidth = 1;
   request.left = 8192;  // the frame would widen the picture past the limit

@@ -185,7 +185,7 @@ TEST(PaintGlyph, RealGlyphsWriteOnlyTheTextColour) {
   const RgbColour white{255, 255, 255}, black{0, 0, 0};
   std::string text = Utf8ToSjis("吾輩は猫である。ｱｲAB①");
   for (int weight : {400, 700}) {
-    FontSpec request{Utf8ToSjis("ＭＳ 明朝"), 32, 16, weight};
+    FontRequest request{Utf8ToSjis("ＭＳ 明朝"), 32, 16, weight};
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
       const GlyphMask& mask = fonts.Cell(request, text[i], text[i + 1]);
       int x = 12 + static_cast<int>(i / 2) * 32 - (weight == 700 ? 300 : 0);
