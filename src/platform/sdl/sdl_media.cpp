@@ -1,0 +1,282 @@
+#include "platform/sdl/sdl_media.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "platform/sdl/movie_decoder.h"
+#include "platform/sdl/movie_player.h"
+
+namespace twd3 {
+namespace {
+
+// A wave file grows when converted to the output format (8-bit mono 11 kHz sixteen times);
+// beyond this it plays nothing.
+constexpr uint64_t kMaxConvertedWave = 256u << 20;
+// How often the next CD track is looked for while one is queued.
+constexpr uint32_t kCdPollMs = 20;
+
+bool IsWaveFile(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto f = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  const auto root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const auto rel = f.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+void SdlMedia::MusicFree::operator()(_Mix_Music* m) const {
+  Mix_FreeMusic(m);
+}
+
+void SdlMedia::ChunkFree::operator()(Mix_Chunk* c) const {
+  Mix_FreeChunk(c);
+}
+
+SdlMedia::SdlMedia(std::filesystem::path gameDir, Warn warn)
+    : warn_(std::move(warn)), audio_(warn_), commands_(*this, std::move(gameDir), warn_) {}
+
+SdlMedia::~SdlMedia() {
+  Shutdown();
+}
+
+void SdlMedia::Shutdown() {
+  movie_.reset();
+  movieDecoder_.reset();
+  wave_.reset();
+  cdMusic_.reset();
+  midi_.reset();
+  owner_ = MusicOwner::None;
+  audio_.Close();
+}
+
+void SdlMedia::AttachScreen(ClientFrame& frame, Show show) {
+  frame_ = &frame;
+  show_ = std::move(show);
+}
+
+uint64_t SdlMedia::NowMs() const {
+  return SDL_GetTicks64();
+}
+
+void SdlMedia::WarnOnce(const std::string& key, const std::string& text) {
+  if (!told_.insert(key).second) return;
+  if (warn_) warn_(text);
+}
+
+MediaReply SdlMedia::SendMedia(const std::string& command) {
+  return commands_.Send(command);
+}
+
+std::optional<uint32_t> SdlMedia::Service() {
+  std::optional<uint32_t> due;
+  if (owner_ == MusicOwner::Cd && cdNext_ < cdQueue_.size()) {
+    if (!MusicPlaying()) StartNextCdTrack();
+    due = kCdPollMs;
+  }
+  if (movie_ && frame_) {
+    if (auto next = movie_->Service(NowMs(), *frame_, show_)) {
+      due = std::min(due.value_or(*next), *next);
+    }
+  }
+  return due;
+}
+
+bool SdlMedia::MusicPlaying() {
+  return Mix_PlayingMusic() != 0;
+}
+
+void SdlMedia::SetCdVolume(uint32_t volume) {
+  cdVolume_ = volume;
+  if (owner_ == MusicOwner::Cd) ApplyCdVolume();
+}
+
+void SdlMedia::ApplyCdVolume() {
+  const uint32_t left = cdVolume_ & 0xFFFF, right = cdVolume_ >> 16;
+  const uint32_t level = ((left + right) / 2 * MIX_MAX_VOLUME + 32767) / 65535;
+  Mix_VolumeMusic(static_cast<int>(level));
+}
+
+void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
+  StopCd();
+  for (const auto& [track, file] : disc.tracks) {
+    if (track >= first && track < end) cdQueue_.push_back(file);
+  }
+  if (!audio_.Ready()) return;
+  owner_ = MusicOwner::Cd;
+  StartNextCdTrack();
+}
+
+bool SdlMedia::StartNextCdTrack() {
+  while (cdNext_ < cdQueue_.size()) {
+    const auto& file = cdQueue_[cdNext_++];
+    Music track(Mix_LoadMUS(file.c_str()));
+    if (!track) {
+      WarnOnce(file.string(), "twd3: the CD track " + file.string() + " does not play: " +
+                                  Mix_GetError());
+      continue;
+    }
+    cdMusic_ = std::move(track);
+    ApplyCdVolume();
+    if (Mix_PlayMusic(cdMusic_.get(), 0) == 0) return true;
+  }
+  return false;
+}
+
+void SdlMedia::StopCd() {
+  if (owner_ == MusicOwner::Cd) {
+    Mix_HaltMusic();
+    owner_ = MusicOwner::None;
+  }
+  cdMusic_.reset();
+  cdQueue_.clear();
+  cdNext_ = 0;
+}
+
+bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
+  if (kind == MediaKind::Sequencer) {
+    if (!audio_.Ready()) return true;  // plays silently
+    // The new sequence loads before the old one goes, so the soundfont stays loaded.
+    Music midi(Mix_LoadMUS(file.c_str()));
+    if (!midi) {
+      const std::string why = audio_.SoundFonts().empty()
+                                  ? "no General MIDI soundfont is installed (install "
+                                    "fluid-soundfont-gm or set SDL_SOUNDFONTS)"
+                                  : Mix_GetError();
+      WarnOnce("midi", "twd3: MIDI music does not play: " + why);
+      return false;
+    }
+    if (owner_ == MusicOwner::Midi) {
+      Mix_HaltMusic();
+      owner_ = MusicOwner::None;
+    }
+    midi_ = std::move(midi);
+    return true;
+  }
+  if (kind != MediaKind::Video) return false;
+  const std::string name = file.filename().string();
+  if (!InsideFolder(file, commands_.GameDir())) {
+    WarnOnce(file.string(), "twd3: the movie " + file.string() + " lies outside the game folder");
+    return false;
+  }
+  std::string why;
+  auto decoder = MovieDecoder::OpenFile(file, {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  if (!decoder) {
+    WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
+    return false;
+  }
+  movie_.reset();
+  movieDecoder_ = std::move(decoder);
+  movieFile_ = file;
+  return true;
+}
+
+void SdlMedia::PlayFile(MediaKind kind) {
+  if (kind == MediaKind::Sequencer) {
+    if (!midi_) return;
+    if (owner_ == MusicOwner::Cd) StopCd();
+    Mix_VolumeMusic(MIX_MAX_VOLUME);
+    if (Mix_PlayMusic(midi_.get(), 0) == 0) owner_ = MusicOwner::Midi;
+    return;
+  }
+  if (kind != MediaKind::Video) return;
+  movie_.reset();
+  // "from 0": a movie played before starts again from a freshly opened file.
+  if (!movieDecoder_ && !movieFile_.empty()) {
+    movieDecoder_ =
+        MovieDecoder::OpenFile(movieFile_, {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
+  }
+  if (!movieDecoder_) return;
+  const bool withSound = audio_.Ready();
+  movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), withSound, NowMs());
+  if (frame_) movie_->Service(NowMs(), *frame_, show_);
+}
+
+void SdlMedia::StopFile(MediaKind kind) {
+  if (kind == MediaKind::Sequencer) {
+    if (owner_ == MusicOwner::Midi) {
+      Mix_HaltMusic();
+      owner_ = MusicOwner::None;
+    }
+    return;
+  }
+  // The last picture stays in the client picture until the game draws again.
+  if (kind == MediaKind::Video) movie_.reset();
+}
+
+void SdlMedia::CloseFile(MediaKind kind) {
+  StopFile(kind);
+  if (kind == MediaKind::Sequencer) midi_.reset();
+  if (kind == MediaKind::Video) {
+    movieDecoder_.reset();
+    movieFile_.clear();
+  }
+}
+
+bool SdlMedia::Ended(MediaKind kind) {
+  if (!audio_.Ready() && kind != MediaKind::Video) return false;  // silent music never ends
+  switch (kind) {
+    case MediaKind::CdAudio:
+      if (owner_ != MusicOwner::Cd) return true;
+      if (!MusicPlaying()) StartNextCdTrack();
+      return !MusicPlaying() && cdNext_ >= cdQueue_.size();
+    case MediaKind::Sequencer:
+      return owner_ != MusicOwner::Midi || !MusicPlaying();
+    case MediaKind::Video:
+      if (movie_ && frame_) movie_->Service(NowMs(), *frame_, show_);
+      return !movie_ || movie_->Ended();
+  }
+  return true;
+}
+
+void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
+  StopWave();
+  if (!IsWaveFile(wav) || wav.size() > INT32_MAX || !audio_.Ready()) return;
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (!rw) return;
+  SDL_AudioSpec spec{};
+  uint8_t* data = nullptr;
+  uint32_t length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return;
+  SDL_AudioCVT cvt{};
+  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                      AudioOutput::kChannels, AudioOutput::kRate);
+  const uint64_t room = static_cast<uint64_t>(length) * std::max(cvt.len_mult, 1);
+  if (built < 0 || length == 0 || room > kMaxConvertedWave) {
+    SDL_FreeWAV(data);
+    return;
+  }
+  waveSamples_.assign(room, 0);
+  std::memcpy(waveSamples_.data(), data, length);
+  SDL_FreeWAV(data);
+  size_t converted = length;
+  if (built == 1) {
+    cvt.buf = waveSamples_.data();
+    cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&cvt) != 0) return;
+    converted = static_cast<size_t>(cvt.len_cvt);
+  }
+  // Whole sample frames only.
+  converted -= converted % (sizeof(int16_t) * AudioOutput::kChannels);
+  if (converted == 0) return;
+  wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(converted)));
+  if (wave_) Mix_PlayChannel(AudioOutput::kWaveChannel, wave_.get(), loop ? -1 : 0);
+}
+
+void SdlMedia::StopWave() {
+  if (wave_) Mix_HaltChannel(AudioOutput::kWaveChannel);
+  wave_.reset();
+}
+
+}  // namespace twd3
