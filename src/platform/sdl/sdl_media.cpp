@@ -93,6 +93,15 @@ std::optional<uint32_t> SdlMedia::Service() {
   return due;
 }
 
+bool SdlMedia::AudioReady() {
+  if (!audio_.Ready()) return false;
+  // The soundfont is read while the game goes on, from the first sound on.
+  if (!midi_ && !audio_.SoundFonts().empty()) {
+    midi_ = std::make_unique<MidiSynth>(audio_.SoundFonts(), AudioOutput::kRate);
+  }
+  return true;
+}
+
 bool SdlMedia::MusicPlaying() {
   return Mix_PlayingMusic() != 0;
 }
@@ -110,10 +119,12 @@ void SdlMedia::ApplyCdVolume() {
 
 void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
   StopCd();
+  // One music stream: the CD takes it over from MIDI.
+  if (owner_ == MusicOwner::Midi) StopFile(MediaKind::Sequencer);
   for (const auto& [track, file] : disc.tracks) {
     if (track >= first && track < end) cdQueue_.push_back(file);
   }
-  if (!audio_.Ready()) return;
+  if (!AudioReady()) return;
   owner_ = MusicOwner::Cd;
   StartNextCdTrack();
 }
@@ -146,23 +157,15 @@ void SdlMedia::StopCd() {
 
 bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   if (kind == MediaKind::Sequencer) {
-    if (!audio_.Ready()) return true;  // plays silently
-    // The new sequence loads before the old one goes, so the soundfont stays loaded.
-    Music midi(Mix_LoadMUS(file.c_str()));
-    if (!midi) {
-      const std::string why = audio_.SoundFonts().empty()
-                                  ? "no General MIDI soundfont is installed (install "
-                                    "fluid-soundfont-gm or set SDL_SOUNDFONTS)"
-                                  : Mix_GetError();
-      WarnOnce("midi", "twd3: MIDI music does not play: " + why);
+    if (!AudioReady()) return true;  // plays silently
+    if (!midi_ || !midi_->Ready()) {
+      WarnOnce("midi",
+               "twd3: MIDI music does not play: no General MIDI soundfont could be read (install "
+               "fluid-soundfont-gm or set SDL_SOUNDFONTS)");
       return false;
     }
-    if (owner_ == MusicOwner::Midi) {
-      Mix_HaltMusic();
-      owner_ = MusicOwner::None;
-    }
-    midi_ = std::move(midi);
-    return true;
+    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
+    return midi_->Load(file);
   }
   if (kind != MediaKind::Video) return false;
   const std::string name = file.filename().string();
@@ -186,8 +189,8 @@ void SdlMedia::PlayFile(MediaKind kind) {
   if (kind == MediaKind::Sequencer) {
     if (!midi_) return;
     if (owner_ == MusicOwner::Cd) StopCd();
-    Mix_VolumeMusic(MIX_MAX_VOLUME);
-    if (Mix_PlayMusic(midi_.get(), 0) == 0) owner_ = MusicOwner::Midi;
+    midi_->Play();
+    if (midi_->Playing()) owner_ = MusicOwner::Midi;
     return;
   }
   if (kind != MediaKind::Video) return;
@@ -198,17 +201,15 @@ void SdlMedia::PlayFile(MediaKind kind) {
         MovieDecoder::OpenFile(movieFile_, {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
   }
   if (!movieDecoder_) return;
-  const bool withSound = audio_.Ready();
+  const bool withSound = AudioReady();
   movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), withSound, NowMs());
   if (frame_) movie_->Service(NowMs(), *frame_, show_);
 }
 
 void SdlMedia::StopFile(MediaKind kind) {
   if (kind == MediaKind::Sequencer) {
-    if (owner_ == MusicOwner::Midi) {
-      Mix_HaltMusic();
-      owner_ = MusicOwner::None;
-    }
+    if (midi_) midi_->Stop();
+    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
     return;
   }
   // The last picture stays in the client picture until the game draws again.
@@ -217,7 +218,7 @@ void SdlMedia::StopFile(MediaKind kind) {
 
 void SdlMedia::CloseFile(MediaKind kind) {
   StopFile(kind);
-  if (kind == MediaKind::Sequencer) midi_.reset();
+  if (kind == MediaKind::Sequencer && midi_) midi_->Unload();
   if (kind == MediaKind::Video) {
     movieDecoder_.reset();
     movieFile_.clear();
@@ -225,14 +226,14 @@ void SdlMedia::CloseFile(MediaKind kind) {
 }
 
 bool SdlMedia::Ended(MediaKind kind) {
-  if (!audio_.Ready() && kind != MediaKind::Video) return false;  // silent music never ends
+  if (!AudioReady() && kind != MediaKind::Video) return false;  // silent music never ends
   switch (kind) {
     case MediaKind::CdAudio:
       if (owner_ != MusicOwner::Cd) return true;
       if (!MusicPlaying()) StartNextCdTrack();
       return !MusicPlaying() && cdNext_ >= cdQueue_.size();
     case MediaKind::Sequencer:
-      return owner_ != MusicOwner::Midi || !MusicPlaying();
+      return owner_ != MusicOwner::Midi || !midi_ || midi_->Ended();
     case MediaKind::Video:
       if (movie_ && frame_) movie_->Service(NowMs(), *frame_, show_);
       return !movie_ || movie_->Ended();
@@ -242,7 +243,7 @@ bool SdlMedia::Ended(MediaKind kind) {
 
 void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
   StopWave();
-  if (!IsWaveFile(wav) || wav.size() > INT32_MAX || !audio_.Ready()) return;
+  if (!IsWaveFile(wav) || wav.size() > INT32_MAX || !AudioReady()) return;
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (!rw) return;
   SDL_AudioSpec spec{};

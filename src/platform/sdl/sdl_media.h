@@ -13,6 +13,7 @@
 #include "platform/media_command_device.h"
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/midi_synth.h"
 
 struct _Mix_Music;
 struct Mix_Chunk;
@@ -71,6 +72,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   void CloseFile(MediaKind kind) override;
   bool Ended(MediaKind kind) override;
 
+  bool AudioReady();
   bool StartNextCdTrack();
   bool MusicPlaying();
   void ApplyCdVolume();
@@ -89,7 +91,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
   size_t cdNext_ = 0;
   uint32_t cdVolume_ = 0xFFFFFFFF;
-  Music midi_;
+  std::unique_ptr<MidiSynth> midi_;  // from the sound card's opening, while a soundfont exists
 
   std::unique_ptr<Mix_Chunk, ChunkFree> wave_;
   std::vector<uint8_t> waveSamples_;  // the converted sound the chunk plays from

@@ -1,0 +1,128 @@
+#include "platform/sdl/midi_synth.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fluidsynth.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace twd3 {
+namespace {
+
+// Standard MIDI files of games are small; a larger one is not read.
+constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
+
+}  // namespace
+
+MidiSynth::MidiSynth(const std::string& soundFonts, int rate) {
+  settings_ = new_fluid_settings();
+  if (!settings_) return;
+  fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+  fluid_settings_setnum(settings_, "synth.gain", 0.6);
+  // The player moves on with the samples the synthesizer renders, never on a timer thread of
+  // its own, so the music keeps pace with the sound card (or the disk writer of the tests).
+  fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  fluid_settings_setint(settings_, "synth.lock-memory", 0);
+  synth_ = new_fluid_synth(settings_);
+  if (!synth_) return;
+  loader_ = std::thread([this, soundFonts] {
+    size_t start = 0;
+    while (start <= soundFonts.size()) {
+      size_t end = soundFonts.find(';', start);
+      if (end == std::string::npos) end = soundFonts.size();
+      const std::string file = soundFonts.substr(start, end - start);
+      if (!file.empty() && fluid_synth_sfload(synth_, file.c_str(), 1) != FLUID_FAILED) ++fonts_;
+      start = end + 1;
+    }
+  });
+}
+
+MidiSynth::~MidiSynth() {
+  Unload();
+  if (loader_.joinable()) loader_.join();
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+bool MidiSynth::Ready() {
+  if (!loaded_ && loader_.joinable()) loader_.join();
+  loaded_ = true;
+  return synth_ && fonts_ > 0;
+}
+
+bool MidiSynth::Load(const std::filesystem::path& file) {
+  Unload();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size < 14 || size > kMaxMidiBytes) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+  file_ = std::move(bytes);
+  return true;
+}
+
+void MidiSynth::DropPlayer() {
+  fluid_player_t* old = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    old = player_;
+    player_ = nullptr;
+  }
+  if (old) {
+    fluid_player_stop(old);
+    delete_fluid_player(old);
+  }
+  if (synth_) fluid_synth_system_reset(synth_);
+}
+
+void MidiSynth::Play() {
+  if (file_.empty() || !Ready()) return;
+  DropPlayer();
+  fluid_player_t* player = new_fluid_player(synth_);
+  if (!player) return;
+  if (fluid_player_add_mem(player, file_.data(), file_.size()) != FLUID_OK ||
+      fluid_player_play(player) != FLUID_OK) {
+    delete_fluid_player(player);
+    return;
+  }
+  {
+    std::lock_guard guard(lock_);
+    player_ = player;
+  }
+  if (!hooked_) {
+    Mix_HaltMusic();
+    Mix_HookMusic(&MidiSynth::Fill, this);
+    hooked_ = true;
+  }
+}
+
+void MidiSynth::Stop() {
+  if (hooked_) {
+    Mix_HookMusic(nullptr, nullptr);
+    hooked_ = false;
+  }
+  DropPlayer();
+}
+
+void MidiSynth::Unload() {
+  Stop();
+  file_.clear();
+}
+
+bool MidiSynth::Ended() {
+  std::lock_guard guard(lock_);
+  return !player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+}
+
+void MidiSynth::Fill(void* self, uint8_t* stream, int len) {
+  auto* s = static_cast<MidiSynth*>(self);
+  std::lock_guard guard(s->lock_);
+  if (!s->player_ || len < 4) return;
+  // The stream arrives silent; the music is written before the channels are mixed in.
+  fluid_synth_write_s16(s->synth_, len / 4, stream, 0, 2, stream, 1, 2);
+}
+
+}  // namespace twd3

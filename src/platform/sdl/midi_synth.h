@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_player_t;
+
+namespace twd3 {
+
+// MIDI files played by one FluidSynth synthesizer that lives as long as the sound card: its
+// General MIDI soundfont is read once (on a thread of its own, while the game goes on), so
+// starting a file costs no more than reading it. Its sound is SDL2_mixer's music stream while a
+// file plays (Mix_HookMusic).
+class MidiSynth {
+ public:
+  // Starts reading the soundfonts (';'-separated) at `rate` samples a second, stereo.
+  MidiSynth(const std::string& soundFonts, int rate);
+  ~MidiSynth();
+  MidiSynth(const MidiSynth&) = delete;
+  MidiSynth& operator=(const MidiSynth&) = delete;
+
+  // False when no soundfont could be read; waits for the reading to finish.
+  bool Ready();
+  // Reads a standard MIDI file; false when it is not one.
+  bool Load(const std::filesystem::path& file);
+  // Plays the loaded file from its beginning on the music stream.
+  void Play();
+  void Stop();
+  void Unload();
+  // True once the file has been played to its end.
+  bool Ended();
+  bool Playing() const { return hooked_; }
+
+ private:
+  static void Fill(void* self, uint8_t* stream, int len);
+  void DropPlayer();
+
+  _fluid_hashtable_t* settings_ = nullptr;
+  _fluid_synth_t* synth_ = nullptr;
+  std::thread loader_;
+  bool loaded_ = false;  // the loader has finished
+  int fonts_ = 0;        // soundfonts read
+  std::vector<uint8_t> file_;
+
+  std::mutex lock_;  // the player, between the main thread and the audio thread
+  _fluid_player_t* player_ = nullptr;
+  bool hooked_ = false;
+};
+
+}  // namespace twd3
