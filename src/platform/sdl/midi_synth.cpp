@@ -114,7 +114,11 @@ void MidiSynth::Unload() {
 
 bool MidiSynth::Ended() {
   std::lock_guard guard(lock_);
-  return !player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+  if (!player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+  // The player says it is done only seconds after the last event; the sequence has ended when
+  // its last tick is reached, as a sequencer reports it. The length is known once it started.
+  const int total = fluid_player_get_total_ticks(player_);
+  return total > 0 && fluid_player_get_current_tick(player_) >= total;
 }
 
 void MidiSynth::Fill(void* self, uint8_t* stream, int len) {
