@@ -16,6 +16,7 @@
 #include "platform/sdl/movie_decoder.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/sdl_media.h"
+#include "platform/sdl/wave_sound.h"
 
 namespace twd3 {
 namespace {
@@ -89,32 +90,45 @@ class MediaDevices : public testing::Test {
   std::unique_ptr<SdlMedia> media_;
 };
 
-TEST_F(MediaDevices, AWaveSoundIsHeardAndAMalformedOnePlaysNothing) {
+TEST_F(MediaDevices, AWaveSoundIsHeard) {
   media_->PlayWave(MakeWave(0.2, 440, 12000), false);
   Run(300);
   EXPECT_GT(Peak(Heard()), 6000);
+}
 
-  // Damaged and odd sounds: nothing plays, nothing breaks.
-  std::vector<uint8_t> wave = MakeWave(0.2, 440, 12000);
-  std::vector<std::vector<uint8_t>> bad = {
-      {},
-      {'R', 'I', 'F', 'F'},
-      std::vector<uint8_t>(wave.begin(), wave.begin() + 30),  // cut inside the format
-      MakeMidi({{60, 1}}),                                     // not a wave at all
+TEST(WaveSound, ConvertsToTheOutputAndRefusesDamagedOrHugeFiles) {
+  const std::vector<uint8_t> wave = MakeWave(0.1, 440, 12000, 22050, 1);
+  auto good = ConvertWave(wave, 44100, 2, 1 << 20);
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->size(), 2205u * 2 * 2 * 2);  // twice the rate, twice the channels
+
+  auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto w = wave;
+    std::copy(bytes.begin(), bytes.end(), w.begin() + static_cast<ptrdiff_t>(at));
+    return w;
   };
-  auto hugeRate = wave;
-  hugeRate[24] = hugeRate[25] = hugeRate[26] = 0xFF;  // an absurd sample rate
-  bad.push_back(hugeRate);
-  auto noChannels = wave;
-  noChannels[22] = 0;
-  bad.push_back(noChannels);
-  auto longData = wave;
-  longData[40] = longData[41] = longData[42] = longData[43] = 0xFF;  // data past the file's end
-  bad.push_back(longData);
-  SdlMedia quiet(dir_, [](const std::string&) {});
-  for (const auto& bytes : bad) {
-    quiet.PlayWave(bytes, true);
-    quiet.StopWave();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint64_t max = 1 << 20;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"only RIFF", {'R', 'I', 'F', 'F'}},
+      {"cut inside the format", std::vector<uint8_t>(wave.begin(), wave.begin() + 30)},
+      {"a MIDI file", MakeMidi({{60, 1}})},
+      {"an absurd rate", patched(24, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"no channels", patched(22, {0, 0})},
+      {"an unknown encoding", patched(20, {0x34, 0x12})},
+      {"too long once converted", wave, 1000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ConvertWave(c.bytes, 44100, 2, c.max)) << c.what;
+  }
+  // Data said to run past the end of the file: whatever is there plays, nothing more.
+  auto longData = patched(40, {0xFF, 0xFF, 0xFF, 0x7F});
+  if (auto got = ConvertWave(longData, 44100, 2, 1 << 20)) {
+    EXPECT_LE(got->size(), good->size());
   }
 }
 

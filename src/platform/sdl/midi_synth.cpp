@@ -16,7 +16,7 @@ constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
 
 }  // namespace
 
-MidiSynth::MidiSynth(const std::string& soundFonts, int rate) {
+MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : toMixer_(toMixer) {
   settings_ = new_fluid_settings();
   if (!settings_) return;
   fluid_settings_setnum(settings_, "synth.sample-rate", rate);
@@ -58,8 +58,16 @@ bool MidiSynth::Load(const std::filesystem::path& file) {
   const auto size = std::filesystem::file_size(file, ec);
   if (ec || size < 14 || size > kMaxMidiBytes) return false;
   std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+  return LoadBytes(
+      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes) {
+  Unload();
+  if (bytes.size() < 14 || bytes.size() > kMaxMidiBytes ||
+      std::memcmp(bytes.data(), "MThd", 4) != 0) {
+    return false;
+  }
   file_ = std::move(bytes);
   return true;
 }
@@ -79,7 +87,8 @@ void MidiSynth::DropPlayer() {
 }
 
 void MidiSynth::Play() {
-  if (file_.empty() || !Ready()) return;
+  Ready();
+  if (file_.empty() || !synth_) return;
   DropPlayer();
   fluid_player_t* player = new_fluid_player(synth_);
   if (!player) return;
@@ -92,7 +101,7 @@ void MidiSynth::Play() {
     std::lock_guard guard(lock_);
     player_ = player;
   }
-  if (!hooked_) {
+  if (toMixer_ && !hooked_) {
     Mix_HaltMusic();
     Mix_HookMusic(&MidiSynth::Fill, this);
     hooked_ = true;
@@ -121,12 +130,15 @@ bool MidiSynth::Ended() {
   return total > 0 && fluid_player_get_current_tick(player_) >= total;
 }
 
+void MidiSynth::Render(int16_t* out, int frames) {
+  std::lock_guard guard(lock_);
+  if (!player_ || frames <= 0) return;
+  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
 void MidiSynth::Fill(void* self, uint8_t* stream, int len) {
-  auto* s = static_cast<MidiSynth*>(self);
-  std::lock_guard guard(s->lock_);
-  if (!s->player_ || len < 4) return;
   // The stream arrives silent; the music is written before the channels are mixed in.
-  fluid_synth_write_s16(s->synth_, len / 4, stream, 0, 2, stream, 1, 2);
+  static_cast<MidiSynth*>(self)->Render(reinterpret_cast<int16_t*>(stream), len / 4);
 }
 
 }  // namespace twd3

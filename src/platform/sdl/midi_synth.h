@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -18,8 +19,9 @@ namespace twd3 {
 // file plays (Mix_HookMusic).
 class MidiSynth {
  public:
-  // Starts reading the soundfonts (';'-separated) at `rate` samples a second, stereo.
-  MidiSynth(const std::string& soundFonts, int rate);
+  // Starts reading the soundfonts (';'-separated) at `rate` samples a second, stereo. Without
+  // `toMixer` nothing is handed to SDL2_mixer and `Render` is the only way to hear it.
+  MidiSynth(const std::string& soundFonts, int rate, bool toMixer = true);
   ~MidiSynth();
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
@@ -28,6 +30,7 @@ class MidiSynth {
   bool Ready();
   // Reads a standard MIDI file; false when it is not one.
   bool Load(const std::filesystem::path& file);
+  bool LoadBytes(std::vector<uint8_t> bytes);
   // Plays the loaded file from its beginning on the music stream.
   void Play();
   void Stop();
@@ -35,6 +38,8 @@ class MidiSynth {
   // True once the file has been played to its end.
   bool Ended();
   bool Playing() const { return hooked_; }
+  // The next `frames` stereo samples of the playing file (silence when none plays).
+  void Render(int16_t* out, int frames);
 
  private:
   static void Fill(void* self, uint8_t* stream, int len);
@@ -50,6 +55,7 @@ class MidiSynth {
   std::mutex lock_;  // the player, between the main thread and the audio thread
   _fluid_player_t* player_ = nullptr;
   bool hooked_ = false;
+  bool toMixer_;
 };
 
 }  // namespace twd3

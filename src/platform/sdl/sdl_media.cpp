@@ -9,6 +9,7 @@
 
 #include "platform/sdl/movie_decoder.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/wave_sound.h"
 
 namespace twd3 {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 constexpr uint64_t kMaxConvertedWave = 256u << 20;
 // How often the next CD track is looked for while one is queued.
 constexpr uint32_t kCdPollMs = 20;
-
-bool IsWaveFile(const std::vector<uint8_t>& bytes) {
-  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
-}
 
 bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
   std::error_code ec;
@@ -243,35 +239,12 @@ bool SdlMedia::Ended(MediaKind kind) {
 
 void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
   StopWave();
-  if (!IsWaveFile(wav) || wav.size() > INT32_MAX || !AudioReady()) return;
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  if (!rw) return;
-  SDL_AudioSpec spec{};
-  uint8_t* data = nullptr;
-  uint32_t length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return;
-  SDL_AudioCVT cvt{};
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                      AudioOutput::kChannels, AudioOutput::kRate);
-  const uint64_t room = static_cast<uint64_t>(length) * std::max(cvt.len_mult, 1);
-  if (built < 0 || length == 0 || room > kMaxConvertedWave) {
-    SDL_FreeWAV(data);
-    return;
-  }
-  waveSamples_.assign(room, 0);
-  std::memcpy(waveSamples_.data(), data, length);
-  SDL_FreeWAV(data);
-  size_t converted = length;
-  if (built == 1) {
-    cvt.buf = waveSamples_.data();
-    cvt.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&cvt) != 0) return;
-    converted = static_cast<size_t>(cvt.len_cvt);
-  }
-  // Whole sample frames only.
-  converted -= converted % (sizeof(int16_t) * AudioOutput::kChannels);
-  if (converted == 0) return;
-  wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(converted)));
+  if (wav.empty() || !AudioReady()) return;
+  auto samples =
+      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave);
+  if (!samples) return;
+  waveSamples_ = std::move(*samples);
+  wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(waveSamples_.size())));
   if (wave_) Mix_PlayChannel(AudioOutput::kWaveChannel, wave_.get(), loop ? -1 : 0);
 }
 
