@@ -140,7 +140,7 @@ bool Drain(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AVP
 
 bool MakeMovie(const std::filesystem::path& file, const std::string& codecName, int width,
                int height, int fps, int frames, const DrawFrame& draw, bool withSound,
-               const std::string& container, std::string* why) {
+               const std::string& container, std::string* why, const SoundSample& soundSample) {
   auto fail = [&](const std::string& text) {
     if (why) *why = text;
     return false;
@@ -212,7 +212,8 @@ bool MakeMovie(const std::filesystem::path& file, const std::string& codecName, 
       auto* s = reinterpret_cast<int16_t*>(sound->data[0]);
       for (int k = 0; k < samplesPerFrame; ++k) {
         const int n = i * samplesPerFrame + k;
-        s[k] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330.0 * n / kRate));
+        s[k] = soundSample ? soundSample(n)
+                           : static_cast<int16_t>(8000 * std::sin(2 * M_PI * 330.0 * n / kRate));
       }
       sound->pts = static_cast<int64_t>(i) * samplesPerFrame;
       if (avcodec_send_frame(audio.get(), sound.get()) < 0) return fail("cannot encode sound");

@@ -24,13 +24,15 @@ std::vector<uint8_t> MakeMidi(const std::vector<MidiNote>& notes, int program = 
                               int tempoBpm = 120);
 
 // An AVI movie encoded with FFmpeg: `frames` pictures of `width` x `height` at `fps`, each drawn
-// by `draw` (frame number, then an RGB24 buffer of the picture, rows from the top), with a PCM
-// track of a sine when `withSound`. `codec` is an FFmpeg encoder name ("msvideo1", "cinepak",
-// "ffv1" …); `container` a muxer name ("avi", "matroska"). False with a reason on failure.
+// by `draw` (frame number, then an RGB24 buffer of the picture, rows from the top), with a 16-bit
+// PCM track at 22050 Hz when `withSound`: `sound` gives sample n (default a sine of 330 Hz).
+// `codec` is an FFmpeg encoder name ("msvideo1", "cinepak", "ffv1" …); `container` a muxer name
+// ("avi", "matroska"). False with a reason on failure.
 using DrawFrame = std::function<void(int, std::vector<uint8_t>&)>;
+using SoundSample = std::function<int16_t(int)>;
 bool MakeMovie(const std::filesystem::path& file, const std::string& codec, int width, int height,
                int fps, int frames, const DrawFrame& draw, bool withSound,
-               const std::string& container, std::string* why);
+               const std::string& container, std::string* why, const SoundSample& sound = {});
 
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 
