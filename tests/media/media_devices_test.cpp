@@ -164,23 +164,30 @@ TEST_F(MediaDevices, CdTracksPlayInOrderAndStopAtTheStartOfTrackTo) {
 }
 
 TEST_F(MediaDevices, TheCdVolumeScalesTheTrack) {
-  WriteFile(dir_ / "02.wav", MakeWave(3.0, 440, 16000));
+  WriteFile(dir_ / "02.wav", MakeWave(5.0, 440, 16000));
   const uint32_t full = media_->CdVolume();
   media_->SetCdVolume(0x20002000);  // an eighth
   Send("open cdaudio shareable");
   Send("seek cdaudio to 2");
   EXPECT_NE(Send("play cdaudio notify to 3").error, 0u);  // past the last track
   EXPECT_EQ(Send("play cdaudio notify").error, 0u);
-  Run(300);
-  media_->SetCdVolume(full);
-  Run(300);
-  const auto heard = Heard();
+  // What the sound card was given so far is quiet; what it gets after the volume is back, loud.
   const size_t perMs = AudioOutput::kRate * AudioOutput::kChannels / 1000;
-  ASSERT_GT(heard.size(), 400 * perMs);
-  const int quiet = Peak({heard.begin(), heard.begin() + 200 * perMs});
+  auto written = [&] {
+    std::error_code ec;
+    return static_cast<size_t>(fs::file_size(dir_ / "heard.raw", ec)) / 2;
+  };
+  for (int i = 0; i < 250 && written() < 200 * perMs; ++i) Run(20);
+  const size_t quietEnd = written();
+  media_->SetCdVolume(full);
+  for (int i = 0; i < 250 && written() < quietEnd + 300 * perMs; ++i) Run(20);
+  const auto heard = Heard();
+  ASSERT_GT(heard.size(), quietEnd + 200 * perMs);
+  const int quiet = Peak({heard.begin(), heard.begin() + static_cast<ptrdiff_t>(quietEnd)});
   EXPECT_GT(quiet, 1000);
   EXPECT_LT(quiet, 4000);
-  EXPECT_GT(Peak({heard.end() - 100 * perMs, heard.end()}), 12000);
+  const auto loudStart = heard.begin() + static_cast<ptrdiff_t>(quietEnd + 100 * perMs);
+  EXPECT_GT(Peak({loudStart, heard.end()}), 12000);
 }
 
 TEST_F(MediaDevices, AGameWithoutTrackFilesIsToldOnce) {
