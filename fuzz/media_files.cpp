@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static twd3::MidiSynth synth("", 44100, false);
   if (synth.LoadBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+    synth.Ready();  // the player starts at once, not after the (empty) soundfont list is read
     synth.Play();
     std::vector<int16_t> out(1024 * 2);
     for (int i = 0; i < 8 && !synth.Ended(); ++i) synth.Render(out.data(), 1024);

@@ -26,7 +26,10 @@ MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : to
   fluid_settings_setstr(settings_, "player.timing-source", "sample");
   fluid_settings_setint(settings_, "synth.lock-memory", 0);
   synth_ = new_fluid_synth(settings_);
-  if (!synth_) return;
+  if (!synth_) {
+    read_ = true;
+    return;
+  }
   loader_ = std::thread([this, soundFonts] {
     size_t start = 0;
     while (start <= soundFonts.size()) {
@@ -36,6 +39,7 @@ MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : to
       if (!file.empty() && fluid_synth_sfload(synth_, file.c_str(), 1) != FLUID_FAILED) ++fonts_;
       start = end + 1;
     }
+    read_ = true;
   });
 }
 
@@ -47,8 +51,7 @@ MidiSynth::~MidiSynth() {
 }
 
 bool MidiSynth::Ready() {
-  if (!loaded_ && loader_.joinable()) loader_.join();
-  loaded_ = true;
+  if (loader_.joinable()) loader_.join();
   return synth_ && fonts_ > 0;
 }
 
@@ -87,8 +90,25 @@ void MidiSynth::DropPlayer() {
 }
 
 void MidiSynth::Play() {
-  Ready();
+  waiting_ = false;
   if (file_.empty() || !synth_) return;
+  if (!read_) {
+    DropPlayer();
+    waiting_ = true;
+    return;
+  }
+  Start();
+}
+
+bool MidiSynth::Poll() {
+  if (!waiting_ || !read_) return waiting_;
+  waiting_ = false;
+  Start();
+  return false;
+}
+
+void MidiSynth::Start() {
+  Ready();
   DropPlayer();
   fluid_player_t* player = new_fluid_player(synth_);
   if (!player) return;
@@ -109,6 +129,7 @@ void MidiSynth::Play() {
 }
 
 void MidiSynth::Stop() {
+  waiting_ = false;
   if (hooked_) {
     Mix_HookMusic(nullptr, nullptr);
     hooked_ = false;
@@ -122,6 +143,7 @@ void MidiSynth::Unload() {
 }
 
 bool MidiSynth::Ended() {
+  if (waiting_) return false;
   std::lock_guard guard(lock_);
   if (!player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
   // The player says it is done only seconds after the last event; the sequence has ended when

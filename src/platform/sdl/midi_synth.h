@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -28,28 +29,35 @@ class MidiSynth {
 
   // False when no soundfont could be read; waits for the reading to finish.
   bool Ready();
+  // Still reading the soundfont: a file asked to play starts once it is read (`Poll`).
+  bool Reading() const { return !read_; }
   // Reads a standard MIDI file; false when it is not one.
   bool Load(const std::filesystem::path& file);
   bool LoadBytes(std::vector<uint8_t> bytes);
-  // Plays the loaded file from its beginning on the music stream.
+  // Plays the loaded file from its beginning on the music stream; while the soundfont is still
+  // being read, as soon as it is.
   void Play();
+  // Starts the file waiting for the soundfont once that is read; true while it still waits.
+  bool Poll();
   void Stop();
   void Unload();
   // True once the file has been played to its end.
   bool Ended();
-  bool Playing() const { return hooked_; }
+  bool Playing() const { return hooked_ || waiting_; }
   // The next `frames` stereo samples of the playing file (silence when none plays).
   void Render(int16_t* out, int frames);
 
  private:
   static void Fill(void* self, uint8_t* stream, int len);
+  void Start();
   void DropPlayer();
 
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   std::thread loader_;
-  bool loaded_ = false;  // the loader has finished
-  int fonts_ = 0;        // soundfonts read
+  std::atomic<bool> read_{false};  // the loader has finished
+  int fonts_ = 0;                  // soundfonts read
+  bool waiting_ = false;           // a file waits for the soundfont to play
   std::vector<uint8_t> file_;
 
   std::mutex lock_;  // the player, between the main thread and the audio thread

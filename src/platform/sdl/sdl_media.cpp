@@ -17,7 +17,7 @@ namespace {
 // A wave file grows when converted to the output format (8-bit mono 11 kHz sixteen times);
 // beyond this it plays nothing.
 constexpr uint64_t kMaxConvertedWave = 256u << 20;
-// How often the next CD track is looked for while one is queued.
+// How often the next CD track, or the soundfont a MIDI file waits for, is looked for.
 constexpr uint32_t kCdPollMs = 20;
 
 bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
@@ -81,6 +81,7 @@ std::optional<uint32_t> SdlMedia::Service() {
     if (!MusicPlaying()) StartNextCdTrack();
     due = kCdPollMs;
   }
+  if (midi_ && midi_->Poll()) due = kCdPollMs;
   if (movie_ && frame_) {
     if (auto next = movie_->Service(NowMs(), *frame_, show_)) {
       due = std::min(due.value_or(*next), *next);
@@ -154,7 +155,8 @@ void SdlMedia::StopCd() {
 bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   if (kind == MediaKind::Sequencer) {
     if (!AudioReady()) return true;  // plays silently
-    if (!midi_ || !midi_->Ready()) {
+    // A soundfont still being read is waited for by the play, not here.
+    if (!midi_ || (!midi_->Reading() && !midi_->Ready())) {
       WarnOnce("midi",
                "twd3: MIDI music does not play: no General MIDI soundfont could be read (install "
                "fluid-soundfont-gm or set SDL_SOUNDFONTS)");
