@@ -123,12 +123,20 @@ void BM_StartMidiToFirstSample(benchmark::State& state) {
   WriteFile(rig.dir / "SONG.MID", MakeMidi(notes));
   rig.Watch();
   const fs::path copy = rig.dir / "twd3mdtm.mid";
-  // The soundfont is read once, on its own thread, from the sound card's opening on; the first
-  // start waits for what is left of that.
+  // The soundfont is read once, on its own thread, from the first MIDI file on; that file starts
+  // once it is read, the game going on meanwhile.
   const auto opened = Clock::now();
   fs::copy_file(rig.dir / "SONG.MID", copy, fs::copy_options::overwrite_existing);
   rig.media->SendMedia("open " + copy.string() + " type sequencer alias midifile");
-  state.counters["soundfont_ms"] =
+  const double openMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+  rig.first.armed = true;
+  rig.media->SendMedia("play midifile notify from 0");
+  for (int i = 0; i < 10000 && rig.first.armed; ++i) {
+    rig.media->Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  state.counters["first_open_ms"] = openMs;
+  state.counters["first_file_heard_ms"] =
       std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
   double commands = 0;
   for (auto _ : state) {
@@ -178,8 +186,8 @@ const fs::path& CinepakMovie() {
 void BM_CinepakPictureDecode640x480(benchmark::State& state) {
   const fs::path& file = CinepakMovie();
   ClientFrame frame;
-  int pictures = 0;
   std::unique_ptr<MovieDecoder> decoder;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     for (;;) {
       if (!decoder) decoder = MovieDecoder::OpenFile(file, {44100, 2}, nullptr);
@@ -196,12 +204,12 @@ void BM_CinepakPictureDecode640x480(benchmark::State& state) {
       for (int y = 0; y < 480; ++y) {
         std::memcpy(frame.Row(y), decoder->Picture().data() + y * 640 * 3, 640 * 3);
       }
-      ++pictures;
       break;
     }
   }
-  state.counters["core_at_15fps"] = benchmark::Counter(
-      15.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // The share of one core that 15 pictures a second take.
+  state.counters["core_at_15fps"] =
+      (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations()) * 15;
 }
 BENCHMARK(BM_CinepakPictureDecode640x480)->Unit(benchmark::kMillisecond);
 
@@ -250,7 +258,11 @@ void BM_MidiAndLoopingWave(benchmark::State& state) {
                        " type sequencer alias midifile");
   rig.media->SendMedia("play midifile notify from 0");
   rig.media->PlayWave(MakeWave(2.0, 220, 6000, 22050, 1), true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The soundfont is read first, once; the cost measured is the playing.
+  for (int i = 0; i < 500; ++i) {
+    rig.media->Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   double share = 0;
   for (auto _ : state) {
     const double cpu0 = ProcessCpuSeconds();

@@ -16,7 +16,7 @@ namespace twd3 {
 
 // MIDI files played by one FluidSynth synthesizer that lives as long as the sound card: its
 // General MIDI soundfont is read once (on a thread of its own, while the game goes on), so
-// starting a file costs no more than reading it. Its sound is SDL2_mixer's music stream while a
+// starting any later file costs no more than reading it. Its sound is SDL2_mixer's music stream while a
 // file plays (Mix_HookMusic).
 class MidiSynth {
  public:

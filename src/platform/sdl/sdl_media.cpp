@@ -91,12 +91,7 @@ std::optional<uint32_t> SdlMedia::Service() {
 }
 
 bool SdlMedia::AudioReady() {
-  if (!audio_.Ready()) return false;
-  // The soundfont is read while the game goes on, from the first sound on.
-  if (!midi_ && !audio_.SoundFonts().empty()) {
-    midi_ = std::make_unique<MidiSynth>(audio_.SoundFonts(), AudioOutput::kRate);
-  }
-  return true;
+  return audio_.Ready();
 }
 
 bool SdlMedia::MusicPlaying() {
@@ -155,7 +150,11 @@ void SdlMedia::StopCd() {
 bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   if (kind == MediaKind::Sequencer) {
     if (!AudioReady()) return true;  // plays silently
-    // A soundfont still being read is waited for by the play, not here.
+    // The soundfont is read once, from the first MIDI file on, while the game goes on; a play
+    // waits for it, the open does not.
+    if (!midi_ && !audio_.SoundFonts().empty()) {
+      midi_ = std::make_unique<MidiSynth>(audio_.SoundFonts(), AudioOutput::kRate);
+    }
     if (!midi_ || (!midi_->Reading() && !midi_->Ready())) {
       WarnOnce("midi",
                "twd3: MIDI music does not play: no General MIDI soundfont could be read (install "
