@@ -82,11 +82,12 @@ void MidiSynth::DropPlayer() {
     old = player_;
     player_ = nullptr;
   }
+  // Only after a player: the synthesizer is locked while the soundfont is being read.
   if (old) {
     fluid_player_stop(old);
     delete_fluid_player(old);
+    fluid_synth_system_reset(synth_);
   }
-  if (synth_) fluid_synth_system_reset(synth_);
 }
 
 void MidiSynth::Play() {
