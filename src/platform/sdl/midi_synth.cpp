@@ -17,22 +17,21 @@ constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
 }  // namespace
 
 MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : toMixer_(toMixer) {
-  settings_ = new_fluid_settings();
-  if (!settings_) return;
-  fluid_settings_setnum(settings_, "synth.sample-rate", rate);
-  fluid_settings_setnum(settings_, "synth.gain", 0.6);
-  // The player moves on with the samples the synthesizer renders, never on a timer thread of
-  // its own, so the music keeps pace with the sound card (or the disk writer of the tests).
-  fluid_settings_setstr(settings_, "player.timing-source", "sample");
-  fluid_settings_setint(settings_, "synth.lock-memory", 0);
-  synth_ = new_fluid_synth(settings_);
-  if (!synth_) {
-    read_ = true;
-    return;
-  }
-  loader_ = std::thread([this, soundFonts] {
+  // The synthesizer is made and the soundfonts read on a thread of their own; nothing else
+  // touches `synth_` before `read_`.
+  loader_ = std::thread([this, soundFonts, rate] {
+    settings_ = new_fluid_settings();
+    if (settings_) {
+      fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+      fluid_settings_setnum(settings_, "synth.gain", 0.6);
+      // The player moves on with the samples the synthesizer renders, never on a timer thread
+      // of its own, so the music keeps pace with the sound card (or the disk writer of the tests).
+      fluid_settings_setstr(settings_, "player.timing-source", "sample");
+      fluid_settings_setint(settings_, "synth.lock-memory", 0);
+      synth_ = new_fluid_synth(settings_);
+    }
     size_t start = 0;
-    while (start <= soundFonts.size()) {
+    while (synth_ && start <= soundFonts.size()) {
       size_t end = soundFonts.find(';', start);
       if (end == std::string::npos) end = soundFonts.size();
       const std::string file = soundFonts.substr(start, end - start);
@@ -92,7 +91,7 @@ void MidiSynth::DropPlayer() {
 
 void MidiSynth::Play() {
   waiting_ = false;
-  if (file_.empty() || !synth_) return;
+  if (file_.empty()) return;
   if (!read_) {
     DropPlayer();
     waiting_ = true;
@@ -109,7 +108,8 @@ bool MidiSynth::Poll() {
 }
 
 void MidiSynth::Start() {
-  Ready();
+  Ready();  // joins the reader: `synth_` is settled from here on
+  if (!synth_) return;
   DropPlayer();
   fluid_player_t* player = new_fluid_player(synth_);
   if (!player) return;
