@@ -253,25 +253,31 @@ TEST_F(SdlHostTest, ABoxBeforeTheWindowGetsAWindowOfItsOwn) {
 }
 
 TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
-  host_->CreateWindow("test", MenuModel{});
-  Recorder app;
-  uint32_t slept = 0;
-  app.onTimer = [&](int) {
-    host_->KillTimer(1);
-    PushButton(false, SDL_BUTTON_LEFT, 5, 25);
-    host_->PostCommand(kCmdSkip);
-    uint32_t start = host_->NowMs();
-    host_->Sleep(120);
-    slept = host_->NowMs() - start;
-    app.log.push_back("woke");
-    host_->PostClose();
-  };
-  app.onClose = [&] { EndAfterTheQueue(app); };
-  host_->SetTimer(1, 10);
-  host_->Run(app);
-  EXPECT_GE(slept, 120u);
-  EXPECT_EQ(app.Events(),
-            (Lines{"timer 1", "woke", "command 40037", "close", "lup 5 5", "timer 1"}));
+  // One long sleep, and the CD fade's run of short ones (which also keeps presenting).
+  for (int slices : {1, 12}) {
+    SCOPED_TRACE(slices);
+    if (slices > 1) SetUp();
+    host_->CreateWindow("test", MenuModel{});
+    Recorder app;
+    uint32_t slept = 0;
+    app.onTimer = [&](int) {
+      host_->KillTimer(1);
+      PushButton(false, SDL_BUTTON_LEFT, 5, 25);
+      host_->PostCommand(kCmdSkip);
+      uint32_t start = host_->NowMs();
+      for (int i = 0; i < slices; ++i) host_->Sleep(120 / slices);
+      slept = host_->NowMs() - start;
+      app.log.push_back("woke");
+      host_->PostClose();
+    };
+    app.onClose = [&] { EndAfterTheQueue(app); };
+    host_->SetTimer(1, 10);
+    host_->Run(app);
+    EXPECT_GE(slept, 120u);
+    EXPECT_EQ(app.Events(),
+              (Lines{"timer 1", "woke", "command 40037", "close", "lup 5 5", "timer 1"}));
+    TearDown();
+  }
 }
 
 TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cd_tracks.h"
-#include "platform/media_control.h"
+#include "platform/media_command_device.h"
 #include "platform/media_device.h"
 
 namespace twd3 {
@@ -21,11 +20,10 @@ namespace twd3 {
 class HeadlessMedia final : public MediaDevice {
  public:
   // `log` may be null (nothing is logged); `errors` is told once that track files are missing.
-  HeadlessMedia(FILE* log, std::filesystem::path gameDir, FILE* errors = stderr)
-      : log_(log), gameDir_(std::move(gameDir)), errors_(errors) {}
+  HeadlessMedia(FILE* log, std::filesystem::path gameDir, FILE* errors = stderr);
 
   // The device or alias `name` reports its playback as ended until it is played again.
-  void EndMedia(const std::string& name);
+  void EndMedia(const std::string& name) { commands_.EndMedia(name); }
   void Flush();
 
   // Every CD volume set, in order (for tests of the fade).
@@ -40,17 +38,10 @@ class HeadlessMedia final : public MediaDevice {
 
  private:
   void Log(const std::string& line);
-  MediaError Run(const MediaCommand& c, std::string& reply);
-  MediaError Open(const MediaCommand& c);
-  const CdDisc& Disc();
 
   FILE* log_;
-  std::filesystem::path gameDir_;
-  FILE* errors_;
-  std::optional<CdDisc> disc_;
-  bool toldNoDisc_ = false;
-  MediaSessions sessions_;
-  int cdPosition_ = 1;  // the track the CD would play from
+  MediaPlayers silent_;  // plays nothing; the commands only change the devices' state
+  MediaCommandDevice commands_;
   uint32_t volume_ = 0xFFFFFFFF;
   std::vector<uint32_t> volumeChanges_;
 };

@@ -65,8 +65,13 @@ void SdlHost::Sleep(uint32_t ms) {
     uint64_t left = end - now;
     SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(left, kSleepSliceMs)));
     // Queue what arrives meanwhile (it is delivered after the handler) and keep answering the
-    // window manager; the engine sees nothing until it returns.
-    if (left > kSleepSliceMs) SDL_PumpEvents();
+    // window manager and showing the picture, also through a long run of short sleeps (the CD
+    // fade); the engine sees nothing until it returns.
+    media_.Service();
+    if (left > kSleepSliceMs || Now64() - lastPresent_ >= kSleepSliceMs) {
+      SDL_PumpEvents();
+      Present();
+    }
   }
 }
 
@@ -269,6 +274,7 @@ void SdlHost::RunIdle() {
 // One message, in the order the window system hands them out: posted messages, then input and
 // window events, then a pending repaint, then timers; the idle hook once the queue is empty.
 bool SdlHost::Step() {
+  media_.Service();
   // Frames the controls still need come here too: Wait never runs while a timer is always due.
   if ((presentPending_ || uiFrames_ > 0) && Now64() - lastPresent_ >= kPresentIntervalMs) {
     Present();
@@ -325,11 +331,15 @@ void SdlHost::Wait() {
   }
   SDL_Event e;
   std::optional<uint64_t> due = timers_.NextDue();
+  uint64_t now = Now64();
+  // A movie's next picture, or the CD's next track, wakes the loop as a timer would.
+  if (std::optional<uint32_t> media = media_.Service()) {
+    due = std::min(due.value_or(UINT64_MAX), now + *media);
+  }
   if (!due) {
     if (SDL_WaitEvent(&e)) HandleEvent(e);
     return;
   }
-  uint64_t now = Now64();
   if (*due <= now) return;
   int timeout = static_cast<int>(std::min<uint64_t>(*due - now, 1u << 30));
   if (SDL_WaitEventTimeout(&e, timeout)) HandleEvent(e);

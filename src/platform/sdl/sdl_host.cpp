@@ -64,7 +64,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 }
 
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
-    : folder_(std::move(gameDir)), options_(options) {
+    : folder_(std::move(gameDir)), media_(folder_.Root(), &SdlHost::WriteLogLine), options_(options) {
+  media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   options_.scale = std::clamp(options_.scale, 1, 8);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   startTicks_ = SDL_GetTicks64();
@@ -76,6 +77,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
 }
 
 SdlHost::~SdlHost() {
+  media_.Shutdown();
   CloseWindow();
   ui_.reset();
   if (gameCursor_ != nullptr) SDL_FreeCursor(gameCursor_);

@@ -1,29 +1,105 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/media_control.h"
+#include "platform/frame.h"
+#include "platform/media_command_device.h"
 #include "platform/media_device.h"
+#include "platform/sdl/audio_output.h"
+#include "platform/sdl/midi_synth.h"
+
+struct _Mix_Music;
+struct Mix_Chunk;
 
 namespace twd3 {
 
-// The window's media devices. Until the audio and movie players arrive every command fails
-// quietly and the game plays silent.
-class SdlMedia final : public MediaDevice {
+class MoviePlayer;
+class MovieDecoder;
+
+// The window's media devices: CD tracks from the game's track files and MIDI files (through
+// FluidSynth) on SDL2_mixer's music stream, one wave sound on its own channel, and AVI movies
+// drawn into the client picture. The command strings are answered by the layer both hosts share.
+class SdlMedia final : public MediaDevice, private MediaPlayers {
  public:
-  MediaReply SendMedia(const std::string&) override {
-    return {static_cast<uint32_t>(MediaError::NoDevice), {}};
-  }
-  uint32_t CdVolume() override { return volume_; }
-  void SetCdVolume(uint32_t volume) override { volume_ = volume; }
+  using Warn = std::function<void(const std::string&)>;
+  using Show = std::function<void(const Rect&)>;
+
+  SdlMedia(std::filesystem::path gameDir, Warn warn);
+  ~SdlMedia() override;
+  SdlMedia(const SdlMedia&) = delete;
+  SdlMedia& operator=(const SdlMedia&) = delete;
+
+  // Where movies are drawn, and how a drawn part is shown.
+  void AttachScreen(ClientFrame& frame, Show show);
+  // Moves playback on (the next CD track, the movie's pictures). The result is how long the
+  // caller may wait before the next call, or nothing when no playback needs it.
+  std::optional<uint32_t> Service();
+  // Stops everything and closes the sound card; before SDL itself shuts down.
+  void Shutdown();
+
+  MediaReply SendMedia(const std::string& command) override;
+  uint32_t CdVolume() override { return cdVolume_; }
+  void SetCdVolume(uint32_t volume) override;
   uint64_t MovieWindowHandle() override { return 1; }
-  void PlayWave(const std::vector<uint8_t>&, bool) override {}
-  void StopWave() override {}
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
+  void StopWave() override;
+
+  // For tests and benchmarks: the movie's pictures shown and skipped so far.
+  const MoviePlayer* Movie() const { return movie_.get(); }
 
  private:
-  uint32_t volume_ = 0xFFFFFFFF;
+  enum class MusicOwner { None, Cd, Midi };
+  struct MusicFree {
+    void operator()(_Mix_Music* m) const;
+  };
+  struct ChunkFree {
+    void operator()(Mix_Chunk* c) const;
+  };
+  using Music = std::unique_ptr<_Mix_Music, MusicFree>;
+
+  void PlayCd(const CdDisc& disc, int first, int end) override;
+  void StopCd() override;
+  bool LoadFile(MediaKind kind, const std::filesystem::path& file) override;
+  void PlayFile(MediaKind kind) override;
+  void StopFile(MediaKind kind) override;
+  void CloseFile(MediaKind kind) override;
+  bool Ended(MediaKind kind) override;
+
+  bool AudioReady();
+  bool StartNextCdTrack();
+  bool MusicPlaying();
+  void ApplyCdVolume();
+  void WarnOnce(const std::string& key, const std::string& text);
+  uint64_t NowMs() const;
+
+  Warn warn_;
+  AudioOutput audio_;
+  MediaCommandDevice commands_;
+  ClientFrame* frame_ = nullptr;
+  Show show_;
+  std::set<std::string> told_;
+
+  MusicOwner owner_ = MusicOwner::None;
+  Music cdMusic_;
+  std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
+  size_t cdNext_ = 0;
+  uint32_t cdVolume_ = 0xFFFFFFFF;
+  std::unique_ptr<MidiSynth> midi_;  // from the sound card's opening, while a soundfont exists
+
+  std::unique_ptr<Mix_Chunk, ChunkFree> wave_;
+  std::vector<uint8_t> waveSamples_;  // the converted sound the chunk plays from
+
+  std::filesystem::path movieFile_;
+  std::unique_ptr<MovieDecoder> movieDecoder_;  // opened, not yet playing
+  std::unique_ptr<MoviePlayer> movie_;
+  bool movieEnded_ = false;
 };
 
 }  // namespace twd3

@@ -1,0 +1,33 @@
+// The readers of the files a game plays: wave sounds (SDL's reader and the conversion to the
+// mixer's format), MIDI files (FluidSynth's player, rendered for a moment without a soundfont)
+// and AVI movies (FFmpeg, decoded picture by picture).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/sdl/midi_synth.h"
+#include "platform/sdl/movie_decoder.h"
+#include "platform/sdl/wave_sound.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  twd3::ConvertWave(bytes, 44100, 2, 64u << 20);
+
+  static twd3::MidiSynth synth("", 44100, false);
+  if (synth.LoadBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+    synth.Ready();  // the player starts at once, not after the (empty) soundfont list is read
+    synth.Play();
+    std::vector<int16_t> out(1024 * 2);
+    for (int i = 0; i < 8 && !synth.Ended(); ++i) synth.Render(out.data(), 1024);
+    synth.Stop();
+  }
+
+  if (auto movie = twd3::MovieDecoder::OpenMemory(bytes, {44100, 2}, nullptr)) {
+    for (int i = 0; i < 64; ++i) {
+      if (movie->Next() == twd3::MovieDecoder::Output::End) break;
+    }
+  }
+  return 0;
+}

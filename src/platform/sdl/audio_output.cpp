@@ -1,0 +1,71 @@
+#include "platform/sdl/audio_output.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace twd3 {
+
+std::string FindSoundFonts(const char* environment) {
+  if (environment && *environment) return environment;
+  for (const char* file : {"/usr/share/sounds/sf2/default-GM.sf2",
+                           "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                           "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                           "/usr/share/sounds/sf3/default-GM.sf3",
+                           "/usr/share/sounds/sf3/MuseScore_General.sf3"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+  }
+  return {};
+}
+
+AudioOutput::~AudioOutput() {
+  Close();
+}
+
+void AudioOutput::Close() {
+  tried_ = true;
+  if (open_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    Mix_Quit();
+    open_ = false;
+  }
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+bool AudioOutput::OpenMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  subsystem_ = true;
+  // A fixed output format: the movie's sound is converted to it once, in its decoder.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 512, nullptr, 0) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
+  return true;
+}
+
+bool AudioOutput::Ready() {
+  if (tried_) return open_;
+  tried_ = true;
+  Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_MID);
+  if (!OpenMixer()) {
+    const std::string reason = SDL_GetError();
+    if (warn_) warn_("twd3: no audio device (" + reason + "); playing on without sound");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!OpenMixer()) return false;
+  }
+  open_ = true;
+  Mix_AllocateChannels(1);
+  soundFonts_ = FindSoundFonts(std::getenv("SDL_SOUNDFONTS"));
+  if (!soundFonts_.empty()) Mix_SetSoundFonts(soundFonts_.c_str());
+  return true;
+}
+
+}  // namespace twd3

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace twd3 {
+
+// An AVI movie decoded with FFmpeg into whole 640x480 pictures and signed 16-bit interleaved
+// sound. Only the AVI container and the codecs of its day are accepted. Knows nothing of SDL, so
+// that tests and the fuzzer can drive it alone.
+class MovieDecoder {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+  struct SoundFormat {
+    int rate = 44100;
+    int channels = 2;
+  };
+
+  enum class Output { Picture, Sound, End };
+
+  // nullptr with the reason (naming the container or codec) when the movie cannot be played.
+  static std::unique_ptr<MovieDecoder> OpenFile(const std::filesystem::path& file,
+                                                SoundFormat sound, std::string* why);
+  // The same from bytes in memory, which must outlive the decoder.
+  static std::unique_ptr<MovieDecoder> OpenMemory(std::span<const uint8_t> bytes,
+                                                  SoundFormat sound, std::string* why);
+  ~MovieDecoder();
+  MovieDecoder(const MovieDecoder&) = delete;
+  MovieDecoder& operator=(const MovieDecoder&) = delete;
+
+  // Decodes until a picture or a piece of sound is ready, or the movie has ended.
+  Output Next();
+
+  // The last picture: blue, green, red per pixel, rows from the top, 640 pixels each.
+  const std::vector<uint8_t>& Picture() const { return picture_; }
+  // When that picture is due, in seconds from the start.
+  double PictureTime() const { return pictureTime_; }
+  // The sound decoded by the last call that returned Sound; the caller may take it.
+  std::vector<int16_t>& Sound() { return sound_; }
+
+  bool HasSound() const;
+  double FrameSeconds() const;  // the length of one picture
+
+  struct State;
+
+ private:
+  explicit MovieDecoder(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;
+  std::vector<uint8_t> picture_;
+  double pictureTime_ = 0;
+  std::vector<int16_t> sound_;
+};
+
+}  // namespace twd3

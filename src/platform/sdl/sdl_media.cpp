@@ -1,0 +1,257 @@
+#include "platform/sdl/sdl_media.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "platform/sdl/movie_decoder.h"
+#include "platform/sdl/movie_player.h"
+#include "platform/sdl/wave_sound.h"
+
+namespace twd3 {
+namespace {
+
+// A wave file grows when converted to the output format (8-bit mono 11 kHz sixteen times);
+// beyond this it plays nothing.
+constexpr uint64_t kMaxConvertedWave = 256u << 20;
+// How often the next CD track, or the soundfont a MIDI file waits for, is looked for.
+constexpr uint32_t kCdPollMs = 20;
+
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto f = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  const auto root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const auto rel = f.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+void SdlMedia::MusicFree::operator()(_Mix_Music* m) const {
+  Mix_FreeMusic(m);
+}
+
+void SdlMedia::ChunkFree::operator()(Mix_Chunk* c) const {
+  Mix_FreeChunk(c);
+}
+
+SdlMedia::SdlMedia(std::filesystem::path gameDir, Warn warn)
+    : warn_(std::move(warn)), audio_(warn_), commands_(*this, std::move(gameDir), warn_) {}
+
+SdlMedia::~SdlMedia() {
+  Shutdown();
+}
+
+void SdlMedia::Shutdown() {
+  movie_.reset();
+  movieDecoder_.reset();
+  wave_.reset();
+  cdMusic_.reset();
+  midi_.reset();
+  owner_ = MusicOwner::None;
+  audio_.Close();
+}
+
+void SdlMedia::AttachScreen(ClientFrame& frame, Show show) {
+  frame_ = &frame;
+  show_ = std::move(show);
+}
+
+uint64_t SdlMedia::NowMs() const {
+  return SDL_GetTicks64();
+}
+
+void SdlMedia::WarnOnce(const std::string& key, const std::string& text) {
+  if (!told_.insert(key).second) return;
+  if (warn_) warn_(text);
+}
+
+MediaReply SdlMedia::SendMedia(const std::string& command) {
+  return commands_.Send(command);
+}
+
+std::optional<uint32_t> SdlMedia::Service() {
+  std::optional<uint32_t> due;
+  if (owner_ == MusicOwner::Cd && cdNext_ < cdQueue_.size()) {
+    if (!MusicPlaying()) StartNextCdTrack();
+    due = kCdPollMs;
+  }
+  if (midi_ && midi_->Poll()) due = kCdPollMs;
+  if (movie_ && frame_) {
+    if (auto next = movie_->Service(NowMs(), *frame_, show_)) {
+      due = std::min(due.value_or(*next), *next);
+    }
+  }
+  return due;
+}
+
+bool SdlMedia::AudioReady() {
+  return audio_.Ready();
+}
+
+bool SdlMedia::MusicPlaying() {
+  return Mix_PlayingMusic() != 0;
+}
+
+void SdlMedia::SetCdVolume(uint32_t volume) {
+  cdVolume_ = volume;
+  if (owner_ == MusicOwner::Cd) ApplyCdVolume();
+}
+
+void SdlMedia::ApplyCdVolume() {
+  const uint32_t left = cdVolume_ & 0xFFFF, right = cdVolume_ >> 16;
+  const uint32_t level = ((left + right) / 2 * MIX_MAX_VOLUME + 32767) / 65535;
+  Mix_VolumeMusic(static_cast<int>(level));
+}
+
+void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
+  StopCd();
+  // One music stream: the CD takes it over from MIDI.
+  if (owner_ == MusicOwner::Midi) StopFile(MediaKind::Sequencer);
+  for (const auto& [track, file] : disc.tracks) {
+    if (track >= first && track < end) cdQueue_.push_back(file);
+  }
+  if (!AudioReady()) return;
+  owner_ = MusicOwner::Cd;
+  StartNextCdTrack();
+}
+
+bool SdlMedia::StartNextCdTrack() {
+  while (cdNext_ < cdQueue_.size()) {
+    const auto& file = cdQueue_[cdNext_++];
+    Music track(Mix_LoadMUS(file.c_str()));
+    if (!track) {
+      WarnOnce(file.string(), "twd3: the CD track " + file.string() + " does not play: " +
+                                  Mix_GetError());
+      continue;
+    }
+    cdMusic_ = std::move(track);
+    ApplyCdVolume();
+    if (Mix_PlayMusic(cdMusic_.get(), 0) == 0) return true;
+  }
+  return false;
+}
+
+void SdlMedia::StopCd() {
+  if (owner_ == MusicOwner::Cd) {
+    Mix_HaltMusic();
+    owner_ = MusicOwner::None;
+  }
+  cdMusic_.reset();
+  cdQueue_.clear();
+  cdNext_ = 0;
+}
+
+bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
+  if (kind == MediaKind::Sequencer) {
+    if (!AudioReady()) return true;  // plays silently
+    // The soundfont is read once, from the first MIDI file on, while the game goes on; a play
+    // waits for it, the open does not.
+    if (!midi_ && !audio_.SoundFonts().empty()) {
+      midi_ = std::make_unique<MidiSynth>(audio_.SoundFonts(), AudioOutput::kRate);
+    }
+    if (!midi_ || (!midi_->Reading() && !midi_->Ready())) {
+      WarnOnce("midi",
+               "twd3: MIDI music does not play: no General MIDI soundfont could be read (install "
+               "fluid-soundfont-gm or set SDL_SOUNDFONTS)");
+      return false;
+    }
+    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
+    return midi_->Load(file);
+  }
+  if (kind != MediaKind::Video) return false;
+  const std::string name = file.filename().string();
+  if (!InsideFolder(file, commands_.GameDir())) {
+    WarnOnce(file.string(), "twd3: the movie " + file.string() + " lies outside the game folder");
+    return false;
+  }
+  std::string why;
+  auto decoder = MovieDecoder::OpenFile(file, {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  if (!decoder) {
+    WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
+    return false;
+  }
+  movie_.reset();
+  movieDecoder_ = std::move(decoder);
+  movieFile_ = file;
+  return true;
+}
+
+void SdlMedia::PlayFile(MediaKind kind) {
+  if (kind == MediaKind::Sequencer) {
+    if (!midi_) return;
+    if (owner_ == MusicOwner::Cd) StopCd();
+    midi_->Play();
+    if (midi_->Playing()) owner_ = MusicOwner::Midi;
+    return;
+  }
+  if (kind != MediaKind::Video) return;
+  movie_.reset();
+  // "from 0": a movie played before starts again from a freshly opened file.
+  if (!movieDecoder_ && !movieFile_.empty()) {
+    movieDecoder_ =
+        MovieDecoder::OpenFile(movieFile_, {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
+  }
+  if (!movieDecoder_) return;
+  const bool withSound = AudioReady();
+  movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), withSound, NowMs());
+  if (frame_) movie_->Service(NowMs(), *frame_, show_);
+}
+
+void SdlMedia::StopFile(MediaKind kind) {
+  if (kind == MediaKind::Sequencer) {
+    if (midi_) midi_->Stop();
+    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
+    return;
+  }
+  // The last picture stays in the client picture until the game draws again.
+  if (kind == MediaKind::Video) movie_.reset();
+}
+
+void SdlMedia::CloseFile(MediaKind kind) {
+  StopFile(kind);
+  if (kind == MediaKind::Sequencer && midi_) midi_->Unload();
+  if (kind == MediaKind::Video) {
+    movieDecoder_.reset();
+    movieFile_.clear();
+  }
+}
+
+bool SdlMedia::Ended(MediaKind kind) {
+  if (!AudioReady() && kind != MediaKind::Video) return false;  // silent music never ends
+  switch (kind) {
+    case MediaKind::CdAudio:
+      if (owner_ != MusicOwner::Cd) return true;
+      if (!MusicPlaying()) StartNextCdTrack();
+      return !MusicPlaying() && cdNext_ >= cdQueue_.size();
+    case MediaKind::Sequencer:
+      return owner_ != MusicOwner::Midi || !midi_ || midi_->Ended();
+    case MediaKind::Video:
+      if (movie_ && frame_) movie_->Service(NowMs(), *frame_, show_);
+      return !movie_ || movie_->Ended();
+  }
+  return true;
+}
+
+void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
+  StopWave();
+  if (wav.empty() || !AudioReady()) return;
+  auto samples =
+      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave);
+  if (!samples) return;
+  waveSamples_ = std::move(*samples);
+  wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(waveSamples_.size())));
+  if (wave_) Mix_PlayChannel(AudioOutput::kWaveChannel, wave_.get(), loop ? -1 : 0);
+}
+
+void SdlMedia::StopWave() {
+  if (wave_) Mix_HaltChannel(AudioOutput::kWaveChannel);
+  wave_.reset();
+}
+
+}  // namespace twd3
