@@ -28,6 +28,8 @@ bool EngineApp::InitInstance() {
       return false;
     }
   }
+  // Full screen the player chose last time, as twd3.def's "full" would.
+  if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);
   return true;
 }
@@ -95,6 +97,10 @@ void EngineApp::OnClose() {
 
 void EngineApp::OnKillFocus() {
   if (WindowOpen()) window_->OnKillFocus();
+}
+
+void EngineApp::OnMouseWheel(int notches) {
+  if (WindowOpen()) window_->OnMouseWheel(notches);
 }
 
 }  // namespace twd3

@@ -126,6 +126,7 @@ void RestoreMusic(Engine& e) {
 // Everything after the record has been read, in the order the screen and the music are rebuilt.
 void Rebuild(Engine& e, const SaveRecord& record) {
   SceneSurfaces& s = e.surfaces;
+  FinishBacklogPage(e.backlog);
   s.textLayer.Fill(1, 1, 1);
   ApplyRecord(e, record);
   for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], s.cursorPictures[i]);

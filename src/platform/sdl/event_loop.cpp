@@ -25,9 +25,14 @@ int VirtualKey(const SDL_Keysym& key) {
       return kKeySpace;
     case SDLK_ESCAPE:
       return kKeyEscape;
+    case SDLK_PAGEUP:
+      return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+      return kKeyPageDown;
     default:
       break;
   }
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) return kKeyF1 + (key.sym - SDLK_F1);
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
   return 0;
@@ -238,7 +243,18 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       idlePending_ = true;
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      if (MouseBelongsToUi(x, y)) break;
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches == 0) break;
+      app.OnMouseWheel(notches);
+      idlePending_ = true;
+      break;
+    }
     case SDL_KEYDOWN: {
+      if (HandleHostKey(e)) break;
       // Alt combinations belong to the window system, as they never reach a window's key handler.
       if ((e.key.keysym.mod & KMOD_ALT) != 0) break;
       int key = VirtualKey(e.key.keysym);
@@ -255,6 +271,20 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+bool SdlHost::HandleHostKey(const SDL_Event& e) {
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  if ((alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) || k == SDLK_F11) {
+    if (e.key.repeat == 0) PostCommand(kCmdFullScreen);
+    return true;
+  }
+  if (k == SDLK_F12) {
+    if (e.key.repeat == 0) SaveScreenshot();
+    return true;
+  }
+  return false;
 }
 
 void SdlHost::RunIdle() {

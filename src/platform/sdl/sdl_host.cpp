@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cursor_file.h"
+#include "platform/settings_file.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
 
@@ -65,7 +66,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir)), options_(options) {
-  options_.scale = std::clamp(options_.scale, 1, 8);
+  options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
@@ -88,10 +89,12 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
   int w = 400, h = 120;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (engineWindow) {
-    w = ClientFrame::kWidth * options_.scale;
-    h = ClientFrame::kHeight * options_.scale + (menuAttached_ ? ui_->BarHeight() : 0);
+    w = ClientFrame::kWidth * WindowScale();
+    h = ClientFrame::kHeight * WindowScale() + (menuAttached_ ? ui_->BarHeight() : 0);
     x = kClientScreenX;
     y = std::max(0, kClientScreenY - (menuAttached_ ? ui_->BarHeight() : 0));
+    // An enlarged window would run off the screen from that corner.
+    if (WindowScale() > 1) x = y = SDL_WINDOWPOS_CENTERED;
   }
   window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
@@ -170,9 +173,13 @@ void SdlHost::CloseWindow() {
 void SdlHost::ApplyWindowGeometry(bool move) {
   if (window_ == nullptr || !engineWindow_ || fullScreen_) return;
   int bar = menuAttached_ ? ui_->BarHeight() : 0;
-  SDL_SetWindowSize(window_, ClientFrame::kWidth * options_.scale,
-                    ClientFrame::kHeight * options_.scale + bar);
-  if (move) SDL_SetWindowPosition(window_, kClientScreenX, std::max(0, kClientScreenY - bar));
+  SDL_SetWindowSize(window_, ClientFrame::kWidth * WindowScale(),
+                    ClientFrame::kHeight * WindowScale() + bar);
+  if (move && WindowScale() > 1) {
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else if (move) {
+    SDL_SetWindowPosition(window_, kClientScreenX, std::max(0, kClientScreenY - bar));
+  }
 }
 
 void SdlHost::LoadCursors() {
@@ -257,6 +264,32 @@ void SdlHost::DestroyWindow() {
   windowOpen_ = false;
   fullScreen_ = false;
   if (engineWindow_) CloseWindow();
+}
+
+bool SdlHost::CtrlHeld() {
+  SDL_PumpEvents();
+  return (SDL_GetModState() & KMOD_CTRL) != 0;
+}
+
+void SdlHost::SaveSettings() {
+  if (options_.settingsPath.empty()) return;
+  PlayerSettings kept = options_.settings;
+  // Auto mode is for this reading only.
+  kept.autoMode = false;
+  if (!SaveSettingsFile(options_.settingsPath, kept)) {
+    WriteLogLine("twd3: cannot write " + options_.settingsPath.string());
+  }
+}
+
+int SdlHost::WindowScale() const {
+  int bar = ui_ != nullptr ? ui_->BarHeight() : 0;
+  SDL_Rect usable{0, 0, 0, 0};
+  int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    return std::max(options_.scale, 1);
+  }
+  int fits = FittingScale(usable.w, usable.h, bar);
+  return options_.scale == 0 ? fits : std::min(options_.scale, fits);
 }
 
 bool SdlHost::ShiftHeld() {
