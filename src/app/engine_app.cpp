@@ -28,6 +28,9 @@ bool EngineApp::InitInstance() {
       return false;
     }
   }
+  GameFolder& folder = host_.Folder();
+  folder.SetWriteFallback(
+      GameFolder::DefaultWriteFallback(folder.Root(), SjisToUtf8(config_.windowCaption)));
   // Full screen the player chose last time, as twd3.def's "full" would.
   if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);

@@ -149,6 +149,16 @@ void Rebuild(Engine& e, const SaveRecord& record) {
 
 }  // namespace
 
+void TellWhereSavesGo(Engine& e) {
+  std::optional<std::filesystem::path> dir = e.folder.TakeFallbackNotice();
+  if (!dir) return;
+  e.LoseFocus();
+  e.window.MessageBox(e.window.AppName(),
+                      "ゲームのフォルダに書き込めないため、セーブは次のフォルダに保存します。\n"
+                      "The game's folder cannot be written; saves are kept in:\n" +
+                          dir->string());
+}
+
 std::string SlotFileName(int32_t n) {
   return std::to_string(n) + ".sav";
 }
@@ -160,6 +170,7 @@ bool WriteSlot(Engine& e, int32_t n) {
   const std::string bytes = ToCrLf(e.save.saveRecord);
   if (e.folder.Write(name,
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
+    TellWhereSavesGo(e);
     return true;
   }
   e.ShowBox(FormatMessage("%sに書き込めません", name));

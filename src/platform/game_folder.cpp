@@ -1,7 +1,5 @@
 #include "platform/game_folder.h"
 
-#include "platform/atomic_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
@@ -45,9 +46,51 @@ GameFolder::~GameFolder() {
   if (tempLock_ >= 0) close(tempLock_);
 }
 
+bool GameFolder::FallbackActive() const {
+  if (fallback_.empty()) return false;
+  if (!rootWritable_)
+    rootWritable_ = writableProbe_ ? writableProbe_(root_) : FolderWritable(root_);
+  return !*rootWritable_;
+}
+
+void GameFolder::SetWriteFallback(fs::path dir) {
+  fallback_ = std::move(dir);
+}
+
+void GameFolder::SetWritableProbe(std::function<bool(const fs::path&)> probe) {
+  writableProbe_ = std::move(probe);
+  rootWritable_.reset();
+}
+
+fs::path GameFolder::DefaultWriteFallback(const fs::path& root, std::string_view captionUtf8) {
+  const fs::path data = DataHome();
+  if (data.empty()) return {};
+  std::string name = SanitiseFileName(root.filename().string());
+  const std::string caption = SanitiseFileName(captionUtf8);
+  if (!caption.empty() && caption != name) name += name.empty() ? caption : "-" + caption;
+  if (name.empty()) name = "game";
+  return data / "twd3" / name;
+}
+
+std::optional<fs::path> GameFolder::TakeFallbackNotice() {
+  if (!noticePending_ || noticeGiven_) return std::nullopt;
+  noticeGiven_ = true;
+  noticePending_ = false;
+  return fallback_;
+}
+
 std::optional<fs::path> GameFolder::Map(std::string_view name) const {
+  if (FallbackActive()) {
+    std::optional<fs::path> kept = MapIn(fallback_, name);
+    std::error_code ec;
+    if (kept && fs::exists(*kept, ec)) return kept;
+  }
+  return MapIn(root_, name);
+}
+
+std::optional<fs::path> GameFolder::MapIn(const fs::path& base, std::string_view name) {
   if (name.empty()) return std::nullopt;
-  fs::path current = root_;
+  fs::path current = base;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("\\/", start);
@@ -153,6 +196,14 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
 }
 
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
+  if (FallbackActive()) {
+    std::error_code ec;
+    fs::create_directories(fallback_, ec);
+    auto path = MapIn(fallback_, name);
+    if (!path || !WriteFileAtomically(*path, bytes)) return false;
+    noticePending_ = true;
+    return true;
+  }
   auto path = Map(name);
   if (!path) return false;
   return WriteFileAtomically(*path, bytes);

@@ -129,8 +129,8 @@ bool SaveSettingsFile(const fs::path& path, const PlayerSettings& settings) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   const std::string text = FormatSettings(settings);
-  return WriteFileAtomically(
-      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return WriteFileAtomically(path,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace twd3

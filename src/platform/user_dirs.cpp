@@ -88,8 +88,9 @@ std::string SanitiseFileName(std::string_view utf8, size_t maxBytes) {
       }
       if (!valid) length = 0;
     }
-    const bool keep = length > 1 || (length == 1 && (std::isalnum(c) || c == '-' || c == '_' ||
-                                                     (c == '.' && !out.empty())));
+    const bool keep =
+        length > 1 ||
+        (length == 1 && (std::isalnum(c) || c == '-' || c == '_' || (c == '.' && !out.empty())));
     if (!keep) {
       if (!out.empty() && out.back() != '_') out += '_';
       i += length == 0 ? 1 : length;

@@ -4,8 +4,8 @@
 
 namespace twd3 {
 
-void RecordBacklogCell(BacklogState& b, const FontRequest& font, int64_t x, int64_t y,
-                       char first, char second, uint32_t colour) {
+void RecordBacklogCell(BacklogState& b, const FontRequest& font, int64_t x, int64_t y, char first,
+                       char second, uint32_t colour) {
   BacklogPage& page = b.current;
   // A scenario that writes without ever clearing must not grow the log without end.
   constexpr int64_t kFar = 1 << 20;

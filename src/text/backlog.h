@@ -40,8 +40,8 @@ struct BacklogState {
 };
 
 // Records a painted cell on the current page.
-void RecordBacklogCell(BacklogState& b, const FontRequest& font, int64_t x, int64_t y,
-                       char first, char second, uint32_t colour);
+void RecordBacklogCell(BacklogState& b, const FontRequest& font, int64_t x, int64_t y, char first,
+                       char second, uint32_t colour);
 // The page's text is gone from the screen: it becomes the newest of `pages`.
 void FinishBacklogPage(BacklogState& b);
 // The pages the view can show: the finished ones and, when it holds text, the current one.

@@ -45,7 +45,8 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
     } else if (arg == "--auto-speed") {
       auto v = value();
       auto speed = v ? ParseNumber(*v) : std::nullopt;
-      if (!speed || *speed < PlayerSettings::kMinAutoSpeed || *speed > PlayerSettings::kMaxAutoSpeed) {
+      if (!speed || *speed < PlayerSettings::kMinAutoSpeed ||
+          *speed > PlayerSettings::kMaxAutoSpeed) {
         return std::nullopt;
       }
       options.settings.autoSpeed = static_cast<int>(*speed);

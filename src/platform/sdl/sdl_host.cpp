@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/cursor_file.h"
-#include "platform/settings_file.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
+#include "platform/settings_file.h"
 
 namespace twd3 {
 namespace {

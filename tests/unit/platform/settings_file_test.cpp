@@ -47,9 +47,9 @@ TEST(SettingsFile, ReadsWhatItKnowsAndHoldsValuesToTheirRange) {
 
 TEST(SettingsFile, DamageIsRefused) {
   using namespace std::string_literals;
-  for (const std::string& text : {"[player\nscale = 2\n"s, "[player]\nscale\n"s,
-                                  "[player]\nscale = two\n"s, "[player]\nfull_screen = perhaps\n"s,
-                                  "[player]\nscale = 2\n\0scale = 3\n"s}) {
+  for (const std::string& text :
+       {"[player\nscale = 2\n"s, "[player]\nscale\n"s, "[player]\nscale = two\n"s,
+        "[player]\nfull_screen = perhaps\n"s, "[player]\nscale = 2\n\0scale = 3\n"s}) {
     EXPECT_FALSE(ParseSettings(text).has_value()) << text;
   }
 }
@@ -135,7 +135,9 @@ TEST(UserDirs, FileNamesAreMadeSafe) {
       {"../../etc", "etc"},
       {".hidden", "hidden"},
       {"夢の/跡 (1)", "夢の_跡_1"},
-      {"a\xff\xfe" "b", "a_b"},
+      {"a\xff\xfe"
+       "b",
+       "a_b"},
       {"///", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SanitiseFileName(c.in), c.out) << c.in;
