@@ -32,7 +32,6 @@ int VirtualKey(const SDL_Keysym& key) {
     default:
       break;
   }
-  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) return kKeyF1 + (key.sym - SDLK_F1);
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
   return 0;
@@ -244,9 +243,8 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      if (MouseBelongsToUi(x, y)) break;
+      // A wheel over an open menu or a box is theirs.
+      if (!dialogs_.empty() || ui_->PopupOpen()) break;
       int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       if (notches == 0) break;
       app.OnMouseWheel(notches);
