@@ -86,7 +86,7 @@ void SdlHost::Present() {
     // A lone box measures itself on a canvas larger than any box, then the window follows it.
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
-  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_);
+  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (!engineWindow_) SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);

@@ -10,6 +10,7 @@
 #include "platform/cursor_file.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/settings_file.h"
 
 namespace twd3 {
@@ -245,10 +246,24 @@ void SdlHost::SetFullScreen(bool on) {
   if (on == fullScreen_) return;
   fullScreen_ = on;
   if (window_ == nullptr || !engineWindow_) return;
-  if (on) {
+  SDL_Rect screen{0, 0, 0, 0};
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (on && !WindowManagerRunning(window_) && SDL_GetDisplayBounds(display, &screen) == 0) {
+    // Without a window manager nobody would grant the request: cover the screen ourselves.
+    ownFullScreen_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else if (on) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
-    SDL_SetWindowFullscreen(window_, 0);
+    if (ownFullScreen_) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    ownFullScreen_ = false;
     ApplyWindowGeometry(true);
   }
   MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});

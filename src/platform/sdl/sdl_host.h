@@ -139,6 +139,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool windowOpen_ = false;    // the engine's window exists
   bool boxWindowShown_ = false;
   bool fullScreen_ = false;
+  bool ownFullScreen_ = false;  // full screen made by hand, as no window manager would
   bool menuAttached_ = true;
   bool captured_ = false;
   bool debug_ = false;  // TWD3_SDL_DEBUG: trace the window's state on standard error

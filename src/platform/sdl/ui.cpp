@@ -123,7 +123,9 @@ Ui::Ui() {
   fontPath_ = FindJapaneseFont();
   fontData_ = ReadFontFile(fontPath_);
   if (fontData_.empty()) fontPath_.clear();
-  NeedText("ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ");
+  NeedText(
+      "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
+      "設定オートモード文字をなめらかにバックログ");
   BuildFonts();
 }
 
@@ -235,7 +237,8 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::NewFrame();
 }
 
-void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
+void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
+                 const PlayerSettings* settings) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
@@ -250,6 +253,15 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
   if (ImGui::MenuItem("最初から")) commands.push_back(kCmdRestart);
   if (ImGui::MenuItem("バージョン情報")) commands.push_back(kCmdVersion);
   if (ImGui::MenuItem("終了")) commands.push_back(kCmdExit);
+  if (settings != nullptr && ImGui::BeginMenu("設定")) {
+    if (ImGui::MenuItem("オートモード", nullptr, settings->autoMode))
+      commands.push_back(kCmdAutoMode);
+    if (ImGui::MenuItem("文字をなめらかに", nullptr, settings->smoothText)) {
+      commands.push_back(kCmdSmoothText);
+    }
+    if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
+    ImGui::EndMenu();
+  }
   ImGui::EndMainMenuBar();
 }
 

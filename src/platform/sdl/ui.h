@@ -52,8 +52,10 @@ class Ui {
   void NeedText(std::string_view utf8);
 
   void BeginFrame(int windowW, int windowH, float scaleX, float scaleY);
-  // Commands chosen in the bar this frame are appended to `commands`.
-  void MenuBar(const MenuModel& menu, std::vector<int>& commands);
+  // Commands chosen in the bar this frame are appended to `commands`. With `settings`, the bar
+  // ends with the player's own popup, its toggles checked as they stand.
+  void MenuBar(const MenuModel& menu, std::vector<int>& commands,
+               const PlayerSettings* settings = nullptr);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
   // (a window made only for it); its size is then BoxSize().
   void Dialogs(const std::vector<Dialog*>& stack, bool fillWindow);
