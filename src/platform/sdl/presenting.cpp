@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/start_clock.h"
 #include "platform/sdl/ui.h"
 
 namespace twd3 {
@@ -23,6 +24,7 @@ void SdlHost::MarkDirty(const Rect& area) {
 
 void SdlHost::ShowClient(const Rect& area) {
   MarkDirty(area);
+  gameShown_ = true;
   if (engineWindow_) PresentSoon();
 }
 
@@ -102,6 +104,10 @@ void SdlHost::Present() {
   }
   ui_->EndFrame(renderer_);
   SDL_RenderPresent(renderer_);
+  if (reportStart_ && engineWindow_ && gameShown_ && !firstFrameTold_) {
+    firstFrameTold_ = true;
+    std::fprintf(stderr, "first frame %ld ms after the start\n", MsSinceProcessStart());
+  }
 
   for (int id : menuCommands_) PostCommand(id);
   menuCommands_.clear();

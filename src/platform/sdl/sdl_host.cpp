@@ -69,6 +69,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir)), options_(options) {
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
+  reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
   if (!ui_->HasJapaneseFont()) {
@@ -103,7 +104,10 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     return false;
   }
   bool chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  renderer_ = SDL_CreateRenderer(window_, -1, chosenDriver ? 0 : SDL_RENDERER_ACCELERATED);
+  // Probing OpenGL on a display without direct rendering would load its driver for nothing.
+  if (chosenDriver || DirectRenderingOffered(window_)) {
+    renderer_ = SDL_CreateRenderer(window_, -1, chosenDriver ? 0 : SDL_RENDERER_ACCELERATED);
+  }
   if (renderer_ != nullptr && !chosenDriver && RasterizesInSoftware(renderer_)) {
     // OpenGL drawn by the CPU costs far more than SDL's own software path; start over with a
     // fresh window, as the first renderer turned it into an OpenGL window.

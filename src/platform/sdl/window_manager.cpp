@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 namespace twd3 {
 
 bool WindowManagerRunning(SDL_Window* window) {
@@ -26,6 +28,21 @@ bool WindowManagerRunning(SDL_Window* window) {
   const bool running = status == Success && type == XA_WINDOW && count == 1 && data != nullptr;
   if (data != nullptr) XFree(data);
   return running;
+}
+
+bool DirectRenderingOffered(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display, name, &opcode, &event, &error)) return true;
+  }
+  return false;
 }
 
 }  // namespace twd3
