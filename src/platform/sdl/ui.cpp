@@ -144,7 +144,9 @@ void Ui::BuildFonts() {
     io.Fonts->AddFontDefault(&config);
   } else {
     ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    // Only the glyphs the menu and the boxes use (NeedText): a whole Japanese range would cost
+    // a large atlas and a long start.
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
     for (uint16_t c : extraGlyphs_) builder.AddChar(c);
     ImVector<ImWchar> built;
     builder.BuildRanges(&built);
