@@ -356,8 +356,10 @@ struct FontLibrary::Impl {
             coverage = ink ? 255 : 0;
           } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             ink = row[x] > (bitmap.num_grays - 1) / 2;
-            coverage = static_cast<uint8_t>(
-                bitmap.num_grays > 1 ? row[x] * 255 / (bitmap.num_grays - 1) : row[x] ? 255 : 0);
+            coverage =
+                static_cast<uint8_t>(bitmap.num_grays > 1 ? row[x] * 255 / (bitmap.num_grays - 1)
+                                     : row[x]             ? 255
+                                                          : 0);
           }
           if (ink) lastInk = x;
         }

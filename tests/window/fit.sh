@@ -124,6 +124,35 @@ geometry
 [ "$WIDTH" = 640 ] || fail "window mode did not last (${WIDTH}x$HEIGHT)"
 grep -q "full_screen = no" "$XDG_CONFIG_HOME/twd3/settings.ini" ||
   fail "settings.ini does not say window mode: $(cat "$XDG_CONFIG_HOME/twd3/settings.ini")"
+step "F12: a PNG of the picture in the pictures folder that user-dirs.dirs names"
+mkdir -p "$work/pictures" "$XDG_CONFIG_HOME"
+printf 'XDG_PICTURES_DIR="%s"\n' "$work/pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+xdotool key F12
+deadline=$((SECONDS + 10))
+until ls "$work/pictures"/game-*.png >/dev/null 2>&1; do
+  [ $SECONDS -ge $deadline ] && fail "no screenshot in $work/pictures: $(cat "$out/$wm.err")"
+  sleep 0.2
+done
+picture=$(ls "$work/pictures"/game-*.png | head -1)
+[ "$(identify -format '%wx%h' "$picture")" = 640x480 ] || fail "the screenshot is not 640x480"
+[ "$(pixel "$picture" 320 300)" = 183060 ] || fail "the screenshot is not the picture"
+step "F10, Down, Enter: File > Save from the keyboard opens the slot menu"
+xdotool key F10
+sleep 0.5
+xdotool key Down
+sleep 0.3
+xdotool key Return
+geometry
+deadline=$((SECONDS + 10))
+while :; do
+  import -window root "$out/keyboard-menu-$wm.png"
+  # The slot menu's title, light yellow at picture point (250, 160).
+  bright=$(convert "$out/keyboard-menu-$wm.png" -crop "140x24+$((X + 250))+$((Y + HEIGHT - 320))" \
+    +repage -colorspace Gray -format '%[fx:int(255*maxima)]' info:)
+  [ "$bright" -gt 200 ] && break
+  [ $SECONDS -ge $deadline ] && fail "no slot menu after F10 (see $out/keyboard-menu-$wm.png)"
+  sleep 0.3
+done
 kill "$pid"
 wait "$pid" 2>/dev/null
 

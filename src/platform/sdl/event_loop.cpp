@@ -242,6 +242,10 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       idlePending_ = true;
       break;
     }
+    case SDL_KEYUP:
+      ui_->Key(e.key.keysym.scancode, false);
+      if (ui_->TakesKeys()) uiFrames_ = std::max(uiFrames_, 3);
+      break;
     case SDL_MOUSEWHEEL: {
       // A wheel over an open menu or a box is theirs.
       if (!dialogs_.empty() || ui_->PopupOpen()) break;
@@ -253,6 +257,11 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
       if (HandleHostKey(e)) break;
+      if (ui_->TakesKeys()) {
+        ui_->Key(e.key.keysym.scancode, true);
+        uiFrames_ = std::max(uiFrames_, 3);
+        break;
+      }
       // Alt combinations belong to the window system, as they never reach a window's key handler.
       if ((e.key.keysym.mod & KMOD_ALT) != 0) break;
       int key = VirtualKey(e.key.keysym);
@@ -276,6 +285,13 @@ bool SdlHost::HandleHostKey(const SDL_Event& e) {
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
   if ((alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) || k == SDLK_F11) {
     if (e.key.repeat == 0) PostCommand(kCmdFullScreen);
+    return true;
+  }
+  if (k == SDLK_F10) {
+    if (e.key.repeat == 0 && engineWindow_ && menuAttached_) {
+      ui_->OpenMenuFromKeyboard();
+      uiFrames_ = std::max(uiFrames_, 3);
+    }
     return true;
   }
   if (k == SDLK_F12) {

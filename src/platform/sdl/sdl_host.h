@@ -142,8 +142,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool ownFullScreen_ = false;  // full screen made by hand, as no window manager would
   bool menuAttached_ = true;
   bool captured_ = false;
-  bool debug_ = false;  // TWD3_SDL_DEBUG: trace the window's state on standard error
-  bool reportStart_ = false;  // TWD3_REPORT_START: say when the first picture was on the screen
+  bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
+  bool reportStart_ = false;     // TWD3_REPORT_START: say when the first picture was on the screen
   bool gameShown_ = false;       // the engine has put its picture in the client area
   bool firstFrameTold_ = false;  // the trace has said when that picture reached the screen
   MenuModel menu_;

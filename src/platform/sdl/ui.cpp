@@ -104,6 +104,15 @@ Ui::Ui() {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   io.BackendPlatformName = "twd3_sdl";
+  // The menu can be walked with the keyboard once F10 has opened it.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
 
   ImGui::StyleColorsLight();
   ImGuiStyle& style = ImGui::GetStyle();
@@ -206,6 +215,18 @@ void Ui::MouseMoved(int x, int y) {
   mouseY_ = static_cast<float>(y);
 }
 
+void Ui::Key(int scancode, bool down) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  // Enter chooses an entry as Space does.
+  if (scancode == SDL_SCANCODE_KP_ENTER || scancode == SDL_SCANCODE_RETURN) {
+    scancode = SDL_SCANCODE_SPACE;
+  }
+  if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
+    io.KeysDown[scancode] = down;
+  }
+}
+
 void Ui::MouseLeft() {
   mouseX_ = mouseY_ = -1e30f;
 }
@@ -245,6 +266,12 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
   bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
   if (!open) return;
+  if (openFromKeyboard_) {
+    openFromKeyboard_ = false;
+    // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
+    ImGui::OpenPopup(menu.withFilePopup ? "ファイル" : "設定");
+    ImGui::GetIO().NavVisible = true;
+  }
   if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
     if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
     if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);

@@ -47,6 +47,12 @@ class Ui {
   void MouseButton(int index, bool down);  // 0 left, 1 right
   // A control popup (a menu) is open, as of the last frame.
   bool PopupOpen() const { return popupOpen_; }
+  // F10: the menu bar's first popup opens, to be walked with the arrows, Enter or Space, Escape.
+  void OpenMenuFromKeyboard() { openFromKeyboard_ = true; }
+  // Whether keys belong to the menu: it is open, or about to open from the keyboard.
+  bool TakesKeys() const { return popupOpen_ || openFromKeyboard_; }
+  // A key (SDL scancode) pressed or released while the menu takes keys.
+  void Key(int scancode, bool down);
 
   // Makes sure the glyphs of this text are in the font atlas by the next frame.
   void NeedText(std::string_view utf8);
@@ -76,6 +82,7 @@ class Ui {
   std::vector<uint16_t> ranges_;
   bool fontsDirty_ = true;
   bool popupOpen_ = false;
+  bool openFromKeyboard_ = false;
   int barHeight_ = 20;
   bool held_[2] = {false, false};
   bool pressedSinceFrame_[2] = {false, false};
