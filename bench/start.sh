@@ -45,16 +45,16 @@ now_ms() { date +%s%3N; }
 measure() {
   local dir=$1
   shift
-  local start pid win="" first=- waited=0
+  local start pid win="" first=-
   start=$(now_ms)
   (cd "$dir" && TWD3_REPORT_START=1 exec "$@" >"$work/out" 2>"$work/err") &
   pid=$!
-  while [ -z "$win" ] && [ $waited -lt 1000 ]; do
+  while [ -z "$win" ] && [ $(($(now_ms) - start)) -lt 10000 ]; do
     win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -z "$win" ] && sleep 0.01
-    waited=$((waited + 1))
   done
   local shown=$(($(now_ms) - start))
+  [ -z "$win" ] && shown=-
   sleep 3
   local line
   line=$(grep -m1 "first frame" "$work/err")
