@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   if (!warning.empty()) std::fprintf(stderr, "twd3: %s\n", warning.c_str());
   // The command line chooses for this run only.
   options.scale = parsed->scaleGiven ? parsed->scale : options.settings.scale;
-  if (parsed->smoothText) options.settings.smoothText = true;
+  options.smoothTextForRun = parsed->smoothText;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // The game's files are named relative to the working directory.

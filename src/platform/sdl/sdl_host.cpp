@@ -70,6 +70,8 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;
+  keptSmoothText_ = options_.settings.smoothText;
+  if (options_.smoothTextForRun) options_.settings.smoothText = true;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
   if (!ui_->HasJapaneseFont()) {
@@ -293,8 +295,10 @@ bool SdlHost::CtrlHeld() {
 void SdlHost::SaveSettings() {
   if (options_.settingsPath.empty()) return;
   PlayerSettings kept = options_.settings;
-  // Auto mode is for this reading only.
+  // Auto mode is for this reading only, and so is smooth text that the command line asked for,
+  // unless the player has turned it off since.
   kept.autoMode = false;
+  if (options_.smoothTextForRun && kept.smoothText) kept.smoothText = keptSmoothText_;
   if (!SaveSettingsFile(options_.settingsPath, kept)) {
     WriteLogLine("twd3: cannot write " + options_.settingsPath.string());
   }

@@ -33,6 +33,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
     int scale = 1;  // whole-number zoom of the window-mode picture; 0: the largest that fits
     PlayerSettings settings;
     std::filesystem::path settingsPath;  // where SaveSettings keeps them; empty: nowhere
+    bool smoothTextForRun = false;       // --smooth-text: on for this run, not kept
   };
 
   // Starts SDL's video; nullptr with a reason when there is no display to work with.
@@ -139,7 +140,9 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool windowOpen_ = false;    // the engine's window exists
   bool boxWindowShown_ = false;
   bool fullScreen_ = false;
-  bool ownFullScreen_ = false;  // full screen made by hand, as no window manager would
+  bool ownFullScreen_ = false;
+  bool keptSmoothText_ = false;  // smooth text as settings.ini had it  // full screen made by hand,
+                                 // as no window manager would
   bool menuAttached_ = true;
   bool captured_ = false;
   bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
