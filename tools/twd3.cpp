@@ -10,6 +10,7 @@
 
 #include "app/engine_app.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/settings_file.h"
 #include "window_options.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   twd3::SdlHost::Options options;
-  options.scale = parsed->scale;
+  options.settingsPath = twd3::DefaultSettingsPath();
+  std::string warning;
+  options.settings = twd3::LoadSettingsFile(options.settingsPath, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "twd3: %s\n", warning.c_str());
+  // The command line chooses for this run only.
+  options.scale = parsed->scaleGiven ? parsed->scale : options.settings.scale;
+  options.smoothTextForRun = parsed->smoothText;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // The game's files are named relative to the working directory.

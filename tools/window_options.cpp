@@ -10,12 +10,19 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
     const std::string_view arg = args[i];
     if (arg == "--scale" && i + 1 < args.size()) {
       const std::string_view text = args[++i];
+      options.scaleGiven = true;
+      if (text == "fit") {
+        options.scale = 0;
+        continue;
+      }
       int scale = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
       if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > 8) {
         return std::nullopt;
       }
       options.scale = scale;
+    } else if (arg == "--smooth-text") {
+      options.smoothText = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return std::nullopt;
     } else if (!options.gameDir) {

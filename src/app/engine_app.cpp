@@ -28,6 +28,11 @@ bool EngineApp::InitInstance() {
       return false;
     }
   }
+  GameFolder& folder = host_.Folder();
+  folder.SetWriteFallback(
+      GameFolder::DefaultWriteFallback(folder.Root(), SjisToUtf8(config_.windowCaption)));
+  // Full screen the player chose last time, as twd3.def's "full" would.
+  if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);
   return true;
 }
@@ -95,6 +100,10 @@ void EngineApp::OnClose() {
 
 void EngineApp::OnKillFocus() {
   if (WindowOpen()) window_->OnKillFocus();
+}
+
+void EngineApp::OnMouseWheel(int notches) {
+  if (WindowOpen()) window_->OnMouseWheel(notches);
 }
 
 }  // namespace twd3

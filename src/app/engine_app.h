@@ -38,6 +38,7 @@ class EngineApp : public HostEvents {
   void OnCommand(int id) override;
   void OnClose() override;
   void OnKillFocus() override;
+  void OnMouseWheel(int notches) override;
 
  private:
   Host& host_;

@@ -1,5 +1,6 @@
 #include "app/engine_window.h"
 
+#include "engine/backlog_view.h"
 #include "engine/choices.h"
 #include "engine/engine_reset.h"
 #include "engine/music.h"
@@ -18,6 +19,7 @@ EngineWindow::EngineWindow(Host& host, AppConfig& config) : engine(host, config)
   OnPaint();
   if (config.startFullScreen) OnCommand(kCmdFullScreen);
   engine.clock.SetTimer(Engine::kMainTimer, 100);
+  constructed_ = true;
 }
 
 EngineWindow::~EngineWindow() = default;
@@ -27,6 +29,10 @@ void EngineWindow::OnPaint() {
   if (engine.windowState.firstPaintPending) {
     engine.windowState.firstPaintPending = 0;
     ResetEngine(engine);
+  }
+  if (engine.backlog.open) {
+    DrawBacklog(engine);
+    return;
   }
   if (!engine.windowState.moviePlaying && !engine.windowState.destroyed) engine.PresentScreen();
 }
@@ -41,6 +47,9 @@ bool EngineWindow::MenuHas(int id) const {
     case kCmdExit:
     case kCmdRestart:
     case kCmdSkip:
+    case kCmdAutoMode:
+    case kCmdSmoothText:
+    case kCmdBacklog:
       return true;
     default:
       return false;
@@ -64,6 +73,7 @@ void EngineWindow::OnMouseMove(int x, int y) {
       ws.menuBarShown = 0;
     }
   }
+  if (engine.backlog.open) return;
   const ExecState state = engine.script.execState;
   if (state == ExecState::ChoiceWait || state == ExecState::TitleWait) HoverChoices(engine, x, y);
   if (state == ExecState::SaveLoadMenu) HoverSlotMenu(engine, x, y);
@@ -71,6 +81,7 @@ void EngineWindow::OnMouseMove(int x, int y) {
 
 void EngineWindow::OnClose() {
   if (engine.windowState.destroyed) return;
+  CloseBacklog(engine);
   engine.clock.KillTimer(Engine::kMainTimer);
   engine.clock.KillTimer(Engine::kCursorTimer);
   if (!engine.windowState.quitRequested && !engine.Ask(Message("終了しますか"))) {

@@ -26,6 +26,7 @@ class EngineWindow {
   void OnCommand(int id);
   void OnClose();
   void OnKillFocus();
+  void OnMouseWheel(int notches);
 
   // Whether the menu now holds command `id`.
   bool MenuHas(int id) const;
@@ -35,6 +36,10 @@ class EngineWindow {
 
  private:
   void Restart();
+  // A left click as the game takes it, whoever made it (the player, skip or auto mode).
+  void Click();
+
+  bool constructed_ = false;
 };
 
 }  // namespace twd3

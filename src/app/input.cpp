@@ -1,6 +1,7 @@
 // Timers, the idle hook, mouse, keys and the menu: the events that end the interpreter's waits.
 
 #include "app/engine_window.h"
+#include "engine/backlog_view.h"
 #include "engine/choices.h"
 #include "engine/engine_reset.h"
 #include "engine/interpreter.h"
@@ -19,14 +20,29 @@ bool IsClickWait(ExecState s) {
   return s == ExecState::ClickWait || s == ExecState::PageWait || s == ExecState::CommandClickWait;
 }
 
+// Skip mode, or Ctrl held: click waits pass on every tick.
+bool FastForward(Engine& e) {
+  return e.script.skipMode || e.window.CtrlHeld();
+}
+
+// Auto mode: a text wait has stood long enough for its text to be read.
+bool AutoWaitOver(Engine& e) {
+  const ExecState s = e.script.execState;
+  if (!e.host.Settings().autoMode || (s != ExecState::ClickWait && s != ExecState::PageWait)) {
+    return false;
+  }
+  const uint32_t waited = e.clock.NowMs() - e.reading.waitStartMs;
+  return waited >= AutoWaitMs(e.reading.glyphsSinceWait, e.host.Settings().autoSpeed);
+}
+
 }  // namespace
 
 void EngineWindow::OnTimer(int id) {
-  if (engine.windowState.destroyed) return;
+  if (engine.windowState.destroyed || engine.backlog.open) return;
   engine.script.inputReady = true;
-  if (engine.script.skipMode && IsClickWait(engine.script.execState)) {
+  if ((FastForward(engine) && IsClickWait(engine.script.execState)) || AutoWaitOver(engine)) {
     if (engine.cursor.cursorDrawn) EraseWaitCursor(engine);
-    OnLButtonUp(0, 0);
+    Click();
   }
   if (id == Engine::kCursorTimer) {
     if (engine.script.execState == ExecState::TextHidden) return;
@@ -41,7 +57,7 @@ void EngineWindow::OnTimer(int id) {
   MusicLoopTick(engine);
   if (engine.script.execState == ExecState::DelayWait) {
     --engine.script.delayTicks;
-    if (engine.script.delaySkippable && engine.script.skipMode) engine.script.delayTicks = 0;
+    if (engine.script.delaySkippable && FastForward(engine)) engine.script.delayTicks = 0;
     if (engine.script.delayTicks == 0) {
       engine.script.execState = ExecState::Ready;
       RunScript(engine);
@@ -60,7 +76,7 @@ void EngineWindow::OnTimer(int id) {
 }
 
 bool EngineWindow::OnIdle() {
-  if (engine.windowState.destroyed) return false;
+  if (engine.windowState.destroyed || engine.backlog.open) return false;
   engine.script.inputReady = true;
   if (engine.script.execState == ExecState::TimerWait &&
       static_cast<uint32_t>(engine.clock.NowMs() - engine.script.timerBase) >=
@@ -73,6 +89,16 @@ bool EngineWindow::OnIdle() {
 }
 
 void EngineWindow::OnLButtonUp(int, int) {
+  if (engine.windowState.destroyed || engine.backlog.open) return;
+  // The player's click takes the game back from auto mode, and does no more.
+  if (engine.host.Settings().autoMode) {
+    engine.host.Settings().autoMode = false;
+    return;
+  }
+  Click();
+}
+
+void EngineWindow::Click() {
   if (engine.windowState.destroyed) return;
   if (engine.script.trapActive) {
     if (!engine.script.trapLabel.empty()) {
@@ -92,10 +118,12 @@ void EngineWindow::OnLButtonUp(int, int) {
       break;
     case ExecState::ClickWait:
       engine.script.execState = ExecState::Ready;
+      engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
       break;
     case ExecState::PageWait:
       engine.script.execState = ExecState::Ready;
+      engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
       ClearPage(engine);
       TakeSavePoint(engine);
@@ -113,6 +141,14 @@ void EngineWindow::OnLButtonUp(int, int) {
 
 void EngineWindow::OnRButtonDown(int, int) {
   if (engine.windowState.destroyed) return;
+  if (engine.backlog.open) {
+    CloseBacklog(engine);
+    return;
+  }
+  if (engine.host.Settings().autoMode) {
+    engine.host.Settings().autoMode = false;
+    return;
+  }
   if (engine.script.trapActive) return;
   if (engine.script.skipMode) {
     engine.script.skipMode = false;
@@ -134,7 +170,7 @@ void EngineWindow::OnRButtonDown(int, int) {
 }
 
 void EngineWindow::OnRButtonUp(int, int) {
-  if (engine.windowState.destroyed) return;
+  if (engine.windowState.destroyed || engine.backlog.open) return;
   if (engine.script.execState != ExecState::TextHidden) return;
   engine.window.SetMouseCapture(false);
   engine.script.execState = engine.script.savedExecState;
@@ -143,14 +179,49 @@ void EngineWindow::OnRButtonUp(int, int) {
 }
 
 void EngineWindow::OnKeyDown(int key) {
+  if (engine.backlog.open) {
+    if (key == kKeyEscape) CloseBacklog(engine);
+    if (key == kKeyPageUp) ScrollBacklog(engine, -1);
+    if (key == kKeyPageDown) ScrollBacklog(engine, 1);
+    return;
+  }
+  if (key == kKeyPageUp) OpenBacklog(engine);
   if (key == kKeyBackspace || key == kKeyEnter || key == kKeySpace) OnLButtonUp(0, 0);
+}
+
+void EngineWindow::OnMouseWheel(int notches) {
+  if (engine.windowState.destroyed || notches == 0) return;
+  if (engine.backlog.open) {
+    ScrollBacklog(engine, -notches);
+  } else if (notches > 0) {
+    OpenBacklog(engine);
+  }
 }
 
 void EngineWindow::OnCommand(int id) {
   if (engine.windowState.destroyed || !MenuHas(id)) return;
+  // A command acts on the game, so the game comes back into view first.
+  if (engine.backlog.open && id != kCmdFullScreen && id != kCmdVersion) CloseBacklog(engine);
+  PlayerSettings& settings = engine.host.Settings();
   switch (id) {
     case kCmdFullScreen:
       engine.ToggleFullScreen();
+      // The player's choice, kept for the next run; not full screen that twd3.def asked for.
+      if (constructed_) {
+        settings.fullScreen = engine.windowState.fullScreen != 0;
+        engine.host.SaveSettings();
+      }
+      break;
+    case kCmdAutoMode:
+      settings.autoMode = !settings.autoMode;
+      engine.reading.waitStartMs = engine.clock.NowMs();
+      break;
+    case kCmdSmoothText:
+      settings.smoothText = !settings.smoothText;
+      engine.host.SaveSettings();
+      break;
+    case kCmdBacklog:
+      OpenBacklog(engine);
       break;
     case kCmdVersion:
       engine.ShowBox(Message("Talewind 3 Version 2.32"));

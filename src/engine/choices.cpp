@@ -24,6 +24,7 @@ void ClearOptions(Engine& e) {
   e.text.textCol = 0;
   e.text.textRow = 0;
   e.text.windowDimmed = 0;
+  FinishBacklogPage(e.backlog);
   e.surfaces.textLayer.Fill(1, 1, 1);
   e.window.RequestRepaint();
 }

@@ -16,6 +16,7 @@
 #include "script/random.h"
 #include "script/script_state.h"
 #include "script/variables.h"
+#include "text/backlog.h"
 #include "text/text_state.h"
 
 namespace twd3 {
@@ -74,6 +75,8 @@ class Engine : public ScriptErrorSink {
   SaveState save;
   TextState text;
   CursorState cursor;
+  BacklogState backlog;
+  ReadingState reading;
   ChoiceState choices;
   SceneSurfaces surfaces;
   PictureState pictures;

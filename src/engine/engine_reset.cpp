@@ -38,6 +38,7 @@ void ResetEngine(Engine& e) {
   e.pictures.tintFilterOn = 0;
   ReadGlobalFlags(e);
   e.pictures.backgroundName.clear();
+  FinishBacklogPage(e.backlog);
   e.surfaces.textLayer.Fill(1, 1, 1);
   e.media.midiFileName.clear();
   e.surfaces.transparentRed = 255;

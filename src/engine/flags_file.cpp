@@ -1,6 +1,7 @@
 #include "engine/flags_file.h"
 
 #include "engine/engine.h"
+#include "engine/slots.h"
 
 namespace twd3 {
 
@@ -18,7 +19,9 @@ void WriteGlobalFlags(Engine& e) {
                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
     // The game goes on; the player should know the flags will not last.
     e.ShowBox(Message("global.savに書き込めません"));
+    return;
   }
+  TellWhereSavesGo(e);
 }
 
 }  // namespace twd3

@@ -19,6 +19,7 @@ bool NewRow(Engine& e) {
 }
 
 void ClearPage(Engine& e) {
+  FinishBacklogPage(e.backlog);
   e.surfaces.textLayer.Fill(1, 1, 1);
   CopyAll(e.surfaces.sceneSurface, e.surfaces.screenSurface);
   if (e.text.windowDimmed) ShowTextWindow(e);

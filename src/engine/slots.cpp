@@ -126,6 +126,7 @@ void RestoreMusic(Engine& e) {
 // Everything after the record has been read, in the order the screen and the music are rebuilt.
 void Rebuild(Engine& e, const SaveRecord& record) {
   SceneSurfaces& s = e.surfaces;
+  FinishBacklogPage(e.backlog);
   s.textLayer.Fill(1, 1, 1);
   ApplyRecord(e, record);
   for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], s.cursorPictures[i]);
@@ -148,6 +149,16 @@ void Rebuild(Engine& e, const SaveRecord& record) {
 
 }  // namespace
 
+void TellWhereSavesGo(Engine& e) {
+  std::optional<std::filesystem::path> dir = e.folder.TakeFallbackNotice();
+  if (!dir) return;
+  e.LoseFocus();
+  e.window.MessageBox(e.window.AppName(),
+                      "ゲームのフォルダに書き込めないため、セーブは次のフォルダに保存します。\n"
+                      "The game's folder cannot be written; saves are kept in:\n" +
+                          dir->string());
+}
+
 std::string SlotFileName(int32_t n) {
   return std::to_string(n) + ".sav";
 }
@@ -159,6 +170,7 @@ bool WriteSlot(Engine& e, int32_t n) {
   const std::string bytes = ToCrLf(e.save.saveRecord);
   if (e.folder.Write(name,
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
+    TellWhereSavesGo(e);
     return true;
   }
   e.ShowBox(FormatMessage("%sに書き込めません", name));

@@ -7,6 +7,10 @@ namespace twd3 {
 
 class Engine;
 
+// After a save: the first time in a run that it went to the fallback folder of a game folder that
+// cannot be written, the player is told where.
+void TellWhereSavesGo(Engine& e);
+
 // "%d.sav": the slot file of slot n.
 std::string SlotFileName(int32_t n);
 

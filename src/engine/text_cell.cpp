@@ -39,10 +39,13 @@ Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32
 void PaintCell(Engine& e, std::string_view cell, uint32_t colour, int64_t x, int64_t y,
                bool toWindow, GlyphPitch, bool bold) {
   const TextState& t = e.text;
-  const FontRequest request{t.fontFace, t.glyphHeight, t.glyphWidth / 2, t.fontWeight};
+  const FontRequest request{t.fontFace, t.glyphHeight, t.glyphWidth / 2, t.fontWeight,
+                            e.host.Settings().smoothText};
   const uint8_t first = static_cast<uint8_t>(cell.size() > 0 ? cell[0] : 0);
   const uint8_t second = static_cast<uint8_t>(cell.size() > 1 ? cell[1] : 0);
   const GlyphMask& mask = e.fonts.Cell(request, first, second);
+  RecordBacklogCell(e.backlog, request, x, y, static_cast<char>(first), static_cast<char>(second),
+                    colour);
   if (mask.Empty()) return;
   Strikes(e.surfaces.screenSurface, mask, t, colour, x, y, bold);
   Strikes(e.surfaces.textLayer, mask, t, colour, x, y, bold);

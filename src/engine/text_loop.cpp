@@ -16,7 +16,9 @@ namespace {
 
 // The pause after a glyph, measured from the start of its step.
 void GlyphPause(Engine& e, uint32_t stepStart) {
-  if (e.script.skipMode || e.text.glyphDelay <= 0 || e.window.ShiftHeld()) return;
+  if (e.script.skipMode || e.text.glyphDelay <= 0 || e.window.ShiftHeld() || e.window.CtrlHeld()) {
+    return;
+  }
   const uint32_t elapsed = e.clock.NowMs() - stepStart;
   const uint32_t delay = static_cast<uint32_t>(e.text.glyphDelay);
   if (elapsed < delay) e.clock.Sleep(delay - elapsed);
@@ -93,6 +95,7 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
   std::string digits = FormatNumberWide(value, width);
   for (size_t i = 0; i < digits.size(); i += 2) {
     if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::End;
+    ++e.reading.glyphsSinceWait;
     GlyphPause(e, stepStart);
   }
   return Flow::Continue;
@@ -162,12 +165,14 @@ Flow RunText(Engine& e) {
       case '@':
         e.script.inputReady = true;
         e.script.execState = ExecState::ClickWait;
+        e.reading.waitStartMs = e.clock.NowMs();
         ShowWaitCursor(e, 0);
         lx.Advance();
         return Flow::End;
       case '\\':
         e.script.inputReady = true;
         e.script.execState = ExecState::PageWait;
+        e.reading.waitStartMs = e.clock.NowMs();
         ShowWaitCursor(e, 1);
         lx.Advance();
         if (lx.Peek() == '\n') lx.Advance();
@@ -181,6 +186,7 @@ Flow RunText(Engine& e) {
           lx.Advance();
         }
         if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::End;
+        ++e.reading.glyphsSinceWait;
         GlyphPause(e, stepStart);
         break;
       }

@@ -319,10 +319,14 @@ struct FontLibrary::Impl {
       if (index == 0) return font.halfWidth;
     }
     FT_Face face = sized->face.get();
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return font.halfWidth;
+    const bool smooth = font.request.smooth;
+    if (FT_Load_Glyph(face, index, smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO) != 0) {
+      return font.halfWidth;
+    }
     FT_GlyphSlot slot = face->glyph;
     int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) {
       return advance;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -344,16 +348,40 @@ struct FontLibrary::Impl {
       uint8_t* out = piece.bits.data() + static_cast<size_t>(y) * piece.width;
       int lastInk = INT_MIN / 2;
       for (int x = 0; x < piece.width; ++x) {
+        uint8_t coverage = 0;
         if (x < static_cast<int>(bitmap.width)) {
           bool ink = false;
           if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
             ink = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            coverage = ink ? 255 : 0;
           } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             ink = row[x] > (bitmap.num_grays - 1) / 2;
+            coverage =
+                static_cast<uint8_t>(bitmap.num_grays > 1 ? row[x] * 255 / (bitmap.num_grays - 1)
+                                     : row[x]             ? 255
+                                                          : 0);
           }
           if (ink) lastInk = x;
         }
-        out[x] = x - lastInk <= overstrike ? 1 : 0;
+        if (!smooth) {
+          out[x] = x - lastInk <= overstrike ? 1 : 0;
+          continue;
+        }
+        // The overstrike of a smooth glyph: the strongest coverage of the pixels it spreads over.
+        uint8_t strongest = coverage;
+        for (int k = 1; k <= overstrike && x - k >= 0; ++k) {
+          if (x - k < static_cast<int>(bitmap.width)) {
+            const int from = x - k;
+            uint8_t c = 0;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+              c = ((row[from >> 3] >> (7 - (from & 7))) & 1) ? 255 : 0;
+            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1) {
+              c = static_cast<uint8_t>(row[from] * 255 / (bitmap.num_grays - 1));
+            }
+            strongest = std::max(strongest, c);
+          }
+        }
+        out[x] = strongest;
       }
     }
     if (piece.width > 0 && piece.height > 0) pieces.push_back(std::move(piece));
@@ -388,13 +416,16 @@ struct FontLibrary::Impl {
     mask.top = top;
     mask.width = right - left;
     mask.height = bottom - top;
+    mask.smooth = font.request.smooth;
     mask.bits.assign(static_cast<size_t>(mask.width) * mask.height, 0);
     for (const Piece& p : pieces) {
       for (int y = 0; y < p.height; ++y) {
         const uint8_t* in = p.bits.data() + static_cast<size_t>(y) * p.width;
         for (int x = 0; x < p.width; ++x) {
           if (in[x]) {
-            mask.bits[static_cast<size_t>(p.top + y - top) * mask.width + (p.left + x - left)] = 1;
+            uint8_t& out =
+                mask.bits[static_cast<size_t>(p.top + y - top) * mask.width + (p.left + x - left)];
+            out = mask.smooth ? std::max(out, in[x]) : 1;
           }
         }
       }

@@ -9,13 +9,15 @@
 namespace twd3 {
 
 // The pixels one text cell covers. Rows run top-down; every byte is 0 (untouched) or 1 (ink), so a
-// glyph painted from it never leaves a blended fringe. `left` and `top` place the mask's first
-// pixel relative to the top-left corner of the cell.
+// glyph painted from it never leaves a blended fringe; a smooth mask holds each pixel's coverage,
+// 0 to 255, instead. `left` and `top` place the mask's first pixel relative to the top-left
+// corner of the cell.
 struct GlyphMask {
   int width = 0;
   int height = 0;
   int left = 0;
   int top = 0;
+  bool smooth = false;
   std::vector<uint8_t> bits;
 
   bool Empty() const { return width <= 0 || height <= 0; }
@@ -36,6 +38,8 @@ struct FontRequest {
   // 0..1000; up to 550 draws the regular style, above it the bold one (emboldened when the face
   // has none).
   int weight = 700;
+  // Anti-aliased coverage masks instead of the two-level ones.
+  bool smooth = false;
 
   bool operator==(const FontRequest&) const = default;
 };

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+#include "platform/user_dirs.h"
+
 namespace twd3 {
 namespace fs = std::filesystem;
 
@@ -43,9 +46,51 @@ GameFolder::~GameFolder() {
   if (tempLock_ >= 0) close(tempLock_);
 }
 
+bool GameFolder::FallbackActive() const {
+  if (fallback_.empty()) return false;
+  if (!rootWritable_)
+    rootWritable_ = writableProbe_ ? writableProbe_(root_) : FolderWritable(root_);
+  return !*rootWritable_;
+}
+
+void GameFolder::SetWriteFallback(fs::path dir) {
+  fallback_ = std::move(dir);
+}
+
+void GameFolder::SetWritableProbe(std::function<bool(const fs::path&)> probe) {
+  writableProbe_ = std::move(probe);
+  rootWritable_.reset();
+}
+
+fs::path GameFolder::DefaultWriteFallback(const fs::path& root, std::string_view captionUtf8) {
+  const fs::path data = DataHome();
+  if (data.empty()) return {};
+  std::string name = SanitiseFileName(root.filename().string());
+  const std::string caption = SanitiseFileName(captionUtf8);
+  if (!caption.empty() && caption != name) name += name.empty() ? caption : "-" + caption;
+  if (name.empty()) name = "game";
+  return data / "twd3" / name;
+}
+
+std::optional<fs::path> GameFolder::TakeFallbackNotice() {
+  if (!noticePending_ || noticeGiven_) return std::nullopt;
+  noticeGiven_ = true;
+  noticePending_ = false;
+  return fallback_;
+}
+
 std::optional<fs::path> GameFolder::Map(std::string_view name) const {
+  if (FallbackActive()) {
+    std::optional<fs::path> kept = MapIn(fallback_, name);
+    std::error_code ec;
+    if (kept && fs::exists(*kept, ec)) return kept;
+  }
+  return MapIn(root_, name);
+}
+
+std::optional<fs::path> GameFolder::MapIn(const fs::path& base, std::string_view name) {
   if (name.empty()) return std::nullopt;
-  fs::path current = root_;
+  fs::path current = base;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("\\/", start);
@@ -150,60 +195,18 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
   return got;
 }
 
-namespace {
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Makes a rename durable; a file system that cannot flush folders says EINVAL and keeps it anyway.
-bool SyncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
-}
-
-// A name no other writer (of this or another process) uses at the same time.
-int CreateUnique(const fs::path& dir, const std::string& base, fs::path& made) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    made = dir / ("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
-                  ".tmp");
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-}  // namespace
-
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
+  if (FallbackActive()) {
+    std::error_code ec;
+    fs::create_directories(fallback_, ec);
+    auto path = MapIn(fallback_, name);
+    if (!path || !WriteFileAtomically(*path, bytes)) return false;
+    noticePending_ = true;
+    return true;
+  }
   auto path = Map(name);
   if (!path) return false;
-  const fs::path dir = path->parent_path();
-  fs::path temp;
-  const int fd = CreateUnique(dir, path->filename().string(), temp);
-  if (fd < 0) return false;
-  // The new file keeps the old one's permissions.
-  struct stat old;
-  if (::stat(path->c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path->c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return SyncFolder(dir);
+  return WriteFileAtomically(*path, bytes);
 }
 
 bool GameFolder::Readable(std::string_view name) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,19 @@ class GameFolder {
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
 
+  // Where the game's own files go when its folder cannot be written (a CD, /usr/share/games):
+  // `dir` then takes every file written, and every name is looked up there first, so saves made
+  // in an earlier run come back. Whether the folder can be written is found out once, by trying.
+  void SetWriteFallback(std::filesystem::path dir);
+  // $XDG_DATA_HOME/twd3/<game> (or ~/.local/share/twd3/<game>), the game named by its folder and
+  // its caption, both made safe as a file name; empty when no home is known.
+  static std::filesystem::path DefaultWriteFallback(const std::filesystem::path& root,
+                                                    std::string_view captionUtf8);
+  // For tests, which may run where permissions deny nothing: says whether a folder is writable.
+  void SetWritableProbe(std::function<bool(const std::filesystem::path&)> probe);
+  // The fallback folder, the first time a file went there (once per run); then nothing.
+  std::optional<std::filesystem::path> TakeFallbackNotice();
+
   // A private folder for temporary files, made on first use and removed with this object. It is
   // locked while this object lives, so that a later run can tell it was left behind by a crash.
   const std::filesystem::path& TempDir();
@@ -56,6 +70,15 @@ class GameFolder {
  private:
   // The path `name` would have inside the folder, matched case-insensitively as far as it exists.
   std::optional<std::filesystem::path> Map(std::string_view name) const;
+  static std::optional<std::filesystem::path> MapIn(const std::filesystem::path& base,
+                                                    std::string_view name);
+  bool FallbackActive() const;
+
+  std::filesystem::path fallback_;
+  std::function<bool(const std::filesystem::path&)> writableProbe_;
+  mutable std::optional<bool> rootWritable_;
+  mutable bool noticePending_ = false;
+  bool noticeGiven_ = false;
 
   std::filesystem::path root_;
   std::filesystem::path temp_;

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/game_folder.h"
 #include "platform/media_device.h"
+#include "platform/player_settings.h"
 #include "platform/window.h"
 
 namespace twd3 {
@@ -22,6 +23,11 @@ class Host {
 
   // The system-wide single-instance lock; false when another copy holds it.
   virtual bool AcquireInstanceLock() = 0;
+
+  // The player's settings. The window keeps them in settings.ini once SaveSettings is called;
+  // the headless runner takes them from its command line and keeps nothing.
+  virtual PlayerSettings& Settings() = 0;
+  virtual void SaveSettings() {}
 };
 
 }  // namespace twd3

@@ -16,6 +16,10 @@ enum MenuCommand : int {
   kCmdSave = 40035,
   kCmdRestart = 40036,
   kCmdSkip = 40037,
+  // The player's own additions to the menu.
+  kCmdAutoMode = 40038,
+  kCmdSmoothText = 40039,
+  kCmdBacklog = 40040,
 };
 
 // Virtual-key codes the engine reacts to.
@@ -49,6 +53,8 @@ class HostEvents {
   // The close box, a posted close request or the Exit command.
   virtual void OnClose() = 0;
   virtual void OnKillFocus() = 0;
+  // The mouse wheel: positive notches away from the player (up), negative towards.
+  virtual void OnMouseWheel(int notches) { (void)notches; }
 };
 
 // The menu bar as the engine wants it. `withFilePopup` false drops the "ファイル" popup (load and
@@ -88,6 +94,7 @@ class HostWindow {
   // Destroys the window; the message loop ends once the current handler returns.
   virtual void DestroyWindow() = 0;
   virtual bool ShiftHeld() = 0;
+  virtual bool CtrlHeld() { return false; }
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;

@@ -37,6 +37,21 @@ RgbColour ColourToRgb(uint32_t value) {
                    static_cast<uint8_t>(value >> 16)};
 }
 
+namespace {
+
+// Coverage `a` of 255: the ink over what the pixel holds, rounded.
+void BlendPixel(uint8_t* bgr, RgbColour ink, uint8_t a) {
+  auto mix = [a](uint8_t under, uint8_t over) {
+    const int v = under * (255 - a) + over * a;
+    return static_cast<uint8_t>((v + 127) / 255);
+  };
+  bgr[0] = mix(bgr[0], ink.blue);
+  bgr[1] = mix(bgr[1], ink.green);
+  bgr[2] = mix(bgr[2], ink.red);
+}
+
+}  // namespace
+
 Rect PaintGlyph(PixelView target, const GlyphMask& mask, int x, int y, RgbColour colour) {
   if (!target.data || target.Empty() || mask.Empty()) return Rect{};
   // In 64 bits: a scenario may place a cell anywhere an int reaches.
@@ -51,6 +66,12 @@ Rect PaintGlyph(PixelView target, const GlyphMask& mask, int x, int y, RgbColour
   for (int64_t py = y0; py < y1; ++py) {
     const uint8_t* in = mask.bits.data() + (py - top) * mask.width + (x0 - left);
     uint8_t* out = target.data + (target.height - 1 - py) * target.stride + x0 * 3;
+    if (mask.smooth) {
+      for (int64_t px = x0; px < x1; ++px, ++in, out += 3) {
+        if (*in) BlendPixel(out, colour, *in);
+      }
+      continue;
+    }
     for (int64_t px = x0; px < x1; ++px, ++in, out += 3) {
       if (*in) {
         out[0] = colour.blue;

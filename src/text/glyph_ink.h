@@ -24,9 +24,9 @@ extern const RgbColour kDefaultPalette[kDefaultPaletteSize];
 // in the low byte (the high byte is ignored).
 RgbColour ColourToRgb(uint32_t value);
 
-// Sets every inked pixel of `mask` to `colour`, the cell's top-left corner at (x, y); the rest of
-// the target is untouched and the glyph is clipped to the picture. Works on surfaces and on the
-// window's client area alike. Returns the rectangle written to (empty when nothing was), e.g. for
+// Sets every inked pixel of `mask` to `colour` (a smooth mask blends it in by coverage), the
+// cell's top-left corner at (x, y); the rest of the target is untouched and the glyph is clipped
+// to the picture. Works on surfaces and on the window's client area alike. Returns the rectangle written to (empty when nothing was), e.g. for
 // the part of the window to show.
 Rect PaintGlyph(PixelView target, const GlyphMask& mask, int x, int y, RgbColour colour);
 

@@ -105,6 +105,7 @@ struct Recorder : HostEvents {
     if (onClose) onClose();
   }
   void OnKillFocus() override {}
+  void OnMouseWheel(int notches) override { log.push_back("wheel " + std::to_string(notches)); }
 
   void Add(const char* what, int x, int y) {
     log.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -204,12 +205,34 @@ TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
   PushKey(SDLK_ESCAPE);
   PushKey(SDLK_a);
   PushKey(SDLK_7);
-  PushKey(SDLK_RETURN, false, KMOD_LALT);  // the window system's
-  PushKey(SDLK_F1);                        // not a key the engine knows
+  PushKey(SDLK_RETURN, false, KMOD_LALT);  // full screen, as F11
+  PushKey(SDLK_F11);
+  PushKey(SDLK_F11, true);  // held, it does not flicker
+  PushKey(SDLK_PAGEUP);
+  PushKey(SDLK_PAGEDOWN);
+  PushKey(SDLK_TAB, false, KMOD_LALT);  // the window system's
+  PushKey(SDLK_F1);                     // not a key the engine knows
   EndAfterTheQueue(app);
   host_->Run(app);
   EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
-                                 "key 65", "key 55", "timer 1"}));
+                                 "key 65", "key 55", "command 40001", "command 40001", "key 33",
+                                 "key 34", "timer 1"}));
+}
+
+TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL}, {-2, SDL_MOUSEWHEEL_NORMAL},
+                              {1, SDL_MOUSEWHEEL_FLIPPED}, {0, SDL_MOUSEWHEEL_NORMAL}}) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    Push(e);
+  }
+  EndAfterTheQueue(app);
+  host_->Run(app);
+  EXPECT_EQ(app.Events(), (Lines{"wheel 1", "wheel -2", "wheel -1", "timer 1"}));
 }
 
 TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {

@@ -57,6 +57,8 @@ open(sys.argv[1], 'wb').write(cur + dib)
 PY
 # A lock folder of our own, so a copy of the program running on this machine does not interfere.
 export XDG_RUNTIME_DIR=$work
+# Settings and saves of this run alone, never the player's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 pids=()
 
 cleanup() {
@@ -198,6 +200,12 @@ expect_rows second-line lit lit
 step "click: the page turns, END starts the game again"
 xdotool click 1
 expect_rows restarted lit dark
+
+step "Page Up: the page before, both lines, over the darkened scene; Escape returns"
+xdotool key Prior
+expect_rows backlog lit lit
+xdotool key Escape
+expect_rows backlog-closed lit dark
 
 step "Space answers the click wait"
 xdotool key space

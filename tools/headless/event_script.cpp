@@ -114,6 +114,12 @@ std::optional<Event> ParseEvent(std::string_view line) {
   } else if (verb == "media-end" && n == 2) {
     event.kind = K::kMediaEnd;
     event.word = words[1];
+  } else if (verb == "wheel" && n == 2 && (words[1] == "up" || words[1] == "down")) {
+    event.kind = K::kWheel;
+    event.number = words[1] == "up" ? 1 : -1;
+  } else if (verb == "ctrl" && n == 2 && (words[1] == "down" || words[1] == "up")) {
+    event.kind = K::kCtrl;
+    event.on = words[1] == "down";
   } else {
     return std::nullopt;
   }

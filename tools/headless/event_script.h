@@ -28,13 +28,15 @@ struct Event {
     kState,
     kScreenshot,
     kMediaEnd,
+    kWheel,
+    kCtrl,
   };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
   ExecState state{};  // until
   int x = 0, y = 0;   // move, click
-  int number = 0;     // key code, menu ID
-  bool on = false;    // shift down, answer yes
+  int number = 0;     // key code, menu ID, wheel notches (up positive)
+  bool on = false;    // shift or ctrl down, answer yes
   std::string word;   // menu ID as written, screenshot file, media name
 };
 

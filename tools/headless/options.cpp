@@ -38,6 +38,18 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.seed = static_cast<uint32_t>(*seed);
     } else if (arg == "--single-instance") {
       options.singleInstance = true;
+    } else if (arg == "--smooth-text") {
+      options.settings.smoothText = true;
+    } else if (arg == "--auto") {
+      options.settings.autoMode = true;
+    } else if (arg == "--auto-speed") {
+      auto v = value();
+      auto speed = v ? ParseNumber(*v) : std::nullopt;
+      if (!speed || *speed < PlayerSettings::kMinAutoSpeed ||
+          *speed > PlayerSettings::kMaxAutoSpeed) {
+        return std::nullopt;
+      }
+      options.settings.autoSpeed = static_cast<int>(*speed);
     } else if (arg.starts_with("--") || options.gameDir) {
       return std::nullopt;
     } else {

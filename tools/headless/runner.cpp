@@ -107,6 +107,12 @@ class Runner {
       case K::kMediaEnd:
         host_.EndMedia(event->word);
         break;
+      case K::kWheel:
+        Deliver([&] { app_.OnMouseWheel(event->number); });
+        break;
+      case K::kCtrl:
+        host_.SetCtrl(event->on);
+        break;
     }
     return true;
   }
@@ -168,6 +174,7 @@ int RunHeadless(int argc, char** argv) {
   HeadlessHost::Options options;
   options.seed = parsed->seed;
   options.singleInstance = parsed->singleInstance;
+  options.settings = parsed->settings;
   const uint64_t limitMs = parsed->limitMs;
   const std::string& eventsPath = parsed->eventsPath;
   const std::string& mediaLogPath = parsed->mediaLogPath;

@@ -16,6 +16,7 @@ namespace {
 
 // The page's text goes, the position returns to the first cell and the screen holds the bare scene.
 void BlankPage(Engine& e) {
+  FinishBacklogPage(e.backlog);
   e.surfaces.textLayer.Fill(1, 1, 1);
   e.text.textCol = 0;
   e.text.textRow = 0;

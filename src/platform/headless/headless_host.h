@@ -29,6 +29,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
     uint32_t seed = 0;
     bool singleInstance = false;
     std::filesystem::path lockPath = InstanceLock::DefaultPath();
+    PlayerSettings settings;
   };
 
   explicit HeadlessHost(Options options);
@@ -49,6 +50,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
 
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   void SetShift(bool held) { shift_ = held; }
+  void SetCtrl(bool held) { ctrl_ = held; }
   void EndMedia(const std::string& name) { media_.EndMedia(name); }
   HeadlessMedia& HeadlessDevice() { return media_; }
   bool FullScreen() const { return fullScreen_; }
@@ -65,6 +67,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   GameFolder& Folder() override { return folder_; }
   MediaDevice& Media() override { return media_; }
   bool AcquireInstanceLock() override;
+  PlayerSettings& Settings() override { return options_.settings; }
 
   void Print(const std::string& line);
 
@@ -94,6 +97,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void SetMouseCapture(bool) override {}
   void DestroyWindow() override { destroyed_ = true; }
   bool ShiftHeld() override { return shift_; }
+  bool CtrlHeld() override { return ctrl_; }
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -121,6 +125,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   bool menuAttached_ = true;
   bool fullScreen_ = false;
   bool shift_ = false;
+  bool ctrl_ = false;
   bool destroyed_ = false;
 };
 

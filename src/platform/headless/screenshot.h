@@ -1,14 +1,4 @@
 #pragma once
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/frame.h"
-
-namespace twd3 {
-
-// Writes the client area as a 24-bit BMP (".bmp") or an RGB PNG (any other name). When the file
-// cannot be written, returns why and leaves no partly written file behind.
-std::error_code WriteScreenshot(const ClientFrame& frame, const std::filesystem::path& path);
-
-}  // namespace twd3
+// The runner's screenshots are written by the code the window's screenshot key uses too.
+#include "platform/screenshot.h"

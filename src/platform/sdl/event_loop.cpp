@@ -25,6 +25,10 @@ int VirtualKey(const SDL_Keysym& key) {
       return kKeySpace;
     case SDLK_ESCAPE:
       return kKeyEscape;
+    case SDLK_PAGEUP:
+      return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+      return kKeyPageDown;
     default:
       break;
   }
@@ -243,7 +247,26 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       idlePending_ = true;
       break;
     }
+    case SDL_KEYUP:
+      ui_->Key(e.key.keysym.scancode, false);
+      if (ui_->TakesKeys()) uiFrames_ = std::max(uiFrames_, 3);
+      break;
+    case SDL_MOUSEWHEEL: {
+      // A wheel over an open menu or a box is theirs.
+      if (!dialogs_.empty() || ui_->PopupOpen()) break;
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches == 0) break;
+      app.OnMouseWheel(notches);
+      idlePending_ = true;
+      break;
+    }
     case SDL_KEYDOWN: {
+      if (HandleHostKey(e)) break;
+      if (ui_->TakesKeys()) {
+        ui_->Key(e.key.keysym.scancode, true);
+        uiFrames_ = std::max(uiFrames_, 3);
+        break;
+      }
       // Alt combinations belong to the window system, as they never reach a window's key handler.
       if ((e.key.keysym.mod & KMOD_ALT) != 0) break;
       int key = VirtualKey(e.key.keysym);
@@ -260,6 +283,27 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+bool SdlHost::HandleHostKey(const SDL_Event& e) {
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  if ((alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) || k == SDLK_F11) {
+    if (e.key.repeat == 0) PostCommand(kCmdFullScreen);
+    return true;
+  }
+  if (k == SDLK_F10) {
+    if (e.key.repeat == 0 && engineWindow_ && menuAttached_) {
+      ui_->OpenMenuFromKeyboard();
+      uiFrames_ = std::max(uiFrames_, 3);
+    }
+    return true;
+  }
+  if (k == SDLK_F12) {
+    if (e.key.repeat == 0) SaveScreenshot();
+    return true;
+  }
+  return false;
 }
 
 void SdlHost::RunIdle() {

@@ -30,6 +30,18 @@ WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScr
   return out;
 }
 
+int FittingScale(int usableW, int usableH, int barHeight) {
+  // What a window manager's title bar and borders usually take.
+  constexpr int kFrameW = 16;
+  constexpr int kFrameH = 40;
+  int scale = 1;
+  while (scale < 8 && ClientFrame::kWidth * (scale + 1) + kFrameW <= usableW &&
+         ClientFrame::kHeight * (scale + 1) + barHeight + kFrameH <= usableH) {
+    ++scale;
+  }
+  return scale;
+}
+
 ClientPoint WindowToClient(const PixelRect& picture, int wx, int wy) {
   auto map = [](int v, int origin, int extent, int size) {
     if (extent <= 0) return 0;

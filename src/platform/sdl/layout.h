@@ -21,6 +21,10 @@ struct WindowLayout {
 WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
                            bool menuShown);
 
+// The largest whole zoom (at least 1) at which the picture, with a menu bar of `barHeight` above it
+// and room for a window frame, fits a usable screen area of `usableW` x `usableH`.
+int FittingScale(int usableW, int usableH, int barHeight);
+
 struct ClientPoint {
   int x;
   int y;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/start_clock.h"
 #include "platform/sdl/ui.h"
 
 namespace twd3 {
@@ -23,6 +24,7 @@ void SdlHost::MarkDirty(const Rect& area) {
 
 void SdlHost::ShowClient(const Rect& area) {
   MarkDirty(area);
+  gameShown_ = true;
   if (engineWindow_) PresentSoon();
 }
 
@@ -86,7 +88,7 @@ void SdlHost::Present() {
     // A lone box measures itself on a canvas larger than any box, then the window follows it.
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
-  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_);
+  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (!engineWindow_) SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
@@ -102,6 +104,10 @@ void SdlHost::Present() {
   }
   ui_->EndFrame(renderer_);
   SDL_RenderPresent(renderer_);
+  if (reportStart_ && engineWindow_ && gameShown_ && !firstFrameTold_) {
+    firstFrameTold_ = true;
+    std::fprintf(stderr, "first frame %ld ms after the start\n", MsSinceProcessStart());
+  }
 
   for (int id : menuCommands_) PostCommand(id);
   menuCommands_.clear();

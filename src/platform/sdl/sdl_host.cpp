@@ -10,6 +10,8 @@
 #include "platform/cursor_file.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
+#include "platform/sdl/window_manager.h"
+#include "platform/settings_file.h"
 
 namespace twd3 {
 namespace {
@@ -66,8 +68,11 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir)), media_(folder_.Root(), &SdlHost::WriteLogLine), options_(options) {
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
-  options_.scale = std::clamp(options_.scale, 1, 8);
+  options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
+  reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;
+  keptSmoothText_ = options_.settings.smoothText;
+  if (options_.smoothTextForRun) options_.settings.smoothText = true;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
   if (!ui_->HasJapaneseFont()) {
@@ -90,10 +95,12 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
   int w = 400, h = 120;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (engineWindow) {
-    w = ClientFrame::kWidth * options_.scale;
-    h = ClientFrame::kHeight * options_.scale + (menuAttached_ ? ui_->BarHeight() : 0);
+    w = ClientFrame::kWidth * WindowScale();
+    h = ClientFrame::kHeight * WindowScale() + (menuAttached_ ? ui_->BarHeight() : 0);
     x = kClientScreenX;
     y = std::max(0, kClientScreenY - (menuAttached_ ? ui_->BarHeight() : 0));
+    // An enlarged window would run off the screen from that corner.
+    if (WindowScale() > 1) x = y = SDL_WINDOWPOS_CENTERED;
   }
   window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
@@ -101,7 +108,10 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     return false;
   }
   bool chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  renderer_ = SDL_CreateRenderer(window_, -1, chosenDriver ? 0 : SDL_RENDERER_ACCELERATED);
+  // Probing OpenGL on a display without direct rendering would load its driver for nothing.
+  if (chosenDriver || DirectRenderingOffered(window_)) {
+    renderer_ = SDL_CreateRenderer(window_, -1, chosenDriver ? 0 : SDL_RENDERER_ACCELERATED);
+  }
   if (renderer_ != nullptr && !chosenDriver && RasterizesInSoftware(renderer_)) {
     // OpenGL drawn by the CPU costs far more than SDL's own software path; start over with a
     // fresh window, as the first renderer turned it into an OpenGL window.
@@ -172,9 +182,13 @@ void SdlHost::CloseWindow() {
 void SdlHost::ApplyWindowGeometry(bool move) {
   if (window_ == nullptr || !engineWindow_ || fullScreen_) return;
   int bar = menuAttached_ ? ui_->BarHeight() : 0;
-  SDL_SetWindowSize(window_, ClientFrame::kWidth * options_.scale,
-                    ClientFrame::kHeight * options_.scale + bar);
-  if (move) SDL_SetWindowPosition(window_, kClientScreenX, std::max(0, kClientScreenY - bar));
+  SDL_SetWindowSize(window_, ClientFrame::kWidth * WindowScale(),
+                    ClientFrame::kHeight * WindowScale() + bar);
+  if (move && WindowScale() > 1) {
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else if (move) {
+    SDL_SetWindowPosition(window_, kClientScreenX, std::max(0, kClientScreenY - bar));
+  }
 }
 
 void SdlHost::LoadCursors() {
@@ -240,10 +254,24 @@ void SdlHost::SetFullScreen(bool on) {
   if (on == fullScreen_) return;
   fullScreen_ = on;
   if (window_ == nullptr || !engineWindow_) return;
-  if (on) {
+  SDL_Rect screen{0, 0, 0, 0};
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (on && !WindowManagerRunning(window_) && SDL_GetDisplayBounds(display, &screen) == 0) {
+    // Without a window manager nobody would grant the request: cover the screen ourselves.
+    ownFullScreen_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else if (on) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
-    SDL_SetWindowFullscreen(window_, 0);
+    if (ownFullScreen_) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    ownFullScreen_ = false;
     ApplyWindowGeometry(true);
   }
   MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
@@ -259,6 +287,34 @@ void SdlHost::DestroyWindow() {
   windowOpen_ = false;
   fullScreen_ = false;
   if (engineWindow_) CloseWindow();
+}
+
+bool SdlHost::CtrlHeld() {
+  SDL_PumpEvents();
+  return (SDL_GetModState() & KMOD_CTRL) != 0;
+}
+
+void SdlHost::SaveSettings() {
+  if (options_.settingsPath.empty()) return;
+  PlayerSettings kept = options_.settings;
+  // Auto mode is for this reading only, and so is smooth text that the command line asked for,
+  // unless the player has turned it off since.
+  kept.autoMode = false;
+  if (options_.smoothTextForRun && kept.smoothText) kept.smoothText = keptSmoothText_;
+  if (!SaveSettingsFile(options_.settingsPath, kept)) {
+    WriteLogLine("twd3: cannot write " + options_.settingsPath.string());
+  }
+}
+
+int SdlHost::WindowScale() const {
+  int bar = ui_ != nullptr ? ui_->BarHeight() : 0;
+  SDL_Rect usable{0, 0, 0, 0};
+  int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    return std::max(options_.scale, 1);
+  }
+  int fits = FittingScale(usable.w, usable.h, bar);
+  return options_.scale == 0 ? fits : std::min(options_.scale, fits);
 }
 
 bool SdlHost::ShiftHeld() {

@@ -30,7 +30,10 @@ struct Dialog;
 class SdlHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
-    int scale = 1;  // whole-number zoom of the window-mode picture
+    int scale = 1;  // whole-number zoom of the window-mode picture; 0: the largest that fits
+    PlayerSettings settings;
+    std::filesystem::path settingsPath;  // where SaveSettings keeps them; empty: nowhere
+    bool smoothTextForRun = false;       // --smooth-text: on for this run, not kept
   };
 
   // Starts SDL's video; nullptr with a reason when there is no display to work with.
@@ -48,6 +51,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   GameFolder& Folder() override { return folder_; }
   MediaDevice& Media() override { return media_; }
   bool AcquireInstanceLock() override;
+  PlayerSettings& Settings() override { return options_.settings; }
+  void SaveSettings() override;
 
   uint32_t NowMs() override;
   uint32_t RandomSeed() override;
@@ -69,6 +74,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void SetMouseCapture(bool on) override;
   void DestroyWindow() override;
   bool ShiftHeld() override;
+  bool CtrlHeld() override;
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -103,6 +109,11 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void Wait();
   void RunIdle();
   void HandleEvent(const SDL_Event& e);
+  // The window's own keys (full screen, the menu, the screenshot); true when the key was one.
+  bool HandleHostKey(const SDL_Event& e);
+  void SaveScreenshot();
+  // The window-mode zoom: the one asked for, held to what fits the usable screen.
+  int WindowScale() const;
   void HandleDialogEvent(const SDL_Event& e);
   // Window events and lost renderer contents, for both loops; under a box the engine hears none.
   void HandleWindowEvent(const SDL_Event& e, bool underBox);
@@ -129,9 +140,15 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool windowOpen_ = false;    // the engine's window exists
   bool boxWindowShown_ = false;
   bool fullScreen_ = false;
+  bool ownFullScreen_ = false;
+  bool keptSmoothText_ = false;  // smooth text as settings.ini had it  // full screen made by hand,
+                                 // as no window manager would
   bool menuAttached_ = true;
   bool captured_ = false;
-  bool debug_ = false;  // TWD3_SDL_DEBUG: trace the window's state on standard error
+  bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
+  bool reportStart_ = false;     // TWD3_REPORT_START: say when the first picture was on the screen
+  bool gameShown_ = false;       // the engine has put its picture in the client area
+  bool firstFrameTold_ = false;  // the trace has said when that picture reached the screen
   MenuModel menu_;
   std::string caption_;
 

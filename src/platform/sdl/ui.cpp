@@ -104,6 +104,15 @@ Ui::Ui() {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   io.BackendPlatformName = "twd3_sdl";
+  // The menu can be walked with the keyboard once F10 has opened it.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
 
   ImGui::StyleColorsLight();
   ImGuiStyle& style = ImGui::GetStyle();
@@ -123,7 +132,9 @@ Ui::Ui() {
   fontPath_ = FindJapaneseFont();
   fontData_ = ReadFontFile(fontPath_);
   if (fontData_.empty()) fontPath_.clear();
-  NeedText("ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ");
+  NeedText(
+      "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
+      "設定オートモード文字をなめらかにバックログ");
   BuildFonts();
 }
 
@@ -142,7 +153,9 @@ void Ui::BuildFonts() {
     io.Fonts->AddFontDefault(&config);
   } else {
     ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    // Only the glyphs the menu and the boxes use (NeedText): a whole Japanese range would cost
+    // a large atlas and a long start.
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
     for (uint16_t c : extraGlyphs_) builder.AddChar(c);
     ImVector<ImWchar> built;
     builder.BuildRanges(&built);
@@ -202,6 +215,18 @@ void Ui::MouseMoved(int x, int y) {
   mouseY_ = static_cast<float>(y);
 }
 
+void Ui::Key(int scancode, bool down) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  // Enter chooses an entry as Space does.
+  if (scancode == SDL_SCANCODE_KP_ENTER || scancode == SDL_SCANCODE_RETURN) {
+    scancode = SDL_SCANCODE_SPACE;
+  }
+  if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
+    io.KeysDown[scancode] = down;
+  }
+}
+
 void Ui::MouseLeft() {
   mouseX_ = mouseY_ = -1e30f;
 }
@@ -235,11 +260,18 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::NewFrame();
 }
 
-void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
+void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
+                 const PlayerSettings* settings) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
   if (!open) return;
+  if (openFromKeyboard_) {
+    openFromKeyboard_ = false;
+    // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
+    ImGui::OpenPopup(menu.withFilePopup ? "ファイル" : "設定");
+    ImGui::GetIO().NavVisible = true;
+  }
   if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
     if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
     if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
@@ -250,6 +282,15 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands) {
   if (ImGui::MenuItem("最初から")) commands.push_back(kCmdRestart);
   if (ImGui::MenuItem("バージョン情報")) commands.push_back(kCmdVersion);
   if (ImGui::MenuItem("終了")) commands.push_back(kCmdExit);
+  if (settings != nullptr && ImGui::BeginMenu("設定")) {
+    if (ImGui::MenuItem("オートモード", nullptr, settings->autoMode))
+      commands.push_back(kCmdAutoMode);
+    if (ImGui::MenuItem("文字をなめらかに", nullptr, settings->smoothText)) {
+      commands.push_back(kCmdSmoothText);
+    }
+    if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
+    ImGui::EndMenu();
+  }
   ImGui::EndMainMenuBar();
 }
 

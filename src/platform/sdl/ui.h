@@ -47,13 +47,21 @@ class Ui {
   void MouseButton(int index, bool down);  // 0 left, 1 right
   // A control popup (a menu) is open, as of the last frame.
   bool PopupOpen() const { return popupOpen_; }
+  // F10: the menu bar's first popup opens, to be walked with the arrows, Enter or Space, Escape.
+  void OpenMenuFromKeyboard() { openFromKeyboard_ = true; }
+  // Whether keys belong to the menu: it is open, or about to open from the keyboard.
+  bool TakesKeys() const { return popupOpen_ || openFromKeyboard_; }
+  // A key (SDL scancode) pressed or released while the menu takes keys.
+  void Key(int scancode, bool down);
 
   // Makes sure the glyphs of this text are in the font atlas by the next frame.
   void NeedText(std::string_view utf8);
 
   void BeginFrame(int windowW, int windowH, float scaleX, float scaleY);
-  // Commands chosen in the bar this frame are appended to `commands`.
-  void MenuBar(const MenuModel& menu, std::vector<int>& commands);
+  // Commands chosen in the bar this frame are appended to `commands`. With `settings`, the bar
+  // ends with the player's own popup, its toggles checked as they stand.
+  void MenuBar(const MenuModel& menu, std::vector<int>& commands,
+               const PlayerSettings* settings = nullptr);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
   // (a window made only for it); its size is then BoxSize().
   void Dialogs(const std::vector<Dialog*>& stack, bool fillWindow);
@@ -74,6 +82,7 @@ class Ui {
   std::vector<uint16_t> ranges_;
   bool fontsDirty_ = true;
   bool popupOpen_ = false;
+  bool openFromKeyboard_ = false;
   int barHeight_ = 20;
   bool held_[2] = {false, false};
   bool pressedSinceFrame_[2] = {false, false};

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -107,6 +108,47 @@ TEST(SlotFiles, ReplacingKeepsTheFilesSpellingAndPermissionsAndLeavesNoTemporary
   files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(run.Dir())) ++files;
   EXPECT_EQ(files, 3);
+}
+
+// A game folder on read-only media (simulated: tests may run as root, whom permissions never stop).
+TEST(SlotFiles, AGameFolderThatCannotBeWrittenSavesUnderTheDataHome) {
+  GameRun run({{"0.txt", "*START\nSET 1\nSAVE 0\nSAVE 2\nCLICK\n"}}, false);
+  const std::filesystem::path data = run.Dir() / "data";
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string kept = oldData != nullptr ? oldData : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  run.WriteRaw("twd3.def", "\"My:Game");
+  // Flags an earlier run kept there are the ones read, not the folder's own.
+  const std::filesystem::path saves = data / "twd3" / (run.Dir().filename().string() + "-My_Game");
+  std::filesystem::create_directories(saves);
+  {
+    std::FILE* f = std::fopen((saves / "global.sav").c_str(), "wb");
+    std::fputs("0 0 7 ", f);
+    std::fclose(f);
+  }
+  run.WriteRaw("global.sav", "0 0 5 ");
+  run.Host().Folder().SetWritableProbe([](const std::filesystem::path&) { return false; });
+  ASSERT_TRUE(run.Start());
+  run.Advance(100);
+  if (oldData != nullptr)
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+  EXPECT_EQ(run.Engine().globalFlags.flags[2], 7);
+  EXPECT_EQ(run.Engine().globalFlags.flags[1], 1);
+  // The folder itself is untouched; the three files went to the data home, and the player was
+  // told once.
+  EXPECT_EQ(run.ReadRaw("global.sav"), "0 0 5 ");
+  EXPECT_FALSE(std::filesystem::exists(run.Dir() / "0.sav"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "0.sav"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "2.sav"));
+  const std::string output = run.Output();
+  EXPECT_NE(output.find(saves.string()), std::string::npos) << output;
+  EXPECT_EQ(output.find("[box]"), output.rfind("[box]")) << output;
+  // The slot menu and LOAD find them there.
+  EXPECT_TRUE(run.Host().Folder().Readable("0.sav"));
 }
 
 }  // namespace

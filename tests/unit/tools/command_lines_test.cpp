@@ -79,5 +79,52 @@ TEST(CommandLines, HeadlessAndWindowOptions) {
   }
 }
 
+TEST(CommandLines, PlayerEventsAndSettings) {
+  using K = Event::Kind;
+  struct Case {
+    std::string_view line;
+    K kind;
+    int number = 0;
+    bool on = false;
+  };
+  const Case good[] = {
+      {"wheel up", K::kWheel, 1},
+      {"wheel down", K::kWheel, -1},
+      {"ctrl down", K::kCtrl, 0, true},
+      {"ctrl up", K::kCtrl, 0, false},
+  };
+  for (const Case& c : good) {
+    std::optional<Event> e = ParseEvent(c.line);
+    ASSERT_TRUE(e.has_value()) << c.line;
+    EXPECT_EQ(e->kind, c.kind) << c.line;
+    EXPECT_EQ(e->number, c.number) << c.line;
+    EXPECT_EQ(e->on, c.on) << c.line;
+  }
+  for (std::string_view bad : {"wheel", "wheel left", "wheel up 2", "ctrl", "ctrl sideways"}) {
+    EXPECT_FALSE(ParseEvent(bad).has_value()) << bad;
+  }
+
+  std::vector<std::string_view> args = {"--smooth-text", "--auto", "--auto-speed", "3", "game"};
+  std::optional<HeadlessOptions> h = ParseHeadlessOptions(args);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_TRUE(h->settings.smoothText);
+  EXPECT_TRUE(h->settings.autoMode);
+  EXPECT_EQ(h->settings.autoSpeed, 3);
+  EXPECT_EQ(ParseHeadlessOptions(std::vector<std::string_view>{})->settings, PlayerSettings{});
+  for (std::vector<std::string_view> bad : {std::vector<std::string_view>{"--auto-speed", "0"},
+                                            {"--auto-speed", "10"},
+                                            {"--auto-speed"}}) {
+    EXPECT_FALSE(ParseHeadlessOptions(bad).has_value()) << bad[0];
+  }
+
+  std::vector<std::string_view> window = {"--scale", "fit", "--smooth-text"};
+  std::optional<WindowOptions> w = ParseWindowOptions(window);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->scale, 0);
+  EXPECT_TRUE(w->scaleGiven);
+  EXPECT_TRUE(w->smoothText);
+  EXPECT_FALSE(ParseWindowOptions(std::vector<std::string_view>{})->scaleGiven);
+}
+
 }  // namespace
 }  // namespace twd3

@@ -1,0 +1,91 @@
+#!/bin/bash
+# Start time, peak memory and idle CPU of twd3 on a page of text over a picture, side by side with
+# ONScripter (Debian's onscripter package, a peer runtime for NScripter games) on the same
+# picture and text, on a virtual X display. Figures go to standard output.
+#
+# usage: bench/start.sh [TWD3_BINARY] [RUNS]   (default: build/twd3, 5 runs)
+# Needs: xvfb-run, xdotool; onscripter for the comparison (apt-get install onscripter).
+#
+# - window: from the program's start until its window is visible (polled every 10 ms; the same
+#   measure for both programs)
+# - first frame: twd3's own count from the process's start until its first picture was presented
+#   (TWD3_REPORT_START)
+# - peak RSS: VmHWM after 3 s, the page on the screen
+# - idle CPU: user + system time over 10 s of waiting for a click, in % of one core
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" != "--inner" ]; then
+  bin=${1:-$here/../build/twd3}
+  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  [ -x "$bin" ] || { echo "start: no program at $bin"; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin" "${2:-5}"
+fi
+bin=$2
+runs=$3
+work=$(mktemp -d /tmp/twd3-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+
+# The same page for both: the demo's sky and two lines of text, then a click wait.
+text1=$(printf '\x82\xb1\x82\xea\x82\xcd\x83\x65\x83\x58\x83\x67\x82\xcc\x95\xb6\x8f\xcd\x82\xc5\x82\xb7\x81\x42')
+mkdir -p "$work/twd3" "$work/peer"
+cp "$here/../games/demo/sky.jpg" "$work/twd3/sky.jpg"
+cp "$here/../games/demo/sky.jpg" "$work/peer/sky.jpg"
+printf '*START\r\nBG "SKY.JPG"\r\nPRINT 0\r\n%s@\r\n%s\\\r\nEND\r\n' "$text1" "$text1" >"$work/twd3/0.txt"
+printf '*define\r\ngame\r\n*start\r\nbg "sky.jpg",1\r\n%s@\r\n%s\\\r\nend\r\n' "$text1" "$text1" \
+  >"$work/peer/0.txt"
+ln -s /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf "$work/peer/default.ttf" 2>/dev/null ||
+  ln -s "$(fc-match -f '%{file}' 'IPAMincho')" "$work/peer/default.ttf"
+
+now_ms() { date +%s%3N; }
+
+# measure NAME DIR COMMAND…: one run; prints "window_ms first_ms rss_kb cpu_pct".
+measure() {
+  local dir=$1
+  shift
+  local start pid win="" first=-
+  start=$(now_ms)
+  (cd "$dir" && TWD3_REPORT_START=1 exec "$@" >"$work/out" 2>"$work/err") &
+  pid=$!
+  while [ -z "$win" ] && [ $(($(now_ms) - start)) -lt 10000 ]; do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -z "$win" ] && sleep 0.01
+  done
+  local shown=$(($(now_ms) - start))
+  [ -z "$win" ] && shown=-
+  sleep 3
+  local line
+  line=$(grep -m1 "first frame" "$work/err")
+  [ -n "$line" ] && first=$(echo "$line" | awk '{print $3}')
+  local rss
+  rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  local tck u0 s0 u1 s1
+  tck=$(getconf CLK_TCK)
+  read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+  sleep 10
+  read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+  local cpu
+  cpu=$(awk -v t=$(((u1 + s1) - (u0 + s0))) -v h="$tck" 'BEGIN { printf "%.2f", 100 * t / h / 10 }')
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "$shown $first ${rss:-?} $cpu"
+}
+
+report() {
+  local name=$1
+  shift
+  echo "$name: window ms, first frame ms, peak RSS kB, idle CPU % (one line per run)"
+  for _ in $(seq "$runs"); do
+    echo "  $(measure "$@")"
+  done
+}
+
+report twd3 "$work/twd3" "$bin" .
+peer=$(command -v onscripter || echo /usr/games/onscripter)
+if [ -x "$peer" ]; then
+  report onscripter "$work/peer" "$peer" -r .
+else
+  echo "onscripter: not installed (apt-get install onscripter); no comparison"
+fi

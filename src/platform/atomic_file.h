@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace twd3 {
+
+// Creates or replaces `path` so that a crash, a kill or a full disk at any moment leaves either
+// the old file or the new one whole: the bytes go to a temporary file in the same folder, are
+// flushed to the disk, and the temporary file is renamed over the old one before the folder itself
+// is flushed. False when the new file is not in place; the old one is then untouched.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Whether this process can create files in `dir`, found out by creating one and removing it
+// again (permission bits say nothing to root, nor about a read-only mount).
+bool FolderWritable(const std::filesystem::path& dir);
+
+}  // namespace twd3

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace twd3 {
+
+// What the player chooses for every game: kept in settings.ini between runs by the window, given
+// on the command line to the headless runner. Every default plays the game as it always looked.
+struct PlayerSettings {
+  static constexpr int kMaxScale = 8;
+  static constexpr int kMinAutoSpeed = 1;
+  static constexpr int kMaxAutoSpeed = 9;
+
+  int scale = 1;  // window-mode zoom; 0 is the largest that fits the screen
+  bool fullScreen = false;
+  bool smoothText = false;  // anti-aliased glyphs blended over the scene
+  bool autoMode = false;    // click waits end by themselves (not kept between runs)
+  int autoSpeed = 5;        // 1 slow … 9 fast
+  int volume = 100;         // percent; kept for the sound to come
+
+  bool operator==(const PlayerSettings&) const = default;
+};
+
+}  // namespace twd3
