@@ -76,6 +76,7 @@ void EngineWindow::OnLButtonUp(int, int) {
   if (engine.windowState.destroyed) return;
   if (engine.script.trapActive) {
     if (!engine.script.trapLabel.empty()) {
+      engine.lexer.MarkAt(engine.script.trapLabelPos);
       engine.lexer.FindLabel(engine.script.trapLabel);
       engine.script.execState = ExecState::Ready;
       engine.script.trapActive = false;

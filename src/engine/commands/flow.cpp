@@ -179,6 +179,7 @@ Flow CmdTrap(Engine& e) {
   } else {
     if (word.size() > kMaxFieldBytes) word.resize(kMaxFieldBytes);
     e.script.trapLabel = word;
+    e.script.trapLabelPos = e.lexer.MarkPos();
     e.script.trapActive = true;
   }
   e.lexer.EndStatement();
