@@ -16,6 +16,10 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
         return std::nullopt;
       }
       options.scale = scale;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return std::nullopt;
     } else if (!options.gameDir) {
