@@ -56,8 +56,11 @@ class Analysis {
   void Run() {
     for (const SourceFile& file : b_.sources.files) {
       if (file.utf8) {
-        Report(Severity::kWarning, file.start,
-               "the file is UTF-8, not Shift_JIS; it is converted when the game loads");
+        Diagnostic d;
+        d.severity = Severity::kWarning;
+        d.file = file.name;
+        d.message = "the file is UTF-8, not Shift_JIS; it is converted when the game loads";
+        Add(std::move(d));
       }
     }
     CollectLabels();
@@ -78,11 +81,7 @@ class Analysis {
     Diagnostic n = Make(Severity::kNote, pos, std::move(message));
     return n;
   }
-  void Add(Diagnostic d) {
-    if (d.severity == Severity::kError) ++out_.errors;
-    if (d.severity == Severity::kWarning) ++out_.warnings;
-    out_.diagnostics.push_back(std::move(d));
-  }
+  void Add(Diagnostic d) { out_.diagnostics.push_back(std::move(d)); }
   void Report(Severity severity, int64_t pos, std::string message,
               std::vector<Diagnostic> notes = {}) {
     Diagnostic d = Make(severity, pos, std::move(message));
@@ -337,6 +336,8 @@ class Analysis {
     } else if (IsBlank(c)) {
       ++p_;
     } else if (c == '*') {
+      // Where a jump lands the page is not known; assume the emptiest, so no warning is false.
+      if (!pageKnown_) PageClear();
       SkipToLineEnd();
       if (At(p_) == '\n') ++p_;
     } else if (c == ';') {
@@ -784,6 +785,10 @@ CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder
                           SourceTexts* texts) {
   CheckResult result;
   Analysis(buffer, folder, texts, result).Run();
+  for (const Diagnostic& d : result.diagnostics) {
+    if (d.severity == Diagnostic::Severity::kError) ++result.errors;
+    if (d.severity == Diagnostic::Severity::kWarning) ++result.warnings;
+  }
   // In scenario order, as a compiler reports.
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
                    [&](const Diagnostic& a, const Diagnostic& b) {

@@ -256,7 +256,15 @@ int RunHeadless(int argc, char** argv) {
     app.ExitInstance();
     return 1;
   }
-  if (!coveragePath.empty() && app.Window()) app.Window()->engine.lexer.coverage = &coverage;
+  if (!coveragePath.empty() && app.Window()) {
+    Engine& engine = app.Window()->engine;
+    engine.lexer.coverage = &coverage;
+    // The first reset may have jumped to *START before the coverage was attached.
+    const LabelIndex& labels = engine.script.scenario.labels;
+    if (auto start = labels.targets.find("START"); start != labels.targets.end()) {
+      if (engine.script.readPos >= 0) coverage.labelsReached.insert(start->second.linePos);
+    }
+  }
   host.Pump();
 
   Runner runner(host, app);
