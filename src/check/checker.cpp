@@ -262,21 +262,23 @@ class Analysis {
   // A file the game will open by this name, looked for as the engine looks for it.
   void File(const Token& name, const char* kind) {
     if (name.text.empty()) return;
+    const std::string spelled = OriginalSpelling(b_, texts_, name.pos + 1, name.text.size());
+    const std::string shown = Utf8(spelled.empty() ? name.text : spelled);
     const bool picture = std::string_view(kind) == "picture";
     if (picture && archiveMode_) {
       if (ArchiveHas(name.text)) return;
       Report(Severity::kError, name.pos,
-             "the picture \"" + Utf8(name.text) + "\" is not in the archive \"" +
+             "the picture \"" + shown + "\" is not in the archive \"" +
                  Utf8(archive_) + "\"");
       return;
     }
     const std::optional<std::filesystem::path> path = folder_.Find(name.text);
     if (!path) {
       Report(Severity::kError, name.pos,
-             "no " + std::string(kind) + " \"" + Utf8(name.text) + "\" in the game folder");
+             "no " + std::string(kind) + " \"" + shown + "\" in the game folder");
       return;
     }
-    std::string written = OriginalSpelling(b_, texts_, name.pos + 1, name.text.size());
+    std::string written = spelled;
     for (char& c : written) {
       if (c == '\\') c = '/';
     }

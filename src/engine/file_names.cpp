@@ -21,8 +21,11 @@ void CheckFileSpelling(Engine& e, int32_t literalPos, const std::string& name) {
                 actual + "\"");
 }
 
-std::string MissingFileCause(Engine& e, const std::string& name, const char* kind) {
-  const std::string shown = "\"" + SjisToUtf8(name) + "\"";
+std::string MissingFileCause(Engine& e, int32_t literalPos, const std::string& name,
+                             const char* kind) {
+  std::string written =
+      OriginalSpelling(e.script.scenario, &e.sourceTexts, int64_t{literalPos} + 1, name.size());
+  const std::string shown = "\"" + SjisToUtf8(written.empty() ? name : written) + "\"";
   if (e.pictures.archiveMode && std::string_view(kind) == "picture") {
     return "the " + std::string(kind) + " " + shown + " is not in the archive \"" +
            SjisToUtf8(e.pictures.archiveFileName) + "\"";
@@ -35,7 +38,7 @@ std::string MissingFileCause(Engine& e, const std::string& name, const char* kin
 
 void CheckMediaFile(Engine& e, int32_t literalPos, const std::string& name, const char* kind) {
   if (!e.folder.Exists(name)) {
-    if (e.checkedNames.insert(name).second) e.Warning(literalPos, MissingFileCause(e, name, kind));
+    if (e.checkedNames.insert(name).second) e.Warning(literalPos, MissingFileCause(e, literalPos, name, kind));
     return;
   }
   CheckFileSpelling(e, literalPos, name);

@@ -13,7 +13,9 @@ void CheckFileSpelling(Engine& e, int32_t literalPos, const std::string& name);
 
 // Why `name` does not load, for standard error (UTF-8): not in the game folder, or there but
 // unreadable as the kind of file wanted.
-std::string MissingFileCause(Engine& e, const std::string& name, const char* kind);
+// `literalPos` (the opening quote) gives the name as the author spelled it.
+std::string MissingFileCause(Engine& e, int32_t literalPos, const std::string& name,
+                             const char* kind);
 
 // Warns at `literalPos` when `name` is not in the game folder (sounds, movies, cursors: the game
 // goes on without them); otherwise checks its spelling.

@@ -15,6 +15,11 @@ void PageOverflow(Engine& e) {
   detail.notes.push_back("a page holds " + std::to_string(e.text.textRows) + " rows of " +
                          std::to_string(e.text.textCols) +
                          " cells; end a page with \\ (a page wait) or TEXT CLEAR");
+  for (const SourceFile& file : e.script.scenario.sources.files) {
+    if (e.lexer.MarkPos() == file.start + file.length) {
+      detail.notes.push_back("the line end added after every scenario file counts as an empty row");
+    }
+  }
   if (e.script.pageStartPos >= 0) {
     detail.notePos = e.script.pageStartPos;
     detail.notes.insert(detail.notes.begin(), "this page began here");

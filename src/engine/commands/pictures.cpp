@@ -53,7 +53,7 @@ Flow CmdBg(Engine& e) {
       // The box names the size whatever went wrong; standard error names the real cause.
       ErrorDetail detail;
       if (loaded.Empty()) {
-        detail.stderrMessage = MissingFileCause(e, name, "picture");
+        detail.stderrMessage = MissingFileCause(e, literal, name, "picture");
         detail.notes.push_back("the message box reads \"背景画像は640x480固定です\"");
       } else {
         detail.notes.push_back("the picture is " + std::to_string(loaded.width) + "x" +
@@ -121,7 +121,7 @@ Flow CmdPutsp(Engine& e) {
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
   if (!PutSprite(e, slot, name)) {
-    e.Warning(literal, MissingFileCause(e, name, "picture"), {"the sprite stays empty"});
+    e.Warning(literal, MissingFileCause(e, literal, name, "picture"), {"the sprite stays empty"});
   } else if (!e.pictures.archiveMode) {
     CheckFileSpelling(e, literal, name);
   }
