@@ -589,12 +589,13 @@ class Analysis {
     const std::string written = OriginalSpelling(b_, texts_, keyword.pos, keyword.text.size());
     const bool lower = std::any_of(written.begin(), written.end(),
                                    [](char c) { return c >= 'a' && c <= 'z'; });
-    bool prose = lower;
-    for (int64_t q = keyword.pos; !prose && At(q) != '\n' && At(q) != 0; ++q) {
-      prose = At(q) >= 0x80 || At(q) == '.' || At(q) == '!' || At(q) == '?' || At(q) == '\'';
+    bool sentence = false;
+    // A string literal's text says nothing of the line: "CAPTON "デモ"" is a misspelt command.
+    for (int64_t q = keyword.pos; !sentence && At(q) != '\n' && At(q) != 0 && At(q) != '"'; ++q) {
+      sentence = At(q) >= 0x80 || At(q) == '.' || At(q) == '!' || At(q) == '?' || At(q) == '\'';
     }
     const std::string nearest = NearestWord(keyword.text, kCommandKeywords);
-    if (prose && nearest.empty()) {
+    if (sentence || (lower && nearest.empty())) {
       Fail(keyword.pos, "this text line begins with a Latin letter, so it is read as a command",
            {NoteAt(keyword.pos,
                    "begin the line with a full-width character, or write the letters full-width")});
