@@ -86,7 +86,7 @@ void ResetEngine(Engine& e) {
     ErrorDetail reported;
     reported.reported = true;
     e.ScenarioError(FormatMessage("シナリオファイル%sにShift_JISで表せない文字があります",
-                                  bad.file + " " + std::to_string(bad.line) + "行目"),
+                                  bad.file + Message("の" + std::to_string(bad.line) + "行目")),
                     reported);
     return;
   }
