@@ -272,7 +272,10 @@ class Analysis {
                  Utf8(archive_) + "\"");
       return;
     }
-    const std::optional<std::filesystem::path> path = folder_.Find(name.text);
+    // A long scenario names the same few files again and again; the folder is asked once each.
+    auto found = found_.find(name.text);
+    if (found == found_.end()) found = found_.emplace(name.text, folder_.Find(name.text)).first;
+    const std::optional<std::filesystem::path>& path = found->second;
     if (!path) {
       Report(Severity::kError, name.pos,
              "no " + std::string(kind) + " \"" + shown + "\" in the game folder");
@@ -780,6 +783,7 @@ class Analysis {
 
   bool archiveMode_ = false;
   std::string archive_;
+  std::unordered_map<std::string, std::optional<std::filesystem::path>> found_;
 };
 
 }  // namespace
