@@ -8,6 +8,7 @@
 
 #include "check/checker.h"
 #include "check/diagnostics_json.h"
+#include "engine/command_table.h"
 #include "support/game_run.h"
 
 namespace twd3 {
@@ -121,6 +122,18 @@ TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   EXPECT_EQ(Headlines(CheckGame(folder)),
             std::vector<std::string>{"0.txt:2:7: error: the UTF-8 file holds '😀', which "
                                      "Shift_JIS (CP932) cannot hold"});
+}
+
+// A keyword the engine knows is never reported as unknown, whatever its parameters.
+TEST(Checker, KnowsEveryKeywordOfTheCommandTable) {
+  test::GameRun game({}, false);
+  GameFolder folder(game.Dir());
+  for (std::string_view keyword : kCommandKeywords) {
+    game.WriteRaw("0.txt", "*START\n" + std::string(keyword) + "\nEND\n");
+    for (const std::string& line : Headlines(CheckGame(folder))) {
+      EXPECT_EQ(line.find("unknown command"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(Checker, ErrorsMakeTheResultFail) {
