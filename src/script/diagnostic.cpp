@@ -90,9 +90,10 @@ Diagnostic DiagnosticAt(const ScenarioBuffer& buffer, SourceTexts* texts, int64_
   d.file = file.name;
   d.line = at->line;
   const std::vector<uint8_t>* original = texts ? texts->Original(buffer, at->file) : nullptr;
-  const uint8_t* text = original ? original->data() - file.start : buffer.bytes.data();
-  std::string line(reinterpret_cast<const char*>(text + at->lineStart),
-                   at->lineEnd - at->lineStart);
+  // The original text has the buffer's offsets, less the file's start.
+  const uint8_t* lineBytes = original ? original->data() + (at->lineStart - file.start)
+                                      : buffer.bytes.data() + at->lineStart;
+  std::string line(reinterpret_cast<const char*>(lineBytes), at->lineEnd - at->lineStart);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const size_t before = std::min<size_t>(at->byteColumn, line.size());
   int32_t column = 1;
