@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,8 @@ TEST(Utf8Scenario, LoadsAsTheSameShiftJisBytes) {
   EXPECT_EQ(Loaded({{"0.txt", kText}}), sjis);
   EXPECT_EQ(Loaded({{"0.txt", std::string("\xEF\xBB\xBF") + kText}}), sjis);
   // CR LF line ends, and a .scp twin of the UTF-8 text.
-  std::string crlf = std::regex_replace(std::string(kText), std::regex("\n"), "\r\n");
+  std::string crlf;
+  for (const char* c = kText; *c; ++c) crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
   EXPECT_EQ(Loaded({{"0.txt", crlf}}), sjis);
   std::string scrambled = kText;
   for (char& c : scrambled) c = static_cast<char>(c ^ kScrambleKey);
@@ -82,14 +82,20 @@ TEST(Utf8Scenario, DetectionTable) {
 // read as Shift_JIS.
 TEST(Utf8Scenario, NoShiftJisFileOfTheRepositoryPassesForUtf8) {
   const fs::path root = TWD3_SOURCE_DIR;
-  const std::regex scenarioName(R"(\d+\.(txt|src))");
+  // N.txt or N.src (a file a test scrambles into N.scp).
+  auto scenarioName = [](const std::string& name) {
+    const size_t dot = name.find('.');
+    return dot != std::string::npos && dot > 0 &&
+           name.find_first_not_of("0123456789") == dot &&
+           (name.substr(dot) == ".txt" || name.substr(dot) == ".src");
+  };
   int checked = 0;
   for (const char* top : {"tests", "games", "fuzz/corpus/scenario"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
       const bool seed = entry.path().parent_path().filename() == "scenario";
-      if (!seed && !std::regex_match(name, scenarioName)) continue;
+      if (!seed && !scenarioName(name)) continue;
       // The one game written in UTF-8 on purpose.
       if (entry.path().string().find("utf8_scenario") != std::string::npos) continue;
       std::ifstream in(entry.path(), std::ios::binary);

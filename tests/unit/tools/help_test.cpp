@@ -2,7 +2,6 @@
 // option the usage line names.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +15,11 @@ namespace {
 
 // Every "--option" of the usage line has a line of its own in the help ("  --option ...").
 void ExpectEveryOptionDescribed(const std::string& usage, const std::string& help) {
-  const std::regex option("--[a-z-]+");
   int seen = 0;
-  for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it) {
-    EXPECT_NE(help.find("\n  " + it->str()), std::string::npos) << it->str();
+  for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    const size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    const std::string option = usage.substr(at, end - at);
+    EXPECT_NE(help.find("\n  " + option), std::string::npos) << option;
     ++seen;
   }
   EXPECT_GT(seen, 0);
