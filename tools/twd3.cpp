@@ -11,6 +11,7 @@
 #include "app/engine_app.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/settings_file.h"
+#include "version.h"
 #include "window_options.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
     std::fputs(twd3::kWindowUsage, stderr);
     return 2;
   }
+  if (parsed->help) {
+    std::fputs(twd3::kWindowHelp, stdout);
+    return 0;
+  }
+  if (parsed->version) return twd3::PrintVersion("twd3");
   twd3::SdlHost::Options options;
   options.settingsPath = twd3::DefaultSettingsPath();
   std::string warning;

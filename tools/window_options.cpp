@@ -23,6 +23,10 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
       options.scale = scale;
     } else if (arg == "--smooth-text") {
       options.smoothText = true;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return std::nullopt;
     } else if (!options.gameDir) {

@@ -12,11 +12,30 @@ struct WindowOptions {
   int scale = 1;            // whole-number zoom of the window-mode picture, 1 to 8; 0: "fit"
   bool scaleGiven = false;  // otherwise the player's settings choose
   bool smoothText = false;
+  bool help = false;
+  bool version = false;
   std::optional<std::string> gameDir;
 };
 
 inline constexpr const char* kWindowUsage =
     "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n";
+
+inline constexpr const char* kWindowHelp =
+    "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n"
+    "\n"
+    "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
+    "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
+    "standard error.\n"
+    "\n"
+    "  --scale N|fit  enlarge the window-mode picture N times (1 to 8), or as large as the\n"
+    "                 screen allows (fit); never larger than the screen. Default: the scale\n"
+    "                 kept in settings.ini, else 1\n"
+    "  --smooth-text  draw the text with smoothed (anti-aliased) edges for this run\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Keys: Alt+Enter or F11 full screen, F10 the menu, F12 a screenshot, Page Up or the wheel\n"
+    "the backlog, Ctrl held fast-forward. Settings: $XDG_CONFIG_HOME/twd3/settings.ini.\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args);

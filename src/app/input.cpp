@@ -102,6 +102,7 @@ void EngineWindow::Click() {
   if (engine.windowState.destroyed) return;
   if (engine.script.trapActive) {
     if (!engine.script.trapLabel.empty()) {
+      engine.lexer.MarkAt(engine.script.trapLabelPos);
       engine.lexer.FindLabel(engine.script.trapLabel);
       engine.script.execState = ExecState::Ready;
       engine.script.trapActive = false;

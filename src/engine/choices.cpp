@@ -76,6 +76,8 @@ void ClickChoice(Engine& e) {
   if (c.hoverIndex == -1) return;
   const int chosen = c.hoverIndex;
   ClearOptions(e);
+  if (e.lexer.coverage && c.selectPos >= 0) ++e.lexer.coverage->optionsTaken[{c.selectPos, chosen}];
+  e.lexer.MarkAt(c.choiceLabelPos[chosen]);
   e.lexer.FindLabel(c.choiceLabel[chosen]);
   c.hoverIndex = -1;
   e.text.textCol = 0;

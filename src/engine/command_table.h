@@ -105,5 +105,9 @@ TWD3_COMMANDS(TWD3_DECLARE_COMMAND)
 
 // The handler of a keyword, or nullptr for an unknown one.
 CommandHandler FindCommand(std::string_view keyword);
+// Every keyword, in the order of the list above.
+#define TWD3_COMMAND_KEYWORD(keyword, handler) std::string_view(keyword),
+inline constexpr std::string_view kCommandKeywords[] = {TWD3_COMMANDS(TWD3_COMMAND_KEYWORD)};
+#undef TWD3_COMMAND_KEYWORD
 
 }  // namespace twd3

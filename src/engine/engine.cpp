@@ -14,7 +14,8 @@ Engine::Engine(Host& h, AppConfig& c)
       folder(h.Folder()),
       device(h.Media()),
       config(c),
-      lexer(script.scenario, script.readPos, variables, *this) {}
+      lexer(script.scenario, script.readPos, variables, *this),
+      sourceTexts(h.Folder()) {}
 
 Engine::~Engine() = default;
 
@@ -63,8 +64,47 @@ bool Engine::Ask(const std::string& sjisText) {
 }
 
 void Engine::ScenarioError(const std::string& sjisMessage) {
+  ScenarioError(sjisMessage, ErrorDetail{});
+}
+
+Diagnostic Engine::DiagnosticAt(int64_t pos, Diagnostic::Severity severity,
+                                const std::string& message) {
+  return twd3::DiagnosticAt(script.scenario, &sourceTexts, pos, severity, message);
+}
+
+void Engine::Warning(int64_t pos, const std::string& message,
+                     const std::vector<std::string>& notes) {
+  Diagnostic d = DiagnosticAt(pos, Diagnostic::Severity::kWarning, message);
+  for (const std::string& note : notes) {
+    Diagnostic n = d;
+    n.severity = Diagnostic::Severity::kNote;
+    n.message = note;
+    n.notes.clear();
+    d.notes.push_back(std::move(n));
+  }
+  window.Report(FormatDiagnostic(d));
+}
+
+void Engine::ScenarioError(const std::string& sjisMessage, const ErrorDetail& detail) {
   // Only the first error is reported: the scenario stops there.
   if (script.failed) return;
+  const int64_t at = lexer.MarkPos() >= 0 ? lexer.MarkPos() : -1;
+  Diagnostic d = DiagnosticAt(
+      at, Diagnostic::Severity::kError,
+      detail.stderrMessage.empty() ? SjisToUtf8(sjisMessage) : detail.stderrMessage);
+  for (size_t i = 0; i < detail.notes.size(); ++i) {
+    Diagnostic n = i == 0 && detail.notePos >= 0
+                       ? DiagnosticAt(detail.notePos, Diagnostic::Severity::kNote, {})
+                       : d;
+    n.severity = Diagnostic::Severity::kNote;
+    n.message = detail.notes[i];
+    n.notes.clear();
+    d.notes.push_back(std::move(n));
+  }
+  if (!detail.reported) {
+    // An error of no place in the scenario is the program's, as compilers write theirs.
+    window.Report((d.file.empty() ? window.AppName() + ": " : "") + FormatDiagnostic(d));
+  }
   script.failed = true;
   windowState.quitRequested = 1;
   clock.KillTimer(kMainTimer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "engine/config.h"
@@ -12,6 +13,7 @@
 #include "save/global_flags.h"
 #include "save/save_state.h"
 #include "script/choice_state.h"
+#include "script/diagnostic.h"
 #include "script/lexer.h"
 #include "script/random.h"
 #include "script/script_state.h"
@@ -47,6 +49,13 @@ class Engine : public ScriptErrorSink {
   bool Destroyed() const { return windowState.destroyed; }
 
   void ScenarioError(const std::string& sjisMessage) override;
+  // The same, with what standard error says beside the box. The error is reported at the
+  // lexer's mark (where the item being read began).
+  void ScenarioError(const std::string& sjisMessage, const ErrorDetail& detail) override;
+  // A warning for the game's author at a buffer position (or none, -1); UTF-8 text.
+  void Warning(int64_t pos, const std::string& message, const std::vector<std::string>& notes = {});
+  // A diagnostic at a buffer position, its source line in the author's spelling.
+  Diagnostic DiagnosticAt(int64_t pos, Diagnostic::Severity severity, const std::string& message);
   bool Failed() const override { return script.failed; }
   // A modal box (OK button) and a Yes/No question; texts are Shift_JIS. An empty caption means the
   // application's name.
@@ -83,6 +92,10 @@ class Engine : public ScriptErrorSink {
   MediaState media;
   FontLibrary fonts;
   Lexer lexer;
+  // The scenario files as written, for the source lines of diagnostics.
+  SourceTexts sourceTexts;
+  // Names whose spelling has been compared with the game folder's files.
+  std::set<std::string> checkedNames;
 };
 
 }  // namespace twd3

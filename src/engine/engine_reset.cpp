@@ -6,6 +6,8 @@
 #include "engine/flags_file.h"
 #include "engine/pictures.h"
 #include "engine/save_point.h"
+#include "platform/sjis.h"
+#include "script/diagnostic.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {
@@ -56,6 +58,8 @@ void ResetEngine(Engine& e) {
   for (SpriteSlot& slot : e.pictures.sprites) slot = SpriteSlot{};
 
   e.script.readPos = 0;
+  e.sourceTexts.Clear();
+  e.lexer.MarkAt(-1);
   const ScenarioLoad load = LoadScenario(e.folder, e.script.scenario);
   for (const ScenarioLoad::Failure& failure : load.unreadable) {
     e.window.Warn("cannot read " + failure.name + ": " + failure.error.message());
@@ -68,6 +72,23 @@ void ResetEngine(Engine& e) {
                   " bytes together; the limit is " + std::to_string(kMaxScenarioBytes) +
                   " (256 MB)");
     e.ScenarioError(Message("シナリオファイルが大きすぎます（256MBまで）"));
+    return;
+  }
+  if (load.status == ScenarioLoad::Status::kBadCharacter) {
+    const ScenarioLoad::BadCharacter& bad = load.badCharacter;
+    Diagnostic d;
+    d.file = bad.file;
+    d.line = bad.line;
+    d.column = bad.column;
+    d.sourceLine = bad.lineText;
+    d.caretIndent = CaretIndentForUtf8(bad.lineText, bad.column);
+    d.message = "the UTF-8 file holds '" + bad.character + "', which Shift_JIS (CP932) cannot hold";
+    e.window.Report(FormatDiagnostic(d));
+    ErrorDetail reported;
+    reported.reported = true;
+    e.ScenarioError(FormatMessage("シナリオファイル%sにShift_JISで表せない文字があります",
+                                  bad.file + Message("の" + std::to_string(bad.line) + "行目")),
+                    reported);
     return;
   }
   if (load.status == ScenarioLoad::Status::kNoScenario) {

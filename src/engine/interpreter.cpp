@@ -30,6 +30,7 @@ void RunScript(Engine& e) {
   Lexer& lx = e.lexer;
   for (;;) {
     const uint8_t b = lx.Peek();
+    lx.Mark();
     if (b == 0) {
       e.ScenarioError(Message("不正なＥＯＦです"));
       return;
@@ -41,6 +42,7 @@ void RunScript(Engine& e) {
     } else if (b == ' ' || b == '\t') {
       lx.Advance();
     } else if (b == '*') {
+      if (lx.coverage) lx.coverage->labelsReached.insert(lx.Pos());
       if (SkipToLineEnd(lx)) lx.Advance();
     } else if (b == ';') {
       if (!SkipToLineEnd(lx)) {
@@ -53,7 +55,10 @@ void RunScript(Engine& e) {
       if (!keyword) return;
       CommandHandler handler = FindCommand(*keyword);
       if (!handler) {
-        e.ScenarioError(FormatMessage("定義されていない命令：%sが使われました", *keyword));
+        ErrorDetail detail;
+        const std::string nearest = NearestWord(*keyword, kCommandKeywords);
+        if (!nearest.empty()) detail.notes.push_back("did you mean '" + nearest + "'?");
+        e.ScenarioError(FormatMessage("定義されていない命令：%sが使われました", *keyword), detail);
         return;
       }
       Flow flow = handler(e);

@@ -27,7 +27,7 @@ void LoadPicture(Engine& e, const std::string& name, Surface& into) {
   }
 }
 
-void PutSprite(Engine& e, const SpriteSlot& slot, const std::string& file) {
+bool PutSprite(Engine& e, const SpriteSlot& slot, const std::string& file) {
   SceneSurfaces& s = e.surfaces;
   FillRect(s.spriteWorkSurface, Rect{0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight},
            static_cast<uint8_t>(s.transparentRed), static_cast<uint8_t>(s.transparentGreen),
@@ -43,6 +43,7 @@ void PutSprite(Engine& e, const SpriteSlot& slot, const std::string& file) {
   }
   KeyedCopyRect(s.spriteWorkSurface, s.spriteLayer, slot.left, slot.top, slot.right, slot.bottom,
                 SpriteKey(s));
+  return !picture.Empty();
 }
 
 void ClearSpriteLayer(Engine& e) {

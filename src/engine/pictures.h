@@ -15,8 +15,8 @@ void LoadPicture(Engine& e, const std::string& name, Surface& into);
 
 // Draws the picture `file` into the slot's rectangle of the sprite layer: the picture 1:1 from its
 // corner on a field of the key colour, keyed over the layer. A picture that does not load adds
-// nothing.
-void PutSprite(Engine& e, const SpriteSlot& slot, const std::string& file);
+// nothing (false).
+bool PutSprite(Engine& e, const SpriteSlot& slot, const std::string& file);
 
 // Every sprite off the layer (the key colour everywhere) and every slot's file forgotten; the
 // slot rectangles stay.

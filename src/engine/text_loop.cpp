@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/file_names.h"
 #include "engine/message_page.h"
 #include "engine/music.h"
 #include "engine/text_output.h"
@@ -116,6 +117,7 @@ Flow Sound(Engine& e) {
       return Flow::End;
     }
     TWD3_READ(name, ReadStringParam(lx));
+    CheckMediaFile(e, lx.MarkPos(), name, letter == 'M' ? "MIDI file" : "sound");
     if (letter == 'M') {
       TextEscapeMidi(e, name);
     } else {
@@ -139,6 +141,7 @@ Flow RunText(Engine& e) {
   for (;;) {
     const uint32_t stepStart = e.clock.NowMs();
     const uint8_t b = lx.Peek();
+    lx.Mark();
     switch (b) {
       case 0:
         return Flow::Continue;  // the dispatch reports the end of the scenario
@@ -168,6 +171,12 @@ Flow RunText(Engine& e) {
         e.reading.waitStartMs = e.clock.NowMs();
         ShowWaitCursor(e, 0);
         lx.Advance();
+        if (lx.Peek() == '\n' && int64_t{e.text.textRow} + 1 >= e.text.textRows) {
+          e.Warning(lx.MarkPos(),
+                    "the line end after this click wait will overflow the page (" +
+                        std::to_string(e.text.textRows) + " rows)",
+                    {"end the page with \\ (a page wait) or TEXT CLEAR instead"});
+        }
         return Flow::End;
       case '\\':
         e.script.inputReady = true;
@@ -185,6 +194,7 @@ Flow RunText(Engine& e) {
           glyph.push_back(static_cast<char>(lx.Peek()));
           lx.Advance();
         }
+        if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = lx.MarkPos();
         if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::End;
         ++e.reading.glyphsSinceWait;
         GlyphPause(e, stepStart);

@@ -28,7 +28,7 @@ bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWi
     }
     t.textCol = 0;
     if (!NextRowFits(t)) {
-      e.ScenarioError(Message("文字がはみ出してしまいました"));
+      PageOverflow(e);
       return false;
     }
   }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace twd3 {
 
@@ -10,5 +14,22 @@ namespace twd3 {
 std::string SjisToUtf8(std::string_view sjis);
 // UTF-8 to code page 932; characters without a CP932 form become "?".
 std::string Utf8ToSjis(std::string_view utf8);
+
+// Whether a scenario file's bytes are UTF-8 rather than Shift_JIS: a UTF-8 byte-order mark, or
+// text that is valid UTF-8 with at least one multi-byte character and is not valid Shift_JIS
+// (every lead byte followed by a trail byte, no byte that Shift_JIS never uses alone).
+bool IsUtf8Scenario(std::span<const uint8_t> bytes);
+bool IsValidUtf8(std::span<const uint8_t> bytes, bool* multiByte = nullptr);
+bool IsValidSjis(std::span<const uint8_t> bytes);
+
+// UTF-8 (a leading byte-order mark dropped) to code page 932, every character or none.
+struct Cp932Conversion {
+  std::vector<uint8_t> bytes;
+  // The byte offset in the input of the first character CP932 cannot hold, or -1.
+  int64_t badOffset = -1;
+  // That character, as UTF-8.
+  std::string badCharacter;
+};
+Cp932Conversion Utf8ToCp932Strict(std::span<const uint8_t> utf8);
 
 }  // namespace twd3

@@ -84,6 +84,9 @@ class HostWindow {
   // A line for whoever runs the program, not the player (UTF-8): on standard error, after
   // "twd3: ".
   virtual void Warn(const std::string& text) = 0;
+  // Diagnostics for the game's author (UTF-8, whole lines each ended by LF): on standard error
+  // exactly as given.
+  virtual void Report(const std::string& text) = 0;
 
   // CreateWindow shows the window with its caption and menu; the client area is black.
   virtual void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) = 0;

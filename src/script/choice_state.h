@@ -14,6 +14,9 @@ struct ChoiceState {
   int32_t choiceCells = 0;
   std::array<std::string, 10> choiceText;
   std::array<std::string, 10> choiceLabel;
+  // Where SELECT and each option's label were written (route coverage, errors); -1 for TITLE.
+  int32_t selectPos = -1;
+  std::array<int32_t, 10> choiceLabelPos{};
   int32_t hoverIndex = -1;
 };
 

@@ -1,9 +1,11 @@
 #include "script/lexer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/sjis.h"
+#include "script/diagnostic.h"
 
 namespace twd3 {
 namespace {
@@ -52,6 +54,7 @@ void Lexer::SkipWhite() {
 
 std::string Lexer::ReadToken() {
   SkipWhite();
+  Mark();
   std::string token;
   while (!IsTokenSeparator(Peek())) {
     if (token.size() == kMaxToken) {
@@ -66,6 +69,7 @@ std::string Lexer::ReadToken() {
 
 std::string Lexer::ReadString() {
   SkipWhite();
+  Mark();
   if (Peek() != '"') {
     Error(Message("文字列を指定すべき場所に、文字列が来ませんでした"));
     return {};
@@ -94,6 +98,7 @@ std::string Lexer::ReadString() {
 
 int32_t Lexer::ReadNumber() {
   SkipWhite();
+  Mark();
   uint8_t b = Peek();
   if (b == 0 || !IsNumberStart(b)) {
     Error(Message("数字を指定すべき場所に、数字が来ませんでした"));
@@ -131,6 +136,7 @@ void Lexer::SkipParamSeparators() {
 
 bool Lexer::EndStatement() {
   SkipBlanks();
+  Mark();
   uint8_t b = Peek();
   if (b == '\n' || b == ':') {
     ++pos_;
@@ -161,11 +167,26 @@ bool Lexer::FindLabel(std::string_view label) {
     return false;
   }
   if (it == index.targets.end()) {
-    Error(FormatMessage("ラベル%sが見つかりません。", label));
+    ErrorDetail detail;
+    // In scenario order, not hash order: the first label line wins a tie.
+    std::vector<std::pair<int32_t, std::string_view>> ordered;
+    ordered.reserve(index.targets.size());
+    for (const auto& [name, target] : index.targets) ordered.emplace_back(target.order, name);
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<std::string_view> names;
+    names.reserve(ordered.size());
+    for (const auto& entry : ordered) names.push_back(entry.second);
+    const std::string nearest = NearestWord(label.substr(1), names);
+    if (!nearest.empty()) {
+      detail.notes.push_back("did you mean '*" + SjisToUtf8(nearest) + "'?");
+      detail.notePos = index.targets.find(nearest)->second.linePos;
+    }
+    Error(FormatMessage("ラベル%sが見つかりません。", label), detail);
     pos_ = -1;
     return false;
   }
   pos_ = it->second.readPos;
+  if (coverage) coverage->labelsReached.insert(it->second.linePos);
   return true;
 }
 
@@ -186,6 +207,7 @@ LabelIndex BuildLabelIndex(const std::vector<uint8_t>& bytes) {
       pos = static_cast<const uint8_t*>(lf) - bytes.data() + 1;
       continue;
     }
+    const int32_t star = static_cast<int32_t>(pos);
     ++pos;
     while (IsWhite(at(pos))) ++pos;
     size_t start = pos;
@@ -196,7 +218,7 @@ LabelIndex BuildLabelIndex(const std::vector<uint8_t>& bytes) {
     } else {
       std::string name(reinterpret_cast<const char*>(bytes.data() + start), pos - start);
       int32_t after = static_cast<int32_t>(at(pos) == '\n' ? pos + 1 : pos);
-      index.targets.try_emplace(std::move(name), LabelIndex::Target{after, order});
+      index.targets.try_emplace(std::move(name), LabelIndex::Target{after, star, order});
     }
     ++order;
   }

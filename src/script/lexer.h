@@ -3,11 +3,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "script/route_coverage.h"
 #include "script/scenario_buffer.h"
 #include "script/variables.h"
 
 namespace twd3 {
+
+// What a script error says on standard error beside its message box.
+struct ErrorDetail {
+  // UTF-8; replaces the box's text on standard error when the box names the wrong cause.
+  std::string stderrMessage;
+  // UTF-8 notes after the error, the first one at `notePos` (a buffer position) when it is set.
+  std::vector<std::string> notes;
+  int32_t notePos = -1;
+  // The caller has written standard error's lines itself.
+  bool reported = false;
+};
 
 // Where script errors go. Only the first error of a run is shown; the engine stops after it.
 class ScriptErrorSink {
@@ -15,6 +28,9 @@ class ScriptErrorSink {
   virtual ~ScriptErrorSink() = default;
   // `message` is Shift_JIS.
   virtual void ScenarioError(const std::string& message) = 0;
+  virtual void ScenarioError(const std::string& message, const ErrorDetail&) {
+    ScenarioError(message);
+  }
   // An error has been reported: nothing more of the scenario runs.
   virtual bool Failed() const = 0;
 };
@@ -36,6 +52,10 @@ class Lexer {
   }
   int32_t Pos() const { return pos_; }
   void SetPos(int32_t pos) { pos_ = pos; }
+  // Where the item being read began: what an error is reported at.
+  void Mark() { mark_ = pos_; }
+  void MarkAt(int32_t pos) { mark_ = pos; }
+  int32_t MarkPos() const { return mark_; }
 
   void SkipBlanks();
   void SkipWhite();
@@ -49,13 +69,20 @@ class Lexer {
   bool FindLabel(std::string_view label);
 
   void Error(const std::string& message) { errors_.ScenarioError(message); }
+  void Error(const std::string& message, const ErrorDetail& detail) {
+    errors_.ScenarioError(message, detail);
+  }
   bool Failed() const { return errors_.Failed(); }
+
+  // Set while a route's coverage is recorded: every label a jump reaches.
+  RouteCoverage* coverage = nullptr;
 
  private:
   const ScenarioBuffer& buffer_;
   int32_t& pos_;
   const Variables& variables_;
   ScriptErrorSink& errors_;
+  int32_t mark_ = -1;
 };
 
 // Builds the label index of a freshly loaded buffer.

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/source_map.h"
+
 namespace twd3 {
 
 // Where each label line leads, worked out once per load by the same scan a jump would make from
@@ -12,6 +14,7 @@ namespace twd3 {
 struct LabelIndex {
   struct Target {
     int32_t readPos;  // after the label line's name
+    int32_t linePos;  // the label line's "*"
     int32_t order;    // how many label tokens the scan met before it
   };
   // Label name (without "*") → its first label line.
@@ -24,6 +27,7 @@ struct LabelIndex {
 struct ScenarioBuffer {
   std::vector<uint8_t> bytes;
   LabelIndex labels;
+  SourceMap sources;
 
   bool Loaded() const { return !bytes.empty(); }
   // The byte at `pos`; any position outside the text reads as the terminating NUL.

@@ -1,8 +1,10 @@
 #include "script/scenario_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "platform/sjis.h"
 #include "script/lexer.h"
 
 namespace twd3 {
@@ -26,28 +28,104 @@ constexpr std::array<ByteFold, 256> kByteFolds = [] {
 
 }  // namespace
 
-size_t FoldScenarioFile(std::span<uint8_t> bytes, bool scrambled, bool& pendingTrail) {
+namespace {
+
+// One pass over a file's bytes, in place; returns the stored length.
+template <bool kUnscramble, bool kTextMode, bool kFold>
+size_t Transform(std::span<uint8_t> bytes, bool& pendingTrail) {
   uint8_t* const data = bytes.data();
   const size_t size = bytes.size();
   size_t stored = 0;
   bool trail = pendingTrail;
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = data[i];
-    if (scrambled) {
-      b ^= kScrambleKey;
-    } else {
+    if constexpr (kUnscramble) b ^= kScrambleKey;
+    if constexpr (kTextMode) {
       // Text mode: CR LF arrives as LF, and Ctrl-Z ends the file.
       if (b == 0x1A) break;
       if (b == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
     }
     // `stored` never passes `i`, so no byte is overwritten before it is read.
-    const ByteFold fold = kByteFolds[b];
-    data[stored++] = trail ? b : fold.upper;
-    // Every lead-range byte protects the next one, even one stored as a trail byte.
-    trail = fold.lead;
+    if constexpr (kFold) {
+      const ByteFold fold = kByteFolds[b];
+      data[stored++] = trail ? b : fold.upper;
+      // Every lead-range byte protects the next one, even one stored as a trail byte.
+      trail = fold.lead;
+    } else {
+      data[stored++] = b;
+    }
   }
   pendingTrail = trail;
   return stored;
+}
+
+// Line and column (characters) of a byte offset in UTF-8 text, and that line.
+void LocateInUtf8(std::span<const uint8_t> text, size_t offset, ScenarioLoad::BadCharacter& bad) {
+  size_t lineStart = 0;
+  int32_t line = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  int32_t column = 1;
+  for (size_t i = lineStart; i < offset; ++i) {
+    if ((text[i] & 0xC0) != 0x80) ++column;
+  }
+  // A byte-order mark is no character of the line.
+  if (line == 1 && offset >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) --column;
+  size_t lineEnd = lineStart;
+  while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+  bad.line = line;
+  bad.column = column;
+  bad.lineText.assign(text.begin() + lineStart, text.begin() + lineEnd);
+  if (bad.lineText.starts_with("\xEF\xBB\xBF")) bad.lineText.erase(0, 3);
+}
+
+// Converts a UTF-8 file in place (it never grows); false when a character has no CP932 form.
+bool ConvertIfUtf8(std::span<uint8_t>& bytes, bool& utf8, ScenarioLoad::BadCharacter* bad) {
+  utf8 = IsUtf8Scenario(bytes);
+  if (!utf8) return true;
+  Cp932Conversion converted = Utf8ToCp932Strict(bytes);
+  if (converted.badOffset >= 0) {
+    if (bad) {
+      bad->character = converted.badCharacter;
+      LocateInUtf8(bytes, static_cast<size_t>(converted.badOffset), *bad);
+    }
+    return false;
+  }
+  std::copy(converted.bytes.begin(), converted.bytes.end(), bytes.begin());
+  bytes = bytes.first(converted.bytes.size());
+  return true;
+}
+
+}  // namespace
+
+size_t FoldScenarioFile(std::span<uint8_t> bytes, bool scrambled, bool& pendingTrail) {
+  return scrambled ? Transform<true, false, true>(bytes, pendingTrail)
+                   : Transform<false, true, true>(bytes, pendingTrail);
+}
+
+bool DecodeScenarioFile(std::vector<uint8_t>& bytes, bool scrambled, bool& utf8,
+                        ScenarioLoad::BadCharacter* bad) {
+  bool unused = false;
+  if (scrambled) Transform<true, false, false>(bytes, unused);
+  std::span<uint8_t> text(bytes);
+  if (!ConvertIfUtf8(text, utf8, bad)) return false;
+  size_t size = text.size();
+  if (!scrambled) size = Transform<false, true, false>(text, unused);
+  bytes.resize(size);
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> ReadSourceText(const GameFolder& folder,
+                                                   const SourceFile& file) {
+  std::optional<std::vector<uint8_t>> bytes = folder.Read(file.name);
+  if (!bytes) return std::nullopt;
+  bool utf8 = false;
+  if (!DecodeScenarioFile(*bytes, file.scrambled, utf8)) return std::nullopt;
+  return bytes;
 }
 
 void AppendScenarioFile(std::span<const uint8_t> file, bool scrambled, bool& pendingTrail,
@@ -62,6 +140,7 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
   out.bytes.clear();
   out.bytes.shrink_to_fit();
   out.labels = LabelIndex{};
+  out.sources.Clear();
 
   ScenarioLoad load;
   struct Found {
@@ -100,6 +179,7 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
   // folded where it lies, since folding never lengthens it; a file that grew since it was
   // measured is cut at its measured size, so the limit holds.
   std::vector<uint8_t> bytes(load.totalBytes + files.size() + 1);
+  SourceMap sources;
   size_t end = 0;
   bool pendingTrail = false;
   for (const Found& file : files) {
@@ -107,12 +187,27 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
     const size_t got = folder.ReadInto(file.name, std::span(bytes).subspan(end, file.size), error);
     // A read error ends the file like its end.
     if (error) load.unreadable.push_back({file.name, error});
-    end += FoldScenarioFile(std::span(bytes).subspan(end, got), file.scrambled, pendingTrail);
+    std::span<uint8_t> text = std::span(bytes).subspan(end, got);
+    bool unused = false;
+    if (file.scrambled) Transform<true, false, false>(text, unused);
+    bool utf8 = false;
+    if (!ConvertIfUtf8(text, utf8, &load.badCharacter)) {
+      load.badCharacter.file = file.name;
+      load.status = ScenarioLoad::Status::kBadCharacter;
+      return load;
+    }
+    const size_t stored = file.scrambled ? Transform<false, false, true>(text, pendingTrail)
+                                         : Transform<false, true, true>(text, pendingTrail);
+    sources.files.push_back({file.name, static_cast<int32_t>(end), static_cast<int32_t>(stored),
+                             file.scrambled, utf8});
+    sources.AddLines(bytes);
+    end += stored;
     bytes[end++] = '\n';
   }
   bytes[end++] = 0;
   bytes.resize(end);
   out.labels = BuildLabelIndex(bytes);
+  out.sources = std::move(sources);
   out.bytes = std::move(bytes);
   load.status = ScenarioLoad::Status::kLoaded;
   return load;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -19,10 +20,18 @@ inline constexpr uint8_t kScrambleKey = 0x5A;
 inline constexpr uint64_t kMaxScenarioBytes = uint64_t{256} << 20;
 
 struct ScenarioLoad {
-  enum class Status { kLoaded, kNoScenario, kTooLarge };
+  enum class Status { kLoaded, kNoScenario, kTooLarge, kBadCharacter };
   struct Failure {
     std::string name;
     std::error_code error;
+  };
+  // A UTF-8 file with a character that Shift_JIS (CP932) cannot hold.
+  struct BadCharacter {
+    std::string file;
+    int32_t line = 0;
+    int32_t column = 0;  // 1-based, in characters
+    std::string character;  // UTF-8
+    std::string lineText;   // UTF-8
   };
 
   Status status = Status::kNoScenario;
@@ -31,6 +40,7 @@ struct ScenarioLoad {
   // Files that are there but could not be read: a file of the run (loaded as far as it was
   // read), or the name at which the run ended (a folder called 1.txt).
   std::vector<Failure> unreadable;
+  BadCharacter badCharacter;
 
   bool Loaded() const { return status == Status::kLoaded; }
 };
@@ -46,6 +56,17 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out,
 // characters. Returns the stored length, never more than the bytes given. `pendingTrail`
 // carries a lead byte's protection over to the next byte (and the next file).
 size_t FoldScenarioFile(std::span<uint8_t> bytes, bool scrambled, bool& pendingTrail);
+
+// One file's bytes as read turned into its text as the loader sees it, but not case-folded:
+// unscrambled (.scp), converted from UTF-8 when it is UTF-8, text-mode translated (.txt).
+// False with `bad` filled (line and column not yet) when a UTF-8 character has no CP932 form.
+bool DecodeScenarioFile(std::vector<uint8_t>& bytes, bool scrambled, bool& utf8,
+                        ScenarioLoad::BadCharacter* bad = nullptr);
+
+// The text of one loaded file as DecodeScenarioFile gives it (the author's spelling, with the
+// same offsets as the buffer); nothing when it cannot be read any more.
+std::optional<std::vector<uint8_t>> ReadSourceText(const GameFolder& folder,
+                                                   const SourceFile& file);
 
 // Appends one file's bytes to `out` as the loader stores them, folded and followed by LF.
 void AppendScenarioFile(std::span<const uint8_t> file, bool scrambled, bool& pendingTrail,

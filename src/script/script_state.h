@@ -32,6 +32,10 @@ struct ScriptState {
 
   bool trapActive = false;
   std::string trapLabel;
+  int32_t trapLabelPos = -1;  // where the TRAP label was written, for its error
+
+  // The first glyph of the page on screen, for the note of an overflow.
+  int32_t pageStartPos = -1;
 
   // A script error has been reported; nothing runs the interpreter again.
   bool failed = false;

@@ -22,10 +22,16 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (arg == "--events" || arg == "--mci-log") {
+    if (arg == "--events" || arg == "--mci-log" || arg == "--coverage") {
       auto v = value();
       if (!v) return std::nullopt;
-      (arg == "--events" ? options.eventsPath : options.mediaLogPath) = *v;
+      (arg == "--events"    ? options.eventsPath
+       : arg == "--mci-log" ? options.mediaLogPath
+                            : options.coveragePath) = *v;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--limit") {
       auto v = value();
       auto ms = v ? ParseNumber(*v) : std::nullopt;

@@ -19,12 +19,47 @@ struct HeadlessOptions {
   bool singleInstance = false;
   // The player's settings, as the window keeps them (--smooth-text, --auto, --auto-speed N).
   PlayerSettings settings;
+  std::string coveragePath;  // empty: no coverage file
+  bool help = false;
+  bool version = false;
   std::optional<std::string> gameDir;
 };
 
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
-    "[--single-instance] [--smooth-text] [--auto] [--auto-speed N] [GAME_DIR]\n";
+    "[--coverage FILE] [--single-instance] [--smooth-text] [--auto] [--auto-speed N] [GAME_DIR]\n";
+
+inline constexpr const char* kHeadlessHelp =
+    "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
+    "[--coverage FILE] [--single-instance] [--smooth-text] [--auto] [--auto-speed N] [GAME_DIR]\n"
+    "\n"
+    "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
+    "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
+    "and state lines are printed on standard output; script errors and warnings go to\n"
+    "standard error as FILE:LINE:COL: error: MESSAGE.\n"
+    "\n"
+    "  --events FILE      the input events, one a line (- reads standard input); without it\n"
+    "                     the game starts, then the program ends\n"
+    "  --mci-log FILE     write every media command string and wave sound call to FILE\n"
+    "  --limit MS         stop with status 3 once virtual time passes MS (default 600000)\n"
+    "  --seed N           seed the random generator with N at every reset (default 0)\n"
+    "  --coverage FILE    at the end, write the labels reached and the choices offered and\n"
+    "                     taken to FILE, for twd3-check --coverage\n"
+    "  --single-instance  take the system-wide single-instance lock, as twd3 does\n"
+    "  --smooth-text      draw the text with smoothed (anti-aliased) edges\n"
+    "  --auto             start in auto mode: click waits end by themselves\n"
+    "  --auto-speed N     auto mode's speed, 1 (slowest) to 9 (fastest; default 5)\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
+    "wheel up|down, key NAME (SPACE, RETURN, BACK, ESCAPE, PAGEUP, PAGEDOWN, F12 ...),\n"
+    "shift down|up, ctrl down|up, menu ID, focus-out, close, answer yes|no, state,\n"
+    "screenshot FILE, media-end NAME (see docs/ and the runner's contract).\n"
+    "\n"
+    "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
+    "window, or the program refused to start; 2 bad usage or an unreadable event line;\n"
+    "3 an until was not met or the time limit passed.\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args);

@@ -16,12 +16,16 @@
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
+#include "check/checker.h"
+#include "check/coverage_file.h"
 #include "engine/state_line.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
 #include "platform/dialog_log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screenshot.h"
+#include "script/scenario_loader.h"
+#include "version.h"
 
 namespace twd3 {
 namespace {
@@ -142,6 +146,11 @@ class Runner {
       EngineWindow* window = app_.Window();
       if (window && window->engine.script.execState == wanted) return;
       if (host_.Now() >= deadline) {
+        std::fprintf(stderr, "twd3-headless: until %s not met: ExecState=%s at time=%llu\n",
+                     std::string(ExecStateName(wanted)).c_str(),
+                     window ? std::string(ExecStateName(window->engine.script.execState)).c_str()
+                            : "none",
+                     static_cast<unsigned long long>(host_.Now()));
         status_ = 3;
         return;
       }
@@ -162,6 +171,23 @@ class Runner {
   int status_ = 0;
 };
 
+// The route's coverage file, from the scenario as it is on disk now (the same files the game
+// loaded, so the same positions).
+bool WriteCoverageFile(const std::string& path, const std::filesystem::path& gameDir,
+                       const RouteCoverage& route) {
+  GameFolder folder(gameDir);
+  ScenarioBuffer buffer;
+  LoadScenario(folder, buffer);
+  const CheckResult checked = CheckScenario(buffer, folder, nullptr);
+  const std::string text = WriteCoverage(buffer, checked.inventory, route);
+  File out(std::fopen(path.c_str(), "w"));
+  if (!out || std::fputs(text.c_str(), out.get()) < 0 || std::fflush(out.get()) != 0) {
+    std::fprintf(stderr, "twd3-headless: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv) {
@@ -171,6 +197,11 @@ int RunHeadless(int argc, char** argv) {
     std::fputs(kHeadlessUsage, stderr);
     return 2;
   }
+  if (parsed->help) {
+    std::fputs(kHeadlessHelp, stdout);
+    return 0;
+  }
+  if (parsed->version) return PrintVersion("twd3-headless");
   HeadlessHost::Options options;
   options.seed = parsed->seed;
   options.singleInstance = parsed->singleInstance;
@@ -180,6 +211,8 @@ int RunHeadless(int argc, char** argv) {
   const std::string& mediaLogPath = parsed->mediaLogPath;
   const std::optional<std::string>& gameDir = parsed->gameDir;
 
+  std::error_code startError;
+  const std::filesystem::path startDir = std::filesystem::current_path(startError);
   // Files named on the command line are relative to where the program was started.
   File events;
   if (!eventsPath.empty()) {
@@ -206,12 +239,22 @@ int RunHeadless(int argc, char** argv) {
     }
   }
   options.gameDir = std::filesystem::current_path();
+  // Relative to where the program was started, as the other files named on the command line.
+  std::string coveragePath = parsed->coveragePath;
+  if (!coveragePath.empty() && !std::filesystem::path(coveragePath).is_absolute()) {
+    coveragePath = (std::filesystem::path(startDir) / coveragePath).string();
+  }
+  RouteCoverage coverage;
+  auto writeCoverage = [&] {
+    return coveragePath.empty() || WriteCoverageFile(coveragePath, options.gameDir, coverage);
+  };
 
   HeadlessHost host(options);
   // The time limit ends the run wherever it is, even inside a long wait of the engine.
-  host.onTimeMoved = [&host, limitMs](uint64_t now) {
+  host.onTimeMoved = [&host, limitMs, &writeCoverage](uint64_t now) {
     if (now <= limitMs) return;
     host.Flush();
+    writeCoverage();
     std::_Exit(3);
   };
   EngineApp app(host);
@@ -219,6 +262,15 @@ int RunHeadless(int argc, char** argv) {
   if (!app.InitInstance()) {
     app.ExitInstance();
     return 1;
+  }
+  if (!coveragePath.empty() && app.Window()) {
+    Engine& engine = app.Window()->engine;
+    engine.lexer.coverage = &coverage;
+    // The first reset may have jumped to *START before the coverage was attached.
+    const LabelIndex& labels = engine.script.scenario.labels;
+    if (auto start = labels.targets.find("START"); start != labels.targets.end()) {
+      if (engine.script.readPos >= 0) coverage.labelsReached.insert(start->second.linePos);
+    }
   }
   host.Pump();
 
@@ -243,6 +295,7 @@ int RunHeadless(int argc, char** argv) {
     std::free(line);
   }
   app.ExitInstance();
+  if (!writeCoverage() && status == 0) status = 2;
   if (status != 0) return status;
   return app.EndedByScriptError() ? 1 : 0;
 }

@@ -13,6 +13,8 @@ Flow CmdSelect(Engine& e) {
   Lexer& lx = e.lexer;
   ChoiceState& c = e.choices;
   e.script.skipMode = false;
+  // The keyword stands just before the blanks the number reader skips.
+  c.selectPos = lx.MarkPos();
   TWD3_READ(n, ReadNumberParam(lx));
   if (n < 2 || n > 9) {
     e.ScenarioError(Message("選択肢は２－９まで"));
@@ -31,8 +33,10 @@ Flow CmdSelect(Engine& e) {
     if (cells > c.choiceCells) c.choiceCells = cells;
     lx.SkipParamSeparators();
     c.choiceLabel[i] = lx.ReadToken();
+    c.choiceLabelPos[i] = lx.MarkPos();
     if (lx.Failed()) return Flow::End;
   }
+  if (lx.coverage) ++lx.coverage->selectsOffered[c.selectPos];
   e.script.execState = ExecState::ChoiceWait;
   c.hoverIndex = -1;
   DrawChoices(e);
@@ -47,6 +51,7 @@ Flow CmdTitle(Engine& e) {
   c.choiceCol = e.text.textCol;
   c.choiceRow = e.text.textRow;
   c.choiceCells = 5;
+  c.selectPos = -1;
   c.choiceText[0] = Message("最初から");
   c.choiceText[1] = Message("続きから");
   c.hoverIndex = -1;

@@ -3,6 +3,7 @@
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/file_names.h"
 #include "engine/pictures.h"
 #include "script/params.h"
 
@@ -12,6 +13,7 @@ Flow CmdCursor(Engine& e) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
   e.lexer.SkipParamSeparators();
   TWD3_READ(file, ReadStringParam(e.lexer));
+  CheckMediaFile(e, e.lexer.MarkPos(), file, "picture");
   // Only pictures 0 and 1 exist; any other number changes nothing.
   if (n == 0 || n == 1) {
     LoadPicture(e, file, e.surfaces.cursorPictures[n]);

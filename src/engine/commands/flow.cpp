@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxFieldBytes = 255;
 
-Flow Jump(Engine& e, const std::string& label) {
+// `labelPos`: where the label was written, which a missing label is reported at.
+Flow Jump(Engine& e, const std::string& label, int32_t labelPos) {
+  e.lexer.MarkAt(labelPos);
   if (e.lexer.FindLabel(label)) e.script.execState = ExecState::Ready;
   return Flow::End;
 }
@@ -30,11 +32,13 @@ bool ValidFlag(Engine& e, int32_t n) {
 Flow FlagJump(Engine& e, int32_t wanted) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
   TWD3_READ(label, ReadTokenParam(e.lexer));
+  const int32_t labelPos = e.lexer.MarkPos();
   if (!ValidFlag(e, n)) return Flow::End;
   if (e.globalFlags.flags[n] != wanted) {
     e.lexer.EndStatement();
     return Flow::Continue;
   }
+  e.lexer.MarkAt(labelPos);
   if (!e.lexer.FindLabel(label)) return Flow::End;
   TakeSavePoint(e);
   e.script.execState = ExecState::Ready;
@@ -53,11 +57,12 @@ Flow Delay(Engine& e, bool skippable) {
 
 Flow CmdGoto(Engine& e) {
   TWD3_READ(label, ReadTokenParam(e.lexer));
-  return Jump(e, label);
+  return Jump(e, label, e.lexer.MarkPos());
 }
 
 Flow CmdGosub(Engine& e) {
   TWD3_READ(label, ReadTokenParam(e.lexer));
+  const int32_t labelPos = e.lexer.MarkPos();
   if (!e.lexer.EndStatement()) return Flow::End;
   ScriptState& s = e.script;
   if (s.gosubDepth >= ScriptState::kReturnStackSize - 1) {
@@ -65,7 +70,7 @@ Flow CmdGosub(Engine& e) {
     return Flow::End;
   }
   s.gosubStack[s.gosubDepth++] = s.readPos;
-  return Jump(e, label);
+  return Jump(e, label, labelPos);
 }
 
 Flow CmdReturn(Engine& e) {
@@ -107,7 +112,7 @@ Flow CmdIf(Engine& e) {
     return Flow::End;
   }
   TWD3_READ(label, ReadTokenParam(lx));
-  if (holds) return Jump(e, label);
+  if (holds) return Jump(e, label, lx.MarkPos());
   lx.EndStatement();
   return Flow::Continue;
 }
@@ -179,6 +184,7 @@ Flow CmdTrap(Engine& e) {
   } else {
     if (word.size() > kMaxFieldBytes) word.resize(kMaxFieldBytes);
     e.script.trapLabel = word;
+    e.script.trapLabelPos = e.lexer.MarkPos();
     e.script.trapActive = true;
   }
   e.lexer.EndStatement();

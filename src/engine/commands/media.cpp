@@ -3,6 +3,7 @@
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/file_names.h"
 #include "engine/music.h"
 #include "script/params.h"
 
@@ -36,6 +37,7 @@ Flow CmdCd(Engine& e) {
 
 Flow CmdMidi(Engine& e) {
   TWD3_READ(file, ReadStringParam(e.lexer));
+  CheckMediaFile(e, e.lexer.MarkPos(), file, "MIDI file");
   if (e.media.mediaMode == 2) {
     PlayMidi(e, file);
     e.media.currentMedium = 2;
@@ -46,6 +48,7 @@ Flow CmdMidi(Engine& e) {
 
 Flow CmdWave(Engine& e) {
   TWD3_READ(file, ReadStringParam(e.lexer));
+  CheckMediaFile(e, e.lexer.MarkPos(), file, "sound");
   e.media.bgWaveName = "none";
   // A file that cannot be read plays what the buffer still holds.
   LoadWave(e, file);
@@ -55,6 +58,7 @@ Flow CmdWave(Engine& e) {
 
 Flow CmdBgwave(Engine& e) {
   TWD3_READ(file, ReadStringParam(e.lexer));
+  CheckMediaFile(e, e.lexer.MarkPos(), file, "sound");
   e.media.bgWaveName = file;
   LoadWave(e, file);
   PlayWaveLoop(e);
@@ -99,6 +103,7 @@ Flow CmdLoop(Engine& e) {
 
 Flow CmdAvi(Engine& e) {
   TWD3_READ(file, ReadStringParam(e.lexer));
+  CheckMediaFile(e, e.lexer.MarkPos(), file, "movie");
   PlayMovie(e, file);
   return EndOfCommand(e.lexer);
 }

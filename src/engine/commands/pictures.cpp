@@ -5,6 +5,7 @@
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/file_names.h"
 #include "engine/pictures.h"
 #include "engine/screen.h"
 #include "graphics/blit.h"
@@ -44,13 +45,24 @@ Flow CmdBg(Engine& e) {
   lx.SkipWhite();
   if (lx.Peek() == '"') {
     TWD3_READ(name, ReadStringParam(lx));
+    const int32_t literal = lx.MarkPos();
     e.pictures.backgroundName = Cut(name);
     Surface loaded;
     LoadPicture(e, name, loaded);
     if (loaded.width != SceneSurfaces::kWidth || loaded.height != SceneSurfaces::kHeight) {
-      e.ScenarioError(Message("背景画像は640x480固定です"));
+      // The box names the size whatever went wrong; standard error names the real cause.
+      ErrorDetail detail;
+      if (loaded.Empty()) {
+        detail.stderrMessage = MissingFileCause(e, literal, name, "picture");
+        detail.notes.push_back("the message box reads \"背景画像は640x480固定です\"");
+      } else {
+        detail.notes.push_back("the picture is " + std::to_string(loaded.width) + "x" +
+                               std::to_string(loaded.height));
+      }
+      e.ScenarioError(Message("背景画像は640x480固定です"), detail);
       return Flow::End;
     }
+    if (!e.pictures.archiveMode) CheckFileSpelling(e, literal, name);
     DrawTo(loaded, s.backgroundSurface, 0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
   } else {
     TWD3_READ(token, ReadTokenParam(lx));
@@ -104,10 +116,15 @@ Flow CmdPutsp(Engine& e) {
   TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
   TWD3_READ(name, ReadStringParam(lx));
+  const int32_t literal = lx.MarkPos();
   if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
-  PutSprite(e, slot, name);
+  if (!PutSprite(e, slot, name)) {
+    e.Warning(literal, MissingFileCause(e, literal, name, "picture"), {"the sprite stays empty"});
+  } else if (!e.pictures.archiveMode) {
+    CheckFileSpelling(e, literal, name);
+  }
   lx.EndStatement();
   return Flow::Continue;
 }

@@ -68,6 +68,11 @@ void HeadlessHost::Warn(const std::string& text) {
   std::fflush(options_.warnings);
 }
 
+void HeadlessHost::Report(const std::string& text) {
+  std::fputs(text.c_str(), options_.warnings);
+  std::fflush(options_.warnings);
+}
+
 void HeadlessHost::CreateWindow(const std::string& captionUtf8, const MenuModel&) {
   caption_ = captionUtf8;
 }

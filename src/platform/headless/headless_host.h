@@ -90,6 +90,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void Warn(const std::string& text) override;
+  void Report(const std::string& text) override;
   void CreateWindow(const std::string& captionUtf8, const MenuModel& menu) override;
   void SetCaption(const std::string& utf8) override { caption_ = utf8; }
   void AttachMenu(bool attached) override { menuAttached_ = attached; }

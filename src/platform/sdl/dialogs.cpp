@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/dialog_log.h"
 #include "platform/sdl/sdl_host.h"
@@ -28,6 +29,11 @@ bool SdlHost::AskYesNo(const std::string& caption, const std::string& text) {
 
 void SdlHost::Warn(const std::string& text) {
   WriteLogLine("twd3: " + text);
+}
+
+void SdlHost::Report(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 bool SdlHost::ShowDialog(Dialog& dialog) {

@@ -87,7 +87,7 @@ TEST(ScriptErrorsMore, OversizedScenarioIsRefusedBeforeItIsRead) {
   EXPECT_EQ(run.Output(), "[box] twd3 | シナリオファイルが大きすぎます（256MBまで）\n");
   EXPECT_EQ(run.Warnings(),
             "twd3: the scenario files hold 268435457 bytes together; the limit is 268435456 (256 "
-            "MB)\n");
+            "MB)\ntwd3: error: シナリオファイルが大きすぎます（256MBまで）\n");
   EXPECT_TRUE(run.Closed());
   EXPECT_TRUE(run.App().EndedByScriptError());
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace twd3 {
+
+class Engine;
+
+// Compares a file name as the scenario wrote it (`literalPos`: its opening quote) with the
+// game folder's file, once per name: a warning when the file is found only by ignoring case.
+void CheckFileSpelling(Engine& e, int32_t literalPos, const std::string& name);
+
+// Why `name` does not load, for standard error (UTF-8): not in the game folder, or there but
+// unreadable as the kind of file wanted.
+// `literalPos` (the opening quote) gives the name as the author spelled it.
+std::string MissingFileCause(Engine& e, int32_t literalPos, const std::string& name,
+                             const char* kind);
+
+// Warns at `literalPos` when `name` is not in the game folder (sounds, movies, cursors: the game
+// goes on without them); otherwise checks its spelling.
+void CheckMediaFile(Engine& e, int32_t literalPos, const std::string& name, const char* kind);
+
+}  // namespace twd3

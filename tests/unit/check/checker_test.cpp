@@ -1,0 +1,175 @@
+// twd3-check's analysis over small broken games, one mistake each, with the exact lines it
+// reports (the source and caret lines left out).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/checker.h"
+#include "check/diagnostics_json.h"
+#include "engine/command_table.h"
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+// The error, warning and note lines of a check, in order.
+std::vector<std::string> Headlines(const CheckResult& result) {
+  std::vector<std::string> lines;
+  for (const Diagnostic& d : result.diagnostics) {
+    std::istringstream text(FormatDiagnostic(d));
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line[0] != ' ') lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // UTF-8 texts, stored as Shift_JIS
+  std::vector<std::string> expected;
+};
+
+const Case kCases[] = {
+    {"UnknownCommand",
+     {{"0.txt", "*START\nWAITT 5\nEND\n"}},
+     {"0.txt:2:1: error: unknown command 'WAITT'", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+    {"MisspeltCommandBeforeAString",
+     {{"0.txt", "*START\nCAPTON \"デモ\"\nEND\n"}},
+     {"0.txt:2:1: error: unknown command 'CAPTON'", "0.txt:2:1: note: did you mean 'CAPTION'?"}},
+    {"LabelDefinedTwice",
+     {{"0.txt", "*START\n*AGAIN\nWAIT 1\n*AGAIN\nGOTO *AGAIN\n"}},
+     {"0.txt:4:1: warning: label *AGAIN is defined again; every jump goes to the first one",
+      "0.txt:2:1: note: the first definition"}},
+    {"MissingJumpTarget",
+     {{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "*NEST\nEND\n"}},
+     {"0.txt:2:6: error: no label *NEXT", "1.txt:1:1: note: did you mean '*NEST'?",
+      "1.txt:1:1: warning: no jump reaches label *NEST"}},
+    {"MissingCallTarget",
+     {{"0.txt", "*START\nGOSUB *SUB\nEND\n"}},
+     {"0.txt:2:7: error: no label *SUB"}},
+    {"MissingChoiceTarget",
+     {{"0.txt", "*START\nSELECT 2,\"はい\",*YES,\"いいえ\",*NO\n*YES\nEND\n"}},
+     {"0.txt:2:26: error: no label *NO"}},
+    {"MissingFlagJumpTargets",
+     {{"0.txt", "*START\nON 3 *LIT\nOFF 3 *DARK\nEND\n"}},
+     {"0.txt:2:6: error: no label *LIT", "0.txt:3:7: error: no label *DARK"}},
+    {"MissingTrapTarget",
+     {{"0.txt", "*START\nTRAP *SKIP\nEND\n"}},
+     {"0.txt:2:6: error: no label *SKIP"}},
+    {"LabelNoJumpReaches",
+     {{"0.txt", "*START\nWAIT 1\n*LOST\nEND\n"}},
+     {"0.txt:3:1: warning: no jump reaches label *LOST"}},
+    {"MissingPicture",
+     {{"0.txt", "*START\nBG \"Sky.png\"\nPRINT 0\nEND\n"}},
+     {"0.txt:2:4: error: no picture \"Sky.png\" in the game folder"}},
+    {"MissingSound",
+     {{"0.txt", "*START\nWAVE \"door.wav\"\nEND\n"}},
+     {"0.txt:2:6: error: no sound \"door.wav\" in the game folder"}},
+    {"FoundOnlyByIgnoringCase",
+     {{"0.txt", "*START\nMIDI \"song.mid\"\nEND\n"}, {"Song.MID", ""}},
+     {"0.txt:2:6: warning: \"song.mid\" is found only by ignoring case: the file is "
+      "\"Song.MID\""}},
+    {"FlagOutOfRange",
+     {{"0.txt", "*START\nSET 100\nRESET -1\nEND\n"}},
+     {"0.txt:2:5: error: flag 100 does not exist; the global flags are 0 to 99"}},
+    {"RunsOffItsEnd",
+     {{"0.txt", "*START\n「こんにちは」\\\nWAIT 1\n"}},
+     {"0.txt:3:1: error: the scenario can run off its end after this statement; end it with a "
+      "jump, END or QUIT"}},
+    {"OddHalfWidthRunSwallowsACommand",
+     {{"0.txt", "*START\nＯＫ、abc\nWAIT 1\nEND\n"}},
+     {"0.txt:2:6: error: an odd number of half-width characters ends this line, so its line end "
+      "is drawn as text and the next line is not read as a statement",
+      "0.txt:3:1: note: this line is drawn as text: 'WAIT'",
+      "0.txt:2:6: note: add a half-width space, or write the characters full-width"}},
+    {"TextLineBeginsWithALatinLetter",
+     {{"0.txt", "*START\nOh, それは困った。\nEND\n"}},
+     {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command",
+      "0.txt:2:1: note: begin the line with a full-width character, or write the letters "
+      "full-width"}},
+    {"PageOverflowsOnAStraightPath",
+     {{"0.txt", "*START\nPAGE 12,16,19,2\n一行目\n二行目\n三行目\\\nEND\n"}},
+     {"0.txt:4:4: warning: the page overflows here (2 rows of 19 cells); end a page with \\ or "
+      "TEXT CLEAR",
+      "0.txt:3:1: note: this page began here"}},
+};
+
+class CheckerCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckerCase, ReportsExactly) {
+  const Case& c = GetParam();
+  test::GameRun game({}, false);
+  for (const auto& [name, text] : c.files) game.WriteRaw(name, Utf8ToSjis(text));
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(Headlines(CheckGame(folder)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt", "\xEF\xBB\xBF*START\n「ようこそ」\\\nGOTO *START\n");
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(Headlines(CheckGame(folder)),
+            std::vector<std::string>{
+                "0.txt: warning: the file is UTF-8, not Shift_JIS; it is converted when the game "
+                "loads"});
+  game.WriteRaw("0.txt", "*START\n「ようこそ 😀」\\\nGOTO *START\n");
+  EXPECT_EQ(Headlines(CheckGame(folder)),
+            std::vector<std::string>{"0.txt:2:7: error: the UTF-8 file holds '😀', which "
+                                     "Shift_JIS (CP932) cannot hold"});
+}
+
+// A keyword the engine knows is never reported as unknown, whatever its parameters.
+TEST(Checker, KnowsEveryKeywordOfTheCommandTable) {
+  test::GameRun game({}, false);
+  GameFolder folder(game.Dir());
+  for (std::string_view keyword : kCommandKeywords) {
+    game.WriteRaw("0.txt", "*START\n" + std::string(keyword) + "\nEND\n");
+    for (const std::string& line : Headlines(CheckGame(folder))) {
+      EXPECT_EQ(line.find("unknown command"), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(Checker, ErrorsMakeTheResultFail) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt", "*START\nGOTO *NOWHERE\n");
+  GameFolder folder(game.Dir());
+  const CheckResult result = CheckGame(folder);
+  EXPECT_EQ(result.errors, 1);
+  EXPECT_EQ(result.warnings, 0);
+}
+
+TEST(Checker, DemoGameIsClean) {
+  GameFolder folder(std::filesystem::path(TWD3_SOURCE_DIR) / "games/demo");
+  const CheckResult result = CheckGame(folder);
+  EXPECT_EQ(Headlines(result), std::vector<std::string>{});
+  EXPECT_EQ(result.errors, 0);
+}
+
+TEST(Checker, JsonCarriesEveryField) {
+  Diagnostic d;
+  d.file = "0.txt";
+  d.line = 2;
+  d.column = 6;
+  d.message = "no label *A \"quoted\"";
+  d.sourceLine = "GOTO\t*A";
+  Diagnostic note = d;
+  note.severity = Diagnostic::Severity::kNote;
+  note.message = "did you mean '*B'?";
+  d.notes.push_back(note);
+  EXPECT_EQ(DiagnosticsJson({d}),
+            "[\n  {\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"error\","
+            "\"message\":\"no label *A \\\"quoted\\\"\",\"source\":\"GOTO\\t*A\",\"notes\":["
+            "{\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"note\","
+            "\"message\":\"did you mean '*B'?\",\"source\":\"GOTO\\t*A\",\"notes\":[]}]}\n]\n");
+  EXPECT_EQ(DiagnosticsJson({}), "[]\n");
+}
+
+}  // namespace
+}  // namespace twd3

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twd3 {
+
+// twd3-check's command line.
+struct CheckOptions {
+  bool help = false;
+  bool version = false;
+  bool json = false;
+  bool coverage = false;
+  // The game folder, or with --coverage the coverage files.
+  std::vector<std::string> paths;
+};
+
+inline constexpr const char* kCheckUsage =
+    "usage: twd3-check [--json] GAME_DIR\n"
+    "       twd3-check [--json] --coverage FILE...\n";
+
+inline constexpr const char* kCheckHelp =
+    "usage: twd3-check [--json] GAME_DIR\n"
+    "       twd3-check [--json] --coverage FILE...\n"
+    "\n"
+    "Reads a game's scenario without playing it and reports, as FILE:LINE:COL: error|warning:\n"
+    "MESSAGE, what would go wrong: unknown commands, text lines read as commands, jumps to\n"
+    "labels that do not exist, labels defined twice or never jumped to, files the scenario\n"
+    "names that are not in the game folder or its archive, flag numbers outside 0-99, a\n"
+    "scenario that can run off its end, half-width characters that swallow a line end,\n"
+    "UTF-8 files, pages that overflow on a straight path.\n"
+    "\n"
+    "  --json            write the diagnostics as a JSON array on standard output\n"
+    "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
+    "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
+    "                    and options that no route reached\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 no errors (or, with --coverage, everything reached); 1 errors (or\n"
+    "something no route reached); 2 bad usage or a file that cannot be read.\n";
+
+// The options after the program's name; nothing when they cannot be read (bad usage).
+std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> args);
+
+}  // namespace twd3

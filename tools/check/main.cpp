@@ -1,0 +1,80 @@
+// twd3-check: reads a game without playing it, or merges route coverage files.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/check_options.h"
+#include "check/checker.h"
+#include "check/coverage_file.h"
+#include "check/diagnostics_json.h"
+#include "version.h"
+
+namespace {
+
+int Report(const std::vector<twd3::Diagnostic>& diagnostics, bool json) {
+  if (json) {
+    std::fputs(twd3::DiagnosticsJson(diagnostics).c_str(), stdout);
+  } else {
+    for (const twd3::Diagnostic& d : diagnostics) {
+      std::fputs(twd3::FormatDiagnostic(d).c_str(), stdout);
+    }
+  }
+  return 0;
+}
+
+int MergeRuns(const twd3::CheckOptions& options) {
+  twd3::Coverage merged;
+  for (const std::string& path : options.paths) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "twd3-check: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    std::string error;
+    if (!twd3::MergeCoverage(text.str(), merged, error)) {
+      std::fprintf(stderr, "twd3-check: %s: cannot read the line: %s\n", path.c_str(),
+                   error.c_str());
+      return 2;
+    }
+  }
+  const std::vector<twd3::Diagnostic> unreached = twd3::Unreached(merged);
+  Report(unreached, options.json);
+  return unreached.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::optional<twd3::CheckOptions> options = twd3::ParseCheckOptions(args);
+  if (!options) {
+    std::fputs(twd3::kCheckUsage, stderr);
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(twd3::kCheckHelp, stdout);
+    return 0;
+  }
+  if (options->version) return twd3::PrintVersion("twd3-check");
+  if (options->coverage) return MergeRuns(*options);
+
+  const std::filesystem::path dir = options->paths[0];
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "twd3-check: no game folder %s\n", dir.c_str());
+    return 2;
+  }
+  twd3::GameFolder folder(std::filesystem::absolute(dir, ec));
+  const twd3::CheckResult result = twd3::CheckGame(folder);
+  Report(result.diagnostics, options->json);
+  if (!options->json && (result.errors > 0 || result.warnings > 0)) {
+    std::fprintf(stderr, "%d error%s, %d warning%s\n", result.errors,
+                 result.errors == 1 ? "" : "s", result.warnings, result.warnings == 1 ? "" : "s");
+  }
+  return result.errors > 0 ? 1 : 0;
+}
