@@ -845,18 +845,8 @@ CheckResult CheckGame(const GameFolder& folder) {
                   " bytes together; the limit is 256 MB";
       return fail(std::move(d));
     }
-    case ScenarioLoad::Status::kBadCharacter: {
-      const ScenarioLoad::BadCharacter& bad = load.badCharacter;
-      Diagnostic d;
-      d.file = bad.file;
-      d.line = bad.line;
-      d.column = bad.column;
-      d.sourceLine = bad.lineText;
-      d.caretIndent = CaretIndentForUtf8(bad.lineText, bad.column);
-      d.message =
-          "the UTF-8 file holds '" + bad.character + "', which Shift_JIS (CP932) cannot hold";
-      return fail(std::move(d));
-    }
+    case ScenarioLoad::Status::kBadCharacter:
+      return fail(BadCharacterDiagnostic(load.badCharacter));
   }
   SourceTexts texts(folder);
   CheckResult checked = CheckScenario(buffer, folder, &texts);

@@ -76,14 +76,7 @@ void ResetEngine(Engine& e) {
   }
   if (load.status == ScenarioLoad::Status::kBadCharacter) {
     const ScenarioLoad::BadCharacter& bad = load.badCharacter;
-    Diagnostic d;
-    d.file = bad.file;
-    d.line = bad.line;
-    d.column = bad.column;
-    d.sourceLine = bad.lineText;
-    d.caretIndent = CaretIndentForUtf8(bad.lineText, bad.column);
-    d.message = "the UTF-8 file holds '" + bad.character + "', which Shift_JIS (CP932) cannot hold";
-    e.window.Report(FormatDiagnostic(d));
+    e.window.Report(FormatDiagnostic(BadCharacterDiagnostic(bad)));
     ErrorDetail reported;
     reported.reported = true;
     e.ScenarioError(FormatMessage("シナリオファイル%sにShift_JISで表せない文字があります",

@@ -213,4 +213,15 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
   return load;
 }
 
+Diagnostic BadCharacterDiagnostic(const ScenarioLoad::BadCharacter& bad) {
+  Diagnostic d;
+  d.file = bad.file;
+  d.line = bad.line;
+  d.column = bad.column;
+  d.sourceLine = bad.lineText;
+  d.caretIndent = CaretIndentForUtf8(bad.lineText, bad.column);
+  d.message = "the UTF-8 file holds '" + bad.character + "', which Shift_JIS (CP932) cannot hold";
+  return d;
+}
+
 }  // namespace twd3

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/game_folder.h"
+#include "script/diagnostic.h"
 #include "script/scenario_buffer.h"
 
 namespace twd3 {
@@ -44,6 +45,9 @@ struct ScenarioLoad {
 
   bool Loaded() const { return status == Status::kLoaded; }
 };
+
+// The error line for a character Shift_JIS cannot hold, the same in the game and the checker.
+Diagnostic BadCharacterDiagnostic(const ScenarioLoad::BadCharacter& bad);
 
 // Reads 0.txt/0.scp, 1.txt/1.scp … into one case-folded buffer, each file read once, straight
 // into its place. The buffer stays empty unless the status is kLoaded: without 0.txt and 0.scp,
