@@ -255,14 +255,24 @@ sleep 2.5
 
 step "Ctrl held: click waits pass by themselves until it is let go"
 xdotool mousemove $((cx + 320)) $((cy + 240))
+xdotool windowfocus "$win" 2>/dev/null
+sleep 0.2
 xdotool keydown Control_L
 deadline=$((SECONDS + 10))
+pressed_again=0
 changed=0
 # Away from the wait it stood at and round to the same kind of wait again: two waits passed.
 while :; do
   now=$(rows_now ctrl)
   [ "$now" != "$still" ] && changed=1
   [ $changed = 1 ] && [ "$now" = "$still" ] && break
+  # A press the window missed (its focus still settling) is made again, once.
+  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 5)) ]; then
+    pressed_again=1
+    xdotool keyup Control_L
+    xdotool windowfocus "$win" 2>/dev/null
+    xdotool keydown Control_L
+  fi
   if [ $SECONDS -ge $deadline ]; then
     xdotool keyup Control_L
     fail "Ctrl did not pass the click waits (rows stay $now; see $last_shot)"
