@@ -233,7 +233,8 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
   const Case cases[] = {
       {"F10 in a window", false, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
       {"F10 in full screen", true, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
-      {"Alt alone in full screen", true, {{SDLK_LALT, true}, {SDLK_LALT, false}}, {"command 40035"}},
+      {"Alt alone in full screen", true, {{SDLK_LALT, true}, {SDLK_LALT, false}},
+       {"command 40035"}},
       {"Alt alone in a window", false, {{SDLK_RALT, true}, {SDLK_RALT, false}}, {"command 40035"}},
       // Alt with another key is a combination; Enter then goes to the game.
       {"Alt with a key", true,

@@ -12,7 +12,8 @@ void HeadlessHost::SaveScreenshotKey() {
   const std::time_t at = static_cast<std::time_t>(now_ / 1000);
   std::tm when{};
   gmtime_r(&at, &when);
-  const ScreenshotResult result = SaveScreenshotAmongPictures(client_, caption_, folder_.Root(), when);
+  const ScreenshotResult result =
+      SaveScreenshotAmongPictures(client_, caption_, folder_.Root(), when);
   if (result.path.empty()) {
     std::fprintf(stderr, "twd3-headless: %s\n", result.error.c_str());
     Print("[screenshot] none");
