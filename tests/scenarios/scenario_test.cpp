@@ -16,6 +16,8 @@
 //                                      with the game folder written GAME and the program's
 //                                      temporary folder TEMP
 //                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
+//                 env NAME VALUE       the run's environment variable NAME is VALUE, with the
+//                                      game folder written GAME
 //                 replay               the run made again in a fresh copy gives the same output,
 //                                      media log and files, byte for byte
 #include <gtest/gtest.h>
@@ -158,7 +160,14 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
   const fs::path mci = work / ".mci";
   // Under the leak checker, its note on the suppressed leaks is not the program's output.
   auto run = [&](const fs::path& folder) {
-    return Shell("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
+    std::string env;
+    for (const auto& c : checks) {
+      if (c[0] != "env" || c.size() != 3) continue;
+      std::string value = c[2];
+      if (value.rfind("GAME", 0) == 0) value = folder.string() + value.substr(4);
+      env += c[1] + "=" + Quote(value) + " ";
+    }
+    return Shell(env + "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
                  std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(folder / ".mci") +
                  " --events " + Quote(dir / "events") + " " + Quote(folder) + " > " +
                  Quote(folder / ".stdout") + " 2> " + Quote(folder / ".stderr"));
@@ -189,6 +198,8 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       EXPECT_EQ(PortableMediaLog(ReadAll(mci), work), ReadAll(dir / c[1]));
     } else if (c[0] == "stderr" && c.size() == 2) {
       EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
+    } else if (c[0] == "env" && c.size() == 3) {
+      // Set for the run itself.
     } else if (c[0] == "replay" && c.size() == 1) {
       EXPECT_EQ(run(again), status);
       EXPECT_EQ(FilesUnder(again), FilesUnder(work)) << "the second run differs";

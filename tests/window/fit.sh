@@ -2,7 +2,7 @@
 # The window fits the screen, with and without a window manager (openbox), on a virtual X display
 # of 1280x1024: F11 covers the screen with the picture enlarged twice and letterboxed (1280x960
 # from y 32), a click on the enlarged picture reaches the right picture point (a slot row of the
-# save menu), F11 again gives the window back, and --scale 3 never opens a window larger than the
+# save menu), Alt alone brings the menu bar over the full screen, F11 again gives the window back, and --scale 3 never opens a window larger than the
 # screen. Screenshots of both full screens go to SMOKE_OUT (default: a temporary folder).
 #
 # usage: tests/window/fit.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
@@ -106,6 +106,28 @@ deadline=$((SECONDS + 10))
 until [ -s "$game/0.sav" ]; do
   [ $SECONDS -ge $deadline ] && fail "no 0.sav: the click did not reach the slot row"
   sleep 0.2
+done
+
+step "Alt alone brings the menu bar over the full screen, Escape takes it away"
+bar_lit() {
+  import -window root "$out/alt-menu-$wm.png"
+  [ "$(convert "$out/alt-menu-$wm.png" -crop 200x10+1000+4 +repage -colorspace Gray \
+    -format '%[fx:int(255*mean)]' info:)" -gt 128 ]
+}
+xdotool mousemove 640 600
+sleep 0.5
+bar_lit && fail "a menu bar over the band before Alt (see $out/alt-menu-$wm.png)"
+xdotool key Alt_L
+deadline=$((SECONDS + 10))
+until bar_lit; do
+  [ $SECONDS -ge $deadline ] && fail "no menu bar after Alt (see $out/alt-menu-$wm.png)"
+  sleep 0.3
+done
+xdotool key Escape
+deadline=$((SECONDS + 10))
+while bar_lit; do
+  [ $SECONDS -ge $deadline ] && fail "the menu bar stays after Escape (see $out/alt-menu-$wm.png)"
+  sleep 0.3
 done
 
 geometry

@@ -44,10 +44,12 @@ class SdlHostTest : public testing::Test {
     e.motion.y = y;
     Push(e);
   }
-  static void PushKey(SDL_Keycode key, bool repeat = false, uint16_t mod = KMOD_NONE) {
+  static void PushKey(SDL_Keycode key, bool repeat = false, uint16_t mod = KMOD_NONE,
+                      bool down = true) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = key;
     e.key.keysym.mod = mod;
@@ -217,6 +219,65 @@ TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
   EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
                                  "key 65", "key 55", "command 40001", "command 40001", "key 33",
                                  "key 34", "timer 1"}));
+}
+
+// F10, or Alt alone, opens the bar's first popup; Down and Enter choose its second entry (Save).
+// Full screen hides the bar, and the keyboard still reaches it.
+TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
+  struct Case {
+    const char* name;
+    bool fullScreen;
+    std::vector<std::pair<SDL_Keycode, bool>> keys;  // key, down
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"F10 in a window", false, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
+      {"F10 in full screen", true, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
+      {"Alt alone in full screen", true, {{SDLK_LALT, true}, {SDLK_LALT, false}},
+       {"command 40035"}},
+      {"Alt alone in a window", false, {{SDLK_RALT, true}, {SDLK_RALT, false}}, {"command 40035"}},
+      // Alt with another key is a combination; Enter then goes to the game.
+      {"Alt with a key", true,
+       {{SDLK_LALT, true}, {SDLK_a, true}, {SDLK_a, false}, {SDLK_LALT, false}},
+       {"key 13"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.reset();
+    SetUp();
+    host_->CreateWindow("test", MenuModel{});
+    if (c.fullScreen) {
+      host_->SetFullScreen(true);
+      host_->AttachMenu(false);
+    }
+    Recorder app;
+    int ticks = 0;
+    app.onTimer = [&](int) {
+      ++ticks;
+      if (ticks == 1) {
+        for (auto [key, down] : c.keys) {
+          PushKey(key, false, key == SDLK_a ? KMOD_LALT : KMOD_NONE, down);
+        }
+      } else if (ticks == 4) {
+        PushKey(SDLK_DOWN);
+      } else if (ticks == 6) {
+        PushKey(SDLK_DOWN, false, KMOD_NONE, false);
+      } else if (ticks == 8) {
+        PushKey(SDLK_RETURN);
+      } else if (ticks == 10) {
+        PushKey(SDLK_RETURN, false, KMOD_NONE, false);
+      } else if (ticks == 16) {
+        host_->DestroyWindow();
+      }
+    };
+    host_->SetTimer(1, 20);
+    host_->Run(app);
+    Lines seen;
+    for (const std::string& s : app.Events()) {
+      if (s != "timer 1" && s != "paint") seen.push_back(s);
+    }
+    EXPECT_EQ(seen, c.expected);
+  }
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Plays the small game in tests/window/game in the real window on a virtual X display: the text
 # appears, clicks and Space turn it on, the File menu's save and load open the slot menu in the
-# picture, the game loops through END, a second copy is refused, and the close box asks before
+# picture, the game loops through END, Page Up shows the backlog, auto mode and a held Ctrl pass
+# the click waits by themselves, a second copy is refused, and the close box asks before
 # the program ends.
 #
 # usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
@@ -140,6 +141,31 @@ expect_slot_menu() {
   done
 }
 
+# The settings popup, the bar's last entry, found by where the bar's text ends; entry 1 is auto.
+settings_item() {
+  local box w x
+  shot menu-bar
+  box=$(convert "$last_shot" -crop "${WIDTH}x$((bar - 4))+$X+$((Y + 2))" +repage -colorspace Gray \
+    -negate -threshold 60% -format '%@' info:)
+  w=${box%%x*}
+  x=${box#*+}
+  x=${x%%+*}
+  [ -n "$w" ] && [ "$w" -gt 0 ] || fail "no text in the menu bar (see $last_shot)"
+  xdotool mousemove $((X + x + w - 12)) $((Y + bar / 2)) click 1
+  sleep 0.4
+  xdotool mousemove $((X + x + w - 12)) $((Y + bar - 3 + 23 * $1)) click 1
+  sleep 0.5
+}
+
+# The rows now, as "r0 r1" with each lit or dark.
+rows_now() {
+  shot "$1"
+  local r0 r1
+  r0=$(row_max 0)
+  r1=$(row_max 1)
+  echo "$([ "$r0" -ge 128 ] && echo lit || echo dark) $([ "$r1" -ge 128 ] && echo lit || echo dark)"
+}
+
 window_of() {
   local w
   w=$(timeout 10 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -1)
@@ -216,6 +242,48 @@ file_item 1
 expect_slot_menu load-menu-again
 xdotool mousemove $((cx + 300)) $((cy + 190)) click 1
 expect_rows loaded lit dark
+
+step "Settings > Auto mode: the click wait passes by itself; the same entry turns it off"
+settings_item 1
+expect_rows auto lit lit
+settings_item 1
+# Wherever auto mode was left, the game now stays there.
+sleep 0.5
+still=$(rows_now auto-off)
+sleep 2.5
+[ "$(rows_now auto-off-later)" = "$still" ] || fail "the game moved on after auto mode was off (see $last_shot)"
+
+step "Ctrl held: click waits pass by themselves until it is let go"
+xdotool mousemove $((cx + 320)) $((cy + 240))
+xdotool windowfocus "$win" 2>/dev/null
+sleep 0.2
+xdotool keydown Control_L
+deadline=$((SECONDS + 10))
+pressed_again=0
+changed=0
+# Away from the wait it stood at and round to the same kind of wait again: two waits passed.
+while :; do
+  now=$(rows_now ctrl)
+  [ "$now" != "$still" ] && changed=1
+  [ $changed = 1 ] && [ "$now" = "$still" ] && break
+  # A press the window missed (its focus still settling) is made again, once.
+  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 5)) ]; then
+    pressed_again=1
+    xdotool keyup Control_L
+    xdotool windowfocus "$win" 2>/dev/null
+    xdotool keydown Control_L
+  fi
+  if [ $SECONDS -ge $deadline ]; then
+    xdotool keyup Control_L
+    fail "Ctrl did not pass the click waits (rows stay $now; see $last_shot)"
+  fi
+  sleep 0.1
+done
+xdotool keyup Control_L
+sleep 0.5
+held=$(rows_now ctrl-up)
+sleep 2
+[ "$(rows_now ctrl-up-later)" = "$held" ] || fail "the game went on after Ctrl was let go (see $last_shot)"
 
 step "a second copy is refused"
 "$bin" "$game" >"$out/second.out" 2>"$out/second.err" &

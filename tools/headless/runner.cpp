@@ -69,6 +69,12 @@ class Runner {
         Deliver([&] { app_.OnRButtonUp(mouseX_, mouseY_); });
         break;
       case K::kKey:
+        // The window keeps F12 for itself, as the runner does.
+        if (event->number == kKeyF1 + 11) {
+          host_.Pump();
+          host_.SaveScreenshotKey();
+          break;
+        }
         Deliver([&] { app_.OnKeyDown(event->number); });
         break;
       case K::kShift:

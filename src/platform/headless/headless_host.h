@@ -70,6 +70,8 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   PlayerSettings& Settings() override { return options_.settings; }
 
   void Print(const std::string& line);
+  // F12, as the window has it; the file is named by the virtual clock, so runs repeat.
+  void SaveScreenshotKey();
 
   // For tests: sees every frame the engine shows, as it is shown.
   std::function<void(const ClientFrame&, const Rect&)> onShowClient;

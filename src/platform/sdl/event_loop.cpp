@@ -37,6 +37,10 @@ int VirtualKey(const SDL_Keysym& key) {
   return 0;
 }
 
+bool IsAlt(SDL_Keycode key) {
+  return key == SDLK_LALT || key == SDLK_RALT;
+}
+
 int ButtonIndex(uint8_t button) {
   if (button == SDL_BUTTON_LEFT) return 0;
   if (button == SDL_BUTTON_RIGHT) return 1;
@@ -147,6 +151,7 @@ void SdlHost::HandleWindowEvent(const SDL_Event& e, bool underBox) {
   }
   switch (e.window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      altAlone_ = false;
       if (underBox) break;
       if (press_[0] == PressTarget::kUi) ui_->MouseButton(0, false);
       if (press_[1] == PressTarget::kUi) ui_->MouseButton(1, false);
@@ -206,6 +211,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEBUTTONDOWN: {
+      altAlone_ = false;
       int index = ButtonIndex(e.button.button);
       if (index < 0) break;
       ui_->MouseMoved(e.button.x, e.button.y);
@@ -248,10 +254,19 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_KEYUP:
+      if (IsAlt(e.key.keysym.sym) && altAlone_) {
+        // Alt pressed and let go by itself calls up the menu, as F10 does.
+        altAlone_ = false;
+        if (!ui_->TakesKeys()) {
+          OpenMenuFromKeyboard();
+          break;
+        }
+      }
       ui_->Key(e.key.keysym.scancode, false);
       if (ui_->TakesKeys()) uiFrames_ = std::max(uiFrames_, 3);
       break;
     case SDL_MOUSEWHEEL: {
+      altAlone_ = false;
       // A wheel over an open menu or a box is theirs.
       if (!dialogs_.empty() || ui_->PopupOpen()) break;
       int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -261,6 +276,12 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_KEYDOWN: {
+      // A held Alt repeats itself; that is still Alt alone.
+      if (!IsAlt(e.key.keysym.sym)) {
+        altAlone_ = false;
+      } else if (e.key.repeat == 0) {
+        altAlone_ = true;
+      }
       if (HandleHostKey(e)) break;
       if (ui_->TakesKeys()) {
         ui_->Key(e.key.keysym.scancode, true);
@@ -293,10 +314,7 @@ bool SdlHost::HandleHostKey(const SDL_Event& e) {
     return true;
   }
   if (k == SDLK_F10) {
-    if (e.key.repeat == 0 && engineWindow_ && menuAttached_) {
-      ui_->OpenMenuFromKeyboard();
-      uiFrames_ = std::max(uiFrames_, 3);
-    }
+    if (e.key.repeat == 0) OpenMenuFromKeyboard();
     return true;
   }
   if (k == SDLK_F12) {
@@ -304,6 +322,14 @@ bool SdlHost::HandleHostKey(const SDL_Event& e) {
     return true;
   }
   return false;
+}
+
+void SdlHost::OpenMenuFromKeyboard() {
+  if (!engineWindow_ || !windowOpen_) return;
+  // Full screen hides the bar; the keyboard brings it back over the picture for the walk.
+  if (!menuAttached_) menuByKey_ = true;
+  ui_->OpenMenuFromKeyboard();
+  uiFrames_ = std::max(uiFrames_, 3);
 }
 
 void SdlHost::RunIdle() {

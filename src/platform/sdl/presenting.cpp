@@ -58,7 +58,8 @@ void SdlHost::UploadDirty() {
 WindowLayout SdlHost::CurrentLayout() const {
   int w = ClientFrame::kWidth, h = ClientFrame::kHeight;
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-  return ComputeLayout(w, h, ui_->BarHeight(), fullScreen_, engineWindow_ && menuAttached_);
+  // A bar the keyboard called up lies over the picture, as in full screen.
+  return ComputeLayout(w, h, ui_->BarHeight(), fullScreen_ || !menuAttached_, MenuShown());
 }
 
 void SdlHost::Present() {
@@ -88,7 +89,7 @@ void SdlHost::Present() {
     // A lone box measures itself on a canvas larger than any box, then the window follows it.
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
-  if (engineWindow_ && menuAttached_) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
+  if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (!engineWindow_) SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
@@ -104,6 +105,12 @@ void SdlHost::Present() {
   }
   ui_->EndFrame(renderer_);
   SDL_RenderPresent(renderer_);
+  if (menuByKey_ && !ui_->TakesKeys()) {
+    // The walk is over: the bar goes away with the popup.
+    menuByKey_ = false;
+    MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
+    presentPending_ = true;
+  }
   if (reportStart_ && engineWindow_ && gameShown_ && !firstFrameTold_) {
     firstFrameTold_ = true;
     std::fprintf(stderr, "first frame %ld ms after the start\n", MsSinceProcessStart());

@@ -286,6 +286,7 @@ void SdlHost::SetMouseCapture(bool on) {
 void SdlHost::DestroyWindow() {
   windowOpen_ = false;
   fullScreen_ = false;
+  menuByKey_ = altAlone_ = false;
   if (engineWindow_) CloseWindow();
 }
 

@@ -112,6 +112,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void HandleEvent(const SDL_Event& e);
   // The window's own keys (full screen, the menu, the screenshot); true when the key was one.
   bool HandleHostKey(const SDL_Event& e);
+  void OpenMenuFromKeyboard();
+  bool MenuShown() const { return engineWindow_ && (menuAttached_ || menuByKey_); }
   void SaveScreenshot();
   // The window-mode zoom: the one asked for, held to what fits the usable screen.
   int WindowScale() const;
@@ -142,9 +144,10 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool boxWindowShown_ = false;
   bool fullScreen_ = false;
   bool ownFullScreen_ = false;
-  bool keptSmoothText_ = false;  // smooth text as settings.ini had it  // full screen made by hand,
-                                 // as no window manager would
+  bool keptSmoothText_ = false;  // smooth text as settings.ini had it
   bool menuAttached_ = true;
+  bool menuByKey_ = false;  // the bar shows over the picture while the keyboard walks it
+  bool altAlone_ = false;   // Alt is down and no other key or button has come since
   bool captured_ = false;
   bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
   bool reportStart_ = false;     // TWD3_REPORT_START: say when the first picture was on the screen
