@@ -60,13 +60,13 @@ std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, 
   if (!sane) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(sane->data(), static_cast<int>(sane->size()));
   if (!rw) return std::nullopt;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec loaded{};
   uint8_t* data = nullptr;
   uint32_t length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return std::nullopt;
+  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &data, &length)) return std::nullopt;
   SDL_AudioCVT cvt{};
-  const int built =
-      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, rate);
+  const int built = SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq,
+                                      AUDIO_S16SYS, channels, rate);
   const uint64_t room = static_cast<uint64_t>(length) * std::max(cvt.len_mult, 1);
   if (built < 0 || length == 0 || room > maxBytes || room > INT_MAX) {
     SDL_FreeWAV(data);
