@@ -1,6 +1,6 @@
 #include "window_options.h"
 
-#include <charconv>
+#include "platform/decimal.h"
 
 namespace twd3 {
 
@@ -15,12 +15,9 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
         options.scale = 0;
         continue;
       }
-      int scale = 0;
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
-      if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > 8) {
-        return std::nullopt;
-      }
-      options.scale = scale;
+      const std::optional<int> scale = ParseDecimal<int>(text);
+      if (!scale || *scale < 1 || *scale > 8) return std::nullopt;
+      options.scale = *scale;
     } else if (arg == "--smooth-text") {
       options.smoothText = true;
     } else if (arg == "--help") {

@@ -1,8 +1,8 @@
 #include "check/coverage_file.h"
 
-#include <charconv>
 #include <map>
 
+#include "platform/decimal.h"
 #include "platform/sjis.h"
 
 namespace twd3 {
@@ -21,9 +21,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 std::optional<long long> Number(std::string_view text) {
-  long long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  const std::optional<long long> value = ParseDecimal<long long>(text);
+  if (value && *value < 0) return std::nullopt;
   return value;
 }
 

@@ -3,13 +3,13 @@
 #include <ini.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/decimal.h"
 #include "platform/user_dirs.h"
 
 namespace twd3 {
@@ -23,13 +23,6 @@ struct ParseState {
   PlayerSettings settings;
   bool bad = false;
 };
-
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<bool> YesNo(std::string_view text) {
   for (const char* yes : {"1", "true", "yes", "on"}) {
@@ -48,7 +41,7 @@ int OnValue(void* user, const char* section, const char* name, const char* value
   PlayerSettings& s = state.settings;
   const std::string_view key(name);
   auto number = [&](int& field, int low, int high) {
-    std::optional<int> n = Number(value);
+    std::optional<int> n = ParseDecimal<int>(value);
     if (!n) return 0;
     field = std::clamp(*n, low, high);
     return 1;

@@ -1,20 +1,13 @@
 #include "headless/event_script.h"
 
 #include <cctype>
-#include <charconv>
 #include <vector>
 
+#include "platform/decimal.h"
 #include "platform/window.h"
 
 namespace twd3 {
 namespace {
-
-std::optional<int64_t> ParseNumber(std::string_view text) {
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<ExecState> ParseState(std::string_view name) {
   for (int v : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 99, 999}) {
@@ -46,7 +39,7 @@ std::optional<int> ParseKeyName(std::string_view name) {
   if (name == "PAGEUP") return kKeyPageUp;
   if (name == "PAGEDOWN") return kKeyPageDown;
   if (name.size() >= 2 && name[0] == 'F') {
-    auto n = ParseNumber(name.substr(1));
+    auto n = ParseDecimal<int64_t>(name.substr(1));
     if (n && *n >= 1 && *n <= 12) return kKeyF1 + static_cast<int>(*n) - 1;
   }
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
@@ -61,7 +54,7 @@ std::optional<Event> ParseEvent(std::string_view line) {
   if (words.empty() || words[0][0] == '#') return event;
   const std::string_view verb = words[0];
   const size_t n = words.size();
-  auto number = [&](size_t i) { return i < n ? ParseNumber(words[i]) : std::nullopt; };
+  auto number = [&](size_t i) { return i < n ? ParseDecimal<int64_t>(words[i]) : std::nullopt; };
   using K = Event::Kind;
 
   if (verb == "advance" && n == 2 && number(1) && *number(1) >= 0) {

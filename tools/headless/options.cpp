@@ -1,18 +1,8 @@
 #include "headless/options.h"
 
-#include <charconv>
+#include "platform/decimal.h"
 
 namespace twd3 {
-namespace {
-
-std::optional<int64_t> ParseNumber(std::string_view text) {
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
   HeadlessOptions options;
@@ -34,12 +24,12 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.version = true;
     } else if (arg == "--limit") {
       auto v = value();
-      auto ms = v ? ParseNumber(*v) : std::nullopt;
+      auto ms = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
       if (!ms || *ms < 0) return std::nullopt;
       options.limitMs = static_cast<uint64_t>(*ms);
     } else if (arg == "--seed") {
       auto v = value();
-      auto seed = v ? ParseNumber(*v) : std::nullopt;
+      auto seed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
       if (!seed || *seed < 0 || *seed > UINT32_MAX) return std::nullopt;
       options.seed = static_cast<uint32_t>(*seed);
     } else if (arg == "--single-instance") {
@@ -50,7 +40,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.settings.autoMode = true;
     } else if (arg == "--auto-speed") {
       auto v = value();
-      auto speed = v ? ParseNumber(*v) : std::nullopt;
+      auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
       if (!speed || *speed < PlayerSettings::kMinAutoSpeed ||
           *speed > PlayerSettings::kMaxAutoSpeed) {
         return std::nullopt;
