@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check/checker.h"
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 
 namespace fs = std::filesystem;
 using namespace twd3;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <random>
 
+#include "formats/bmp_reader.h"
+#include "formats/image_decoders.h"
 #include "graphics/blend_table.h"
-#include "graphics/bmp_reader.h"
 #include "graphics/clipping.h"
 #include "graphics/composition.h"
 #include "graphics/keyed_copy.h"
-#include "platform/image_decoders.h"
 #include "support/test_pictures.h"
 
 namespace twd3 {
@@ -155,7 +155,7 @@ BENCHMARK(BM_DrawTextWindow_Fast)->Unit(benchmark::kMillisecond);
 void BM_DecodeJpeg640x480(benchmark::State& state) {
   const std::vector<uint8_t> jpeg = testing::JpegOf(Painting(6), static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::optional<DecodedPicture> picture = DecodeJpeg(jpeg);
+    std::optional<Picture> picture = DecodeJpeg(jpeg);
     if (!picture) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(picture);
   }
@@ -166,7 +166,7 @@ BENCHMARK(BM_DecodeJpeg640x480)->Arg(75)->Arg(95)->Unit(benchmark::kMillisecond)
 void BM_ReadBmp640x480x24(benchmark::State& state) {
   const std::vector<uint8_t> bmp = testing::BmpOf(Painting(8));
   for (auto _ : state) {
-    std::optional<Surface> picture = ReadBmp(bmp);
+    std::optional<Picture> picture = ReadBmp(bmp);
     if (!picture) state.SkipWithError("reading failed");
     benchmark::DoNotOptimize(picture);
   }

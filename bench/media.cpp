@@ -15,8 +15,8 @@
 
 #include "media/media_fixtures.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/movie_decoder.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/sdl_media.h"
 
 using namespace twd3;

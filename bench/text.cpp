@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/text_output.h"
+#include "formats/font.h"
+#include "formats/sjis.h"
 #include "graphics/surface.h"
-#include "platform/font.h"
-#include "platform/sjis.h"
 #include "text/glyph_ink.h"
 #include "text/wide_number.h"
 

@@ -18,9 +18,10 @@ foreach(header ${TWD3_FORBIDDEN_HEADERS})
   file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
        "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n")
 endforeach()
-# The hosts' own headers, under the names the engine would use for them.
-file(GLOB TWD3_HOST_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/src/platform/sdl/*.h ${CMAKE_SOURCE_DIR}/src/platform/headless/*.h)
+# The hosts' own headers and what only they share, under the names the engine would use for them.
+file(GLOB_RECURSE TWD3_HOST_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/platform/sdl/*.h ${CMAKE_SOURCE_DIR}/src/platform/headless/*.h
+     ${CMAKE_SOURCE_DIR}/src/platform/common/*.h)
 foreach(header ${TWD3_HOST_HEADERS})
   file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
        "#error \"${header}: engine code sees only the Host interfaces, never a host of its own\"\n")

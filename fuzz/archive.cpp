@@ -1,7 +1,7 @@
 // Archives of every format we read: one lookup that finds a typical entry, one that walks the
 // whole archive without finding anything, and the name comparison itself.
 
-#include "platform/archive.h"
+#include "formats/archive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/cursor_file.h"
+#include "formats/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<twd3::CursorImage> image = twd3::ParseCursorFile(std::span(data, size));

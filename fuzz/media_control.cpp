@@ -1,5 +1,5 @@
 // The media control string parser, and the headless device answering the parsed commands.
-#include "platform/media_control.h"
+#include "platform/common/media_control.h"
 
 #include <string>
 #include <string_view>

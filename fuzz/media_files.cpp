@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl/midi_synth.h"
-#include "platform/sdl/movie_decoder.h"
-#include "platform/sdl/wave_sound.h"
+#include "platform/sdl/players/midi_synth.h"
+#include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/wave_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

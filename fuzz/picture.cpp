@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "formats/bmp_reader.h"
+#include "formats/image_decoders.h"
 #include "graphics/blit.h"
-#include "graphics/bmp_reader.h"
 #include "graphics/keyed_copy.h"
 #include "graphics/surface.h"
-#include "platform/image_decoders.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "platform/common/settings_file.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/settings_file.h"
 #include "version.h"
 #include "window_options.h"
 

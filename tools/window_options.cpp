@@ -1,6 +1,6 @@
 #include "window_options.h"
 
-#include "platform/decimal.h"
+#include "formats/decimal.h"
 
 namespace twd3 {
 

@@ -3,7 +3,7 @@
 #include "app/config_file.h"
 #include "app/engine_window.h"
 #include "engine/music.h"
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/lexer.h"
 
 namespace twd3 {

@@ -5,7 +5,7 @@
 #include "engine/engine_reset.h"
 #include "engine/music.h"
 #include "engine/slot_menu.h"
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 
 namespace twd3 {
 

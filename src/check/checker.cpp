@@ -10,8 +10,8 @@
 #include <unordered_set>
 
 #include "engine/command_table.h"
-#include "platform/archive.h"
-#include "platform/sjis.h"
+#include "formats/archive.h"
+#include "formats/sjis.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {

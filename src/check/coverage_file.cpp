@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/decimal.h"
-#include "platform/sjis.h"
+#include "formats/decimal.h"
+#include "formats/sjis.h"
 
 namespace twd3 {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/engine.h"
 
 #include "engine/music.h"
+#include "formats/sjis.h"
 #include "graphics/blit.h"
 #include "graphics/clipping.h"
-#include "platform/sjis.h"
 
 namespace twd3 {
 

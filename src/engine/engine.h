@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/config.h"
+#include "formats/font.h"
 #include "graphics/picture_state.h"
 #include "graphics/scene_surfaces.h"
 #include "media/media_state.h"
-#include "platform/font.h"
 #include "platform/host.h"
 #include "save/global_flags.h"
 #include "save/save_state.h"

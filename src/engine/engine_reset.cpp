@@ -6,7 +6,7 @@
 #include "engine/flags_file.h"
 #include "engine/pictures.h"
 #include "engine/save_point.h"
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/diagnostic.h"
 #include "script/scenario_loader.h"
 

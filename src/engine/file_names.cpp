@@ -1,7 +1,7 @@
 #include "engine/file_names.h"
 
 #include "engine/engine.h"
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 
 namespace twd3 {
 

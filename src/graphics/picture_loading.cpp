@@ -1,12 +1,12 @@
 #include <optional>
 #include <string>
 
-#include "graphics/bmp_reader.h"
+#include "formats/archive.h"
+#include "formats/bmp_reader.h"
+#include "formats/image_decoders.h"
 #include "graphics/plugin_table.h"
 #include "graphics/surface.h"
-#include "platform/archive.h"
 #include "platform/game_folder.h"
-#include "platform/image_decoders.h"
 
 namespace twd3 {
 
@@ -17,16 +17,6 @@ constexpr std::string_view kNotFoundPicture = "notfound.bmp";
 // No picture within the size limits needs a larger file (a 32-bit bitmap of the largest size
 // takes 256 MiB); anything beyond is not read into memory at all.
 constexpr uint64_t kMaxPictureFileBytes = uint64_t{512} << 20;
-
-std::optional<Surface> FromDecoded(std::optional<DecodedPicture> decoded) {
-  if (!decoded) return std::nullopt;
-  Surface s;
-  s.width = decoded->width;
-  s.height = decoded->height;
-  s.stride = decoded->stride;
-  s.pixels = std::move(decoded->pixels);
-  return s;
-}
 
 }  // namespace
 
@@ -55,9 +45,9 @@ LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
 
   // A name ending in BMP (any case) is a bitmap, whatever comes before: A.B.BMP is one.
   if (current.size() >= 3 && AsciiUpper(current.substr(current.size() - 3)) == "BMP") {
-    std::optional<Surface> picture = ReadBmp(*bytes);
+    std::optional<Picture> picture = ReadBmp(*bytes);
     if (!picture) return LoadResult::kNothing;
-    *this = std::move(*picture);
+    *this = Surface(std::move(*picture));
     return LoadResult::kLoaded;
   }
   // Otherwise the extension is everything after the first dot past the first character, so
@@ -74,25 +64,25 @@ LoadResult Surface::LoadWithPlugin(const std::vector<uint8_t>& bytes, std::strin
   // only matters for data no decoder recognises.
   ImageFormat format = DetectImageFormat(bytes);
   if (format == ImageFormat::kUnknown) format = FormatOfPlugin(pluginFile);
-  std::optional<Surface> picture;
+  std::optional<Picture> picture;
   switch (format) {
     case ImageFormat::kBmp:
       picture = ReadBmp(bytes);
       break;
     case ImageFormat::kJpeg:
-      picture = FromDecoded(DecodeJpeg(bytes));
+      picture = DecodeJpeg(bytes);
       break;
     case ImageFormat::kGif:
-      picture = FromDecoded(DecodeGif(bytes));
+      picture = DecodeGif(bytes);
       break;
     case ImageFormat::kPng:
-      picture = FromDecoded(DecodePng(bytes));
+      picture = DecodePng(bytes);
       break;
     case ImageFormat::kUnknown:
       return LoadResult::kPluginUnavailable;
   }
   if (!picture) return LoadResult::kNothing;
-  *this = std::move(*picture);
+  *this = Surface(std::move(*picture));
   return LoadResult::kLoaded;
 }
 

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "formats/picture.h"
 
 namespace twd3 {
 
@@ -20,29 +23,16 @@ enum class LoadResult {
   kPluginUnavailable,
 };
 
-// A device-independent picture: rows stored bottom-up, each padded to a multiple of four bytes,
-// three bytes per pixel (blue, green, red). Callers address pixels by image coordinates, (0, 0)
-// being the top-left corner. Pictures of other depths are converted to this form when loaded.
-struct Surface {
-  int width = 0;
-  int height = 0;
-  int stride = 0;
-  std::vector<uint8_t> pixels;
+// One of the engine's pictures: a Picture that knows how to load itself from the game's files.
+struct Surface : Picture {
+  Surface() = default;
+  // Takes a decoded picture's pixels over without copying them.
+  explicit Surface(Picture&& picture) : Picture(std::move(picture)) {}
 
   // Black, or empty when the size is not positive or beyond what any picture may have.
-  static Surface Create(int width, int height);
+  static Surface Create(int width, int height) { return Surface(Picture::Create(width, height)); }
 
-  bool Empty() const { return pixels.empty(); }
   void Release() { *this = Surface{}; }
-
-  uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(height - 1 - y) * stride; }
-  const uint8_t* Row(int y) const {
-    return pixels.data() + static_cast<size_t>(height - 1 - y) * stride;
-  }
-  uint8_t* At(int x, int y) { return Row(y) + x * 3; }
-  const uint8_t* At(int x, int y) const { return Row(y) + x * 3; }
-
-  void Fill(uint8_t red, uint8_t green, uint8_t blue);
 
   // Replaces this surface with the picture `name` (defined in picture_loading.cpp). On any
   // result but kLoaded the surface is left untouched.

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/atomic_file.h"
-#include "platform/user_dirs.h"
+#include "platform/common/atomic_file.h"
+#include "platform/common/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/font.h"
+#include "formats/font.h"
 
 namespace twd3 {
 

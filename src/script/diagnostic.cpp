@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/diagnostic.h"
 
 namespace twd3 {

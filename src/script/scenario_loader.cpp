@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/lexer.h"
 
 namespace twd3 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
+#include "formats/font.h"
 
 namespace twd3 {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "formats/font.h"
 #include "graphics/pixel_view.h"
-#include "platform/font.h"
 #include "platform/frame.h"
 
 namespace twd3 {

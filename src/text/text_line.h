@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "formats/font.h"
 #include "graphics/pixel_view.h"
-#include "platform/font.h"
 #include "platform/frame.h"
 #include "text/glyph_ink.h"
 

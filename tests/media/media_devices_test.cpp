@@ -13,10 +13,10 @@
 
 #include "media/media_fixtures.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/movie_decoder.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/wave_sound.h"
 #include "platform/sdl/sdl_media.h"
-#include "platform/sdl/wave_sound.h"
 
 namespace twd3 {
 namespace {

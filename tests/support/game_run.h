@@ -8,8 +8,8 @@
 
 #include "app/engine_app.h"
 #include "app/engine_window.h"
+#include "formats/sjis.h"
 #include "platform/headless/headless_host.h"
-#include "platform/sjis.h"
 
 namespace twd3::test {
 

@@ -71,7 +71,7 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& request) {
   return file;
 }
 
-std::vector<uint8_t> BmpOf(const Surface& s) {
+std::vector<uint8_t> BmpOf(const Picture& s) {
   BmpLayout request;
   request.width = s.width;
   request.height = s.height;
@@ -79,7 +79,7 @@ std::vector<uint8_t> BmpOf(const Surface& s) {
   return MakeBmp(request);
 }
 
-std::vector<uint8_t> PngOf(const Surface& s) {
+std::vector<uint8_t> PngOf(const Picture& s) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -205,7 +205,7 @@ std::vector<uint8_t> WriteJpeg(int width, int height, int components, J_COLOR_SP
 
 }  // namespace
 
-std::vector<uint8_t> JpegOf(const Surface& s, int quality) {
+std::vector<uint8_t> JpegOf(const Picture& s, int quality) {
   std::vector<const uint8_t*> rows;
   for (int y = 0; y < s.height; ++y) rows.push_back(s.Row(y));
   return WriteJpeg(s.width, s.height, 3, JCS_EXT_BGR, quality, rows);

@@ -21,11 +21,11 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.red << "," << c.green << "," << c.blue << ")";
 }
 
-inline Rgb PixelOf(const Surface& s, int x, int y) {
+inline Rgb PixelOf(const Picture& s, int x, int y) {
   const uint8_t* p = s.At(x, y);
   return {p[2], p[1], p[0]};
 }
-inline void SetPixel(Surface& s, int x, int y, Rgb c) {
+inline void SetPixel(Picture& s, int x, int y, Rgb c) {
   uint8_t* p = s.At(x, y);
   p[0] = static_cast<uint8_t>(c.blue);
   p[1] = static_cast<uint8_t>(c.green);
@@ -53,9 +53,9 @@ struct BmpLayout {
 };
 std::vector<uint8_t> MakeBmp(const BmpLayout& request);
 // A 24-bit file of `s`, rows bottom-up.
-std::vector<uint8_t> BmpOf(const Surface& s);
+std::vector<uint8_t> BmpOf(const Picture& s);
 
-std::vector<uint8_t> PngOf(const Surface& s);
+std::vector<uint8_t> PngOf(const Picture& s);
 // An RGBA PNG: every pixel `colour` with the given alpha.
 std::vector<uint8_t> PngWithAlpha(int width, int height, Rgb colour, uint8_t alpha);
 // A PNG written with libpng's regular API, to reach what the simplified one cannot: 16-bit
@@ -73,7 +73,7 @@ struct PngLayout {
   std::vector<uint16_t> samples;  // top-down, channel by channel, each of bitDepth bits
 };
 std::vector<uint8_t> MakePng(const PngLayout& request);
-std::vector<uint8_t> JpegOf(const Surface& s, int quality = 100);
+std::vector<uint8_t> JpegOf(const Picture& s, int quality = 100);
 std::vector<uint8_t> GrayJpegOf(int width, int height, uint8_t grey);
 // A GIF whose palette is `palette` and whose only frame is `indices` (width x height, top-down),
 // at (left, top) of a screenWidth x screenHeight logical screen.

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/decimal.h"
+#include "formats/decimal.h"
 #include "platform/window.h"
 
 namespace twd3 {

@@ -1,6 +1,6 @@
 #include "headless/options.h"
 
-#include "platform/decimal.h"
+#include "formats/decimal.h"
 
 namespace twd3 {
 

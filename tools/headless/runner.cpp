@@ -21,7 +21,7 @@
 #include "engine/state_line.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
-#include "platform/dialog_log.h"
+#include "platform/common/dialog_log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screenshot.h"
 #include "script/scenario_loader.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dialog_log.h"
+#include "platform/common/dialog_log.h"
 
 namespace twd3 {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/instance_lock.h"
+#include "platform/common/timer_table.h"
 #include "platform/headless/headless_media.h"
 #include "platform/host.h"
-#include "platform/instance_lock.h"
-#include "platform/timer_table.h"
 
 namespace twd3 {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media_command_device.h"
+#include "platform/common/media_command_device.h"
 #include "platform/media_device.h"
 
 namespace twd3 {

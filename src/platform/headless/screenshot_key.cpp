@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/common/screenshot_file.h"
 #include "platform/headless/headless_host.h"
-#include "platform/screenshot_file.h"
 
 namespace twd3 {
 

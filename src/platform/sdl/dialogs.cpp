@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/dialog_log.h"
+#include "platform/common/dialog_log.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/ui.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/sdl/movie_decoder.h"
+#include "platform/sdl/players/movie_decoder.h"
 
 namespace twd3 {
 

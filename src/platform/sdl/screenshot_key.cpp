@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/screenshot_file.h"
+#include "platform/common/screenshot_file.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace twd3 {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cursor_file.h"
+#include "formats/cursor_file.h"
+#include "platform/common/settings_file.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/ui.h"
 #include "platform/sdl/window_manager.h"
-#include "platform/settings_file.h"
 
 namespace twd3 {
 namespace {

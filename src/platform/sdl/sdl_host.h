@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/instance_lock.h"
+#include "platform/common/timer_table.h"
 #include "platform/host.h"
-#include "platform/instance_lock.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/sdl_media.h"
-#include "platform/timer_table.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/sdl/movie_decoder.h"
 #include "platform/sdl/movie_player.h"
-#include "platform/sdl/wave_sound.h"
+#include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/wave_sound.h"
 
 namespace twd3 {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/media_command_device.h"
 #include "platform/frame.h"
-#include "platform/media_command_device.h"
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/midi_synth.h"
+#include "platform/sdl/players/midi_synth.h"
 
 struct _Mix_Music;
 struct Mix_Chunk;

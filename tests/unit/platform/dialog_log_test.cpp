@@ -1,4 +1,4 @@
-#include "platform/dialog_log.h"
+#include "platform/common/dialog_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/media_control.h"
+#include "platform/common/media_control.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/cd_tracks.h"
+#include "platform/common/cd_tracks.h"
 #include "platform/headless/headless_media.h"
 
 namespace twd3 {

@@ -1,4 +1,4 @@
-#include "platform/settings_file.h"
+#include "platform/common/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/user_dirs.h"
+#include "platform/common/user_dirs.h"
 
 namespace twd3 {
 namespace {

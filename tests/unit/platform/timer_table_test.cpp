@@ -1,4 +1,4 @@
-#include "platform/timer_table.h"
+#include "platform/common/timer_table.h"
 
 #include <gtest/gtest.h>
 

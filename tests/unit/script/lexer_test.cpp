@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {

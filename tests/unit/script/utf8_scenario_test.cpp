@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sjis.h"
+#include "formats/sjis.h"
 #include "script/scenario_loader.h"
 #include "support/game_run.h"
 

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "engine/text_output.h"
+#include "formats/font.h"
+#include "formats/sjis.h"
 #include "graphics/surface.h"
-#include "platform/font.h"
 #include "platform/frame.h"
-#include "platform/sjis.h"
 #include "text/wide_number.h"
 
 namespace twd3 {

@@ -1,0 +1,114 @@
+#include "platform/common/cd_tracks.h"
+
+#include <array>
+#include <system_error>
+#include <tuple>
+
+namespace twd3 {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kExtensions = {"ogg", "flac", "mp3", "wav"};
+constexpr std::array<std::string_view, 3> kFolders = {"", "cd", "music"};
+
+bool SameLetters(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+struct Naming {
+  int track = 0;
+  int rank = 0;  // the earlier naming wins when two files name one track
+};
+
+std::optional<Naming> ParseName(std::string_view name, int& extRank) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view ext = name.substr(dot + 1);
+  extRank = -1;
+  for (size_t i = 0; i < kExtensions.size(); ++i) {
+    if (SameLetters(ext, kExtensions[i])) extRank = static_cast<int>(i);
+  }
+  if (extRank < 0) return std::nullopt;
+  std::string_view stem = name.substr(0, dot);
+  int rank = 3;  // a bare number
+  if (stem.size() > 5 && SameLetters(stem.substr(0, 5), "track")) {
+    stem.remove_prefix(5);
+    rank = 0;
+    if (stem.front() == '_' || stem.front() == '-' || stem.front() == ' ') {
+      stem.remove_prefix(1);
+      rank = 2;
+    }
+  } else if (stem.size() != 2) {
+    return std::nullopt;  // a bare number has two digits, so 1.wav stays a sound
+  }
+  if (stem.empty() || stem.size() > 2) return std::nullopt;
+  int track = 0;
+  for (char c : stem) {
+    if (c < '0' || c > '9') return std::nullopt;
+    track = track * 10 + (c - '0');
+  }
+  if (rank == 0 && stem.size() == 1) rank = 1;
+  if (track < 1) return std::nullopt;
+  return Naming{track, rank};
+}
+
+}  // namespace
+
+std::optional<int> CdTrackNumber(std::string_view fileName) {
+  int extRank = 0;
+  auto naming = ParseName(fileName, extRank);
+  if (!naming) return std::nullopt;
+  return naming->track;
+}
+
+CdDisc FindCdTracks(const fs::path& root) {
+  CdDisc disc;
+  std::map<int, std::tuple<int, int, int>> best;  // folder, naming, extension ranks
+  std::error_code ec;
+  for (const auto& top : fs::directory_iterator(root, ec)) {
+    int folderRank = -1;
+    const std::string topName = top.path().filename().string();
+    for (size_t i = 1; i < kFolders.size(); ++i) {
+      if (SameLetters(topName, kFolders[i])) folderRank = static_cast<int>(i);
+    }
+    auto consider = [&](const fs::directory_entry& entry, int rankOfFolder) {
+      std::error_code fileEc;
+      if (!entry.is_regular_file(fileEc)) return;
+      int extRank = 0;
+      auto naming = ParseName(entry.path().filename().string(), extRank);
+      // Track 1 holds the game's data on the disc, never music.
+      if (!naming || naming->track < 2) return;
+      const auto rank = std::make_tuple(rankOfFolder, naming->rank, extRank);
+      auto it = best.find(naming->track);
+      if (it != best.end() && it->second <= rank) return;
+      best[naming->track] = rank;
+      disc.tracks[naming->track] = entry.path();
+    };
+    std::error_code dirEc;
+    if (folderRank > 0 && top.is_directory(dirEc)) {
+      for (const auto& entry : fs::directory_iterator(top.path(), dirEc)) {
+        consider(entry, folderRank);
+      }
+    } else {
+      consider(top, 0);
+    }
+  }
+  if (!disc.tracks.empty()) disc.lastTrack = disc.tracks.rbegin()->first;
+  return disc;
+}
+
+std::string NoCdTracksMessage() {
+  return "twd3: this game plays CD music, but its folder holds no track files (looked for "
+         "track02.ogg, track2.ogg, track_02.ogg and 02.ogg, also as .flac, .mp3 and .wav, in any "
+         "case, in the game folder and its cd/ and music/ folders; track 1 is the data track); "
+         "playing on without music";
+}
+
+}  // namespace twd3

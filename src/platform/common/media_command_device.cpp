@@ -1,0 +1,125 @@
+#include "platform/common/media_command_device.h"
+
+#include <system_error>
+
+namespace twd3 {
+
+const CdDisc& MediaCommandDevice::Disc() {
+  if (!disc_) disc_ = FindCdTracks(gameDir_);
+  return *disc_;
+}
+
+void MediaCommandDevice::EndMedia(const std::string& name) {
+  if (auto* s = sessions_.Find(name)) sessions_.Stopped(*s);
+}
+
+MediaReply MediaCommandDevice::Send(const std::string& command) {
+  MediaReply reply;
+  auto parsed = ParseMediaCommand(command);
+  const MediaError error = parsed ? Run(*parsed, reply.text) : MediaError::BadCommand;
+  reply.error = static_cast<uint32_t>(error);
+  return reply;
+}
+
+MediaError MediaCommandDevice::Open(const MediaCommand& c) {
+  const auto kind = KindOfOpen(c);
+  if (!kind) return MediaError::NoDevice;
+  if (sessions_.Find(c.name)) return MediaError::AlreadyOpen;
+  MediaSessions::Session session;
+  session.kind = *kind;
+  if (*kind == MediaKind::CdAudio) {
+    if (!Disc().Present()) {
+      if (!toldNoDisc_ && warn_) warn_(NoCdTracksMessage());
+      toldNoDisc_ = true;
+      return MediaError::NoDevice;
+    }
+    cdPosition_ = 1;
+  } else {
+    auto path = MediaFilePath(c.element);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) return MediaError::NoFile;
+    if (!players_.LoadFile(*kind, *path)) return MediaError::NoFile;
+    session.file = *path;
+  }
+  sessions_.Open(c.name, std::move(session));
+  return MediaError::None;
+}
+
+void MediaCommandDevice::Stop(MediaSessions::Session& s) {
+  if (s.kind == MediaKind::CdAudio) {
+    players_.StopCd();
+  } else {
+    players_.StopFile(s.kind);
+  }
+  sessions_.Stopped(s);
+}
+
+void MediaCommandDevice::Poll(MediaSessions::Session& s) {
+  if (s.playing && players_.Ended(s.kind)) sessions_.Stopped(s);
+}
+
+MediaError MediaCommandDevice::Play(const MediaCommand& c, MediaSessions::Session& s) {
+  if (s.kind != MediaKind::CdAudio) {
+    players_.PlayFile(s.kind);
+    sessions_.Started(s);
+    return MediaError::None;
+  }
+  const int last = Disc().lastTrack;
+  if (c.from && (*c.from < 1 || *c.from > last)) return MediaError::OutOfRange;
+  if (c.from) cdPosition_ = static_cast<int>(*c.from);
+  // "to N" ends at the start of track N, which must be on the disc and after the start.
+  if (c.to && (*c.to <= cdPosition_ || *c.to > last)) return MediaError::OutOfRange;
+  players_.PlayCd(Disc(), cdPosition_, c.to ? static_cast<int>(*c.to) : last + 1);
+  sessions_.Started(s);
+  return MediaError::None;
+}
+
+MediaError MediaCommandDevice::Run(const MediaCommand& c, std::string& reply) {
+  if (c.verb == MediaVerb::Open) return Open(c);
+  MediaSessions::Session* s = sessions_.Find(c.name);
+  if (!s) {
+    // The CD device answers without being opened, as long as there is a disc.
+    if (c.name == "cdaudio" && Disc().Present() && c.verb == MediaVerb::Status &&
+        c.item == "mode") {
+      reply = "stopped";
+      return MediaError::None;
+    }
+    return MediaError::NotOpen;
+  }
+  const bool cd = s->kind == MediaKind::CdAudio;
+  switch (c.verb) {
+    case MediaVerb::Close:
+      if (s->playing) Stop(*s);
+      if (!cd) players_.CloseFile(s->kind);
+      sessions_.Close(c.name);
+      return MediaError::None;
+    case MediaVerb::Stop:
+      Stop(*s);
+      return MediaError::None;
+    case MediaVerb::Status:
+      if (c.item != "mode") return MediaError::BadCommand;
+      Poll(*s);
+      reply = MediaSessions::ModeReply(*s);
+      return MediaError::None;
+    case MediaVerb::Seek:
+      if (cd && (*c.to < 1 || *c.to > Disc().lastTrack)) return MediaError::OutOfRange;
+      if (cd) cdPosition_ = static_cast<int>(*c.to);
+      if (s->playing) Stop(*s);
+      return MediaError::None;
+    case MediaVerb::Play:
+      return Play(c, *s);
+    case MediaVerb::Set:
+      if (!c.timeFormat.empty() && c.timeFormat != "tmsf" && c.timeFormat != "milliseconds") {
+        return MediaError::BadCommand;
+      }
+      return MediaError::None;
+    case MediaVerb::Put:
+    case MediaVerb::Window:
+      return s->kind == MediaKind::Video ? MediaError::None : MediaError::BadCommand;
+    case MediaVerb::Open:
+      break;
+  }
+  return MediaError::BadCommand;
+}
+
+}  // namespace twd3

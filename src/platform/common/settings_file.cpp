@@ -1,0 +1,129 @@
+#include "platform/common/settings_file.h"
+
+#include <ini.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "formats/decimal.h"
+#include "platform/common/atomic_file.h"
+#include "platform/common/user_dirs.h"
+
+namespace twd3 {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uintmax_t kMaxSettingsBytes = 64 * 1024;
+
+struct ParseState {
+  PlayerSettings settings;
+  bool bad = false;
+};
+
+std::optional<bool> YesNo(std::string_view text) {
+  for (const char* yes : {"1", "true", "yes", "on"}) {
+    if (text == yes) return true;
+  }
+  for (const char* no : {"0", "false", "no", "off"}) {
+    if (text == no) return false;
+  }
+  return std::nullopt;
+}
+
+// inih calls this for every key; returning 0 marks the line as an error.
+int OnValue(void* user, const char* section, const char* name, const char* value) {
+  auto& state = *static_cast<ParseState*>(user);
+  if (std::strcmp(section, "player") != 0) return 1;
+  PlayerSettings& s = state.settings;
+  const std::string_view key(name);
+  auto number = [&](int& field, int low, int high) {
+    std::optional<int> n = ParseDecimal<int>(value);
+    if (!n) return 0;
+    field = std::clamp(*n, low, high);
+    return 1;
+  };
+  auto flag = [&](bool& field) {
+    std::optional<bool> b = YesNo(value);
+    if (!b) return 0;
+    field = *b;
+    return 1;
+  };
+  int ok = 1;
+  if (key == "scale") {
+    ok = number(s.scale, 0, PlayerSettings::kMaxScale);
+  } else if (key == "full_screen") {
+    ok = flag(s.fullScreen);
+  } else if (key == "smooth_text") {
+    ok = flag(s.smoothText);
+  } else if (key == "auto_speed") {
+    ok = number(s.autoSpeed, PlayerSettings::kMinAutoSpeed, PlayerSettings::kMaxAutoSpeed);
+  } else if (key == "volume") {
+    ok = number(s.volume, 0, 100);
+  }
+  if (ok == 0) state.bad = true;
+  return ok;
+}
+
+}  // namespace
+
+fs::path DefaultSettingsPath() {
+  const fs::path config = ConfigHome();
+  return config.empty() ? fs::path() : config / "twd3" / "settings.ini";
+}
+
+std::optional<PlayerSettings> ParseSettings(std::string_view text) {
+  // inih reads up to a NUL; one inside the text is damage, not the end.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  ParseState state;
+  const std::string copy(text);
+  if (ini_parse_string(copy.c_str(), OnValue, &state) != 0 || state.bad) return std::nullopt;
+  return state.settings;
+}
+
+std::string FormatSettings(const PlayerSettings& s) {
+  std::ostringstream out;
+  out << "# twd3's settings, written by the program; edit while it is not running.\n"
+      << "[player]\n"
+      << "# window zoom 1 to " << PlayerSettings::kMaxScale << ", 0 = as large as fits\n"
+      << "scale = " << s.scale << "\n"
+      << "full_screen = " << (s.fullScreen ? "yes" : "no") << "\n"
+      << "smooth_text = " << (s.smoothText ? "yes" : "no") << "\n"
+      << "# auto mode's reading speed, 1 slow to 9 fast\n"
+      << "auto_speed = " << s.autoSpeed << "\n"
+      << "volume = " << s.volume << "\n";
+  return out.str();
+}
+
+PlayerSettings LoadSettingsFile(const fs::path& path, std::string* warning) {
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return {};
+  const uintmax_t size = fs::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in || size > kMaxSettingsBytes) {
+    if (warning != nullptr) *warning = "cannot read " + path.string() + "; using the defaults";
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::optional<PlayerSettings> parsed = ParseSettings(text.str());
+  if (!parsed) {
+    if (warning != nullptr) *warning = path.string() + " is damaged; using the defaults";
+    return {};
+  }
+  return *parsed;
+}
+
+bool SaveSettingsFile(const fs::path& path, const PlayerSettings& settings) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  const std::string text = FormatSettings(settings);
+  return WriteFileAtomically(path,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace twd3

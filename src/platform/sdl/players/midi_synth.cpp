@@ -1,0 +1,167 @@
+#include "platform/sdl/players/midi_synth.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fluidsynth.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace twd3 {
+namespace {
+
+// Standard MIDI files of games are small; a larger one is not read.
+constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
+
+}  // namespace
+
+MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : toMixer_(toMixer) {
+  // The synthesizer is made and the soundfonts read on a thread of their own; nothing else
+  // touches `synth_` before `read_`.
+  loader_ = std::thread([this, soundFonts, rate] {
+    settings_ = new_fluid_settings();
+    if (settings_) {
+      fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+      fluid_settings_setnum(settings_, "synth.gain", 0.6);
+      // The player moves on with the samples the synthesizer renders, never on a timer thread
+      // of its own, so the music keeps pace with the sound card (or the disk writer of the tests).
+      fluid_settings_setstr(settings_, "player.timing-source", "sample");
+      fluid_settings_setint(settings_, "synth.lock-memory", 0);
+      synth_ = new_fluid_synth(settings_);
+    }
+    size_t start = 0;
+    while (synth_ && start <= soundFonts.size()) {
+      size_t end = soundFonts.find(';', start);
+      if (end == std::string::npos) end = soundFonts.size();
+      const std::string file = soundFonts.substr(start, end - start);
+      if (!file.empty() && fluid_synth_sfload(synth_, file.c_str(), 1) != FLUID_FAILED) ++fonts_;
+      start = end + 1;
+    }
+    read_ = true;
+  });
+}
+
+MidiSynth::~MidiSynth() {
+  Unload();
+  if (loader_.joinable()) loader_.join();
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+bool MidiSynth::Ready() {
+  if (loader_.joinable()) loader_.join();
+  return synth_ && fonts_ > 0;
+}
+
+bool MidiSynth::Load(const std::filesystem::path& file) {
+  Unload();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size < 14 || size > kMaxMidiBytes) return false;
+  std::ifstream in(file, std::ios::binary);
+  return LoadBytes(
+      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes) {
+  Unload();
+  if (bytes.size() < 14 || bytes.size() > kMaxMidiBytes ||
+      std::memcmp(bytes.data(), "MThd", 4) != 0) {
+    return false;
+  }
+  file_ = std::move(bytes);
+  return true;
+}
+
+void MidiSynth::DropPlayer() {
+  fluid_player_t* old = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    old = player_;
+    player_ = nullptr;
+  }
+  // Only after a player: the synthesizer is locked while the soundfont is being read.
+  if (old) {
+    fluid_player_stop(old);
+    delete_fluid_player(old);
+    fluid_synth_system_reset(synth_);
+  }
+}
+
+void MidiSynth::Play() {
+  waiting_ = false;
+  if (file_.empty()) return;
+  if (!read_) {
+    DropPlayer();
+    waiting_ = true;
+    return;
+  }
+  Start();
+}
+
+bool MidiSynth::Poll() {
+  if (!waiting_ || !read_) return waiting_;
+  waiting_ = false;
+  Start();
+  return false;
+}
+
+void MidiSynth::Start() {
+  Ready();  // joins the reader: `synth_` is settled from here on
+  if (!synth_) return;
+  DropPlayer();
+  fluid_player_t* player = new_fluid_player(synth_);
+  if (!player) return;
+  if (fluid_player_add_mem(player, file_.data(), file_.size()) != FLUID_OK ||
+      fluid_player_play(player) != FLUID_OK) {
+    delete_fluid_player(player);
+    return;
+  }
+  {
+    std::lock_guard guard(lock_);
+    player_ = player;
+  }
+  if (toMixer_ && !hooked_) {
+    Mix_HaltMusic();
+    Mix_HookMusic(&MidiSynth::Fill, this);
+    hooked_ = true;
+  }
+}
+
+void MidiSynth::Stop() {
+  waiting_ = false;
+  if (hooked_) {
+    Mix_HookMusic(nullptr, nullptr);
+    hooked_ = false;
+  }
+  DropPlayer();
+}
+
+void MidiSynth::Unload() {
+  Stop();
+  file_.clear();
+}
+
+bool MidiSynth::Ended() {
+  if (waiting_) return false;
+  std::lock_guard guard(lock_);
+  if (!player_ || fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+  // The player says it is done only seconds after the last event; the sequence has ended when
+  // its last tick is reached, as a sequencer reports it. The length is known once it started.
+  const int total = fluid_player_get_total_ticks(player_);
+  return total > 0 && fluid_player_get_current_tick(player_) >= total;
+}
+
+void MidiSynth::Render(int16_t* out, int frames) {
+  std::lock_guard guard(lock_);
+  if (!player_ || frames <= 0) return;
+  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
+void MidiSynth::Fill(void* self, uint8_t* stream, int len) {
+  // The stream arrives silent; the music is written before the channels are mixed in.
+  static_cast<MidiSynth*>(self)->Render(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+}  // namespace twd3
