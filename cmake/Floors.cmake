@@ -5,12 +5,18 @@
 # - cmake/forbidden.h is force-included and poisons the C library's file, clock, environment,
 #   random and console functions.
 
+# scripts/check-floors holds the complete rule (an allow-list of standard headers); these stubs
+# make the usual slips fail at once, in the build.
 set(TWD3_FORBIDDEN_HEADERS
-  SDL.h SDL2/SDL.h SDL_mixer.h SDL2/SDL_mixer.h imgui.h
-  ft2build.h freetype/freetype.h fontconfig/fontconfig.h iconv.h
+  SDL.h SDL2/SDL.h SDL_mixer.h SDL2/SDL_mixer.h SDL_syswm.h SDL2/SDL_syswm.h imgui.h
+  ft2build.h freetype/freetype.h fontconfig/fontconfig.h iconv.h ini.h
   png.h jpeglib.h gif_lib.h archive.h archive_entry.h
-  libavformat/avformat.h libavcodec/avcodec.h libswscale/swscale.h libswresample/swresample.h
-  fluidsynth.h dirent.h fstream iostream)
+  libavformat/avformat.h libavcodec/avcodec.h libavutil/avutil.h libswscale/swscale.h
+  libswresample/swresample.h fluidsynth.h alsa/asoundlib.h X11/Xlib.h X11/Xutil.h
+  cdio/cdio.h cdio/iso9660.h cdio/paranoia/paranoia.h libcue.h libwebsockets.h
+  libspeechd.h speech-dispatcher/libspeechd.h
+  dirent.h dlfcn.h fcntl.h sys/stat.h sys/file.h sys/socket.h
+  fstream iostream)
 
 set(TWD3_FORBIDDEN_DIR ${CMAKE_BINARY_DIR}/forbidden)
 file(REMOVE_RECURSE ${TWD3_FORBIDDEN_DIR})

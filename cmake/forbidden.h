@@ -1,6 +1,7 @@
-// Force-included into the engine floors: the C library's file, clock, environment, random and
-// console functions are compile errors there, since the engine must ask its Host for them. The
-// standard headers that mention these names are read first, so only our own code is held to it.
+// Force-included into the engine floors: the C library's file, clock, environment, random,
+// console and process functions, and the standard library's file-system operations, are compile
+// errors there, since the engine must ask its Host for them. The standard headers that mention
+// these names are read first, so only our own code is held to it.
 #pragma once
 
 #include <stdio.h>
@@ -11,26 +12,45 @@
 
 #ifdef __cplusplus
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #endif
 
 // Files: through GameFolder.
-#pragma GCC poison fopen freopen fdopen tmpfile opendir
+#pragma GCC poison fopen freopen fdopen tmpfile opendir fread fwrite fgets fgetc fputc fputs
+#pragma GCC poison fscanf fflush fclose unlink remove rename mkdir rmdir creat tmpnam mkstemp
+#pragma GCC poison remove_all copy_file create_directory create_directories temp_directory_path
+#pragma GCC poison current_path directory_iterator recursive_directory_iterator file_size
+#pragma GCC poison resize_file last_write_time permissions
 // The clock: through HostClock.
 #pragma GCC poison clock_gettime gettimeofday localtime gmtime mktime
 #define time(t) TWD3_FORBIDDEN_time_ask_the_HostClock(t)
-// The environment and other programs.
+// The environment, other programs and the process itself: only the host starts, ends and signals.
 #pragma GCC poison getenv secure_getenv setenv unsetenv putenv system popen
+#pragma GCC poison exit _Exit quick_exit atexit at_quick_exit fork vfork execv execve execvp
+#pragma GCC poison execl execlp kill raise dlopen dlsym socket
 // Random numbers: ScriptRandom, seeded by the host, so that routes replay.
 #pragma GCC poison rand srand
-// The console: the engine speaks through its window's boxes.
-#pragma GCC poison printf puts putchar perror
+// The console: the engine speaks through its window's boxes and its host's warnings.
+#pragma GCC poison printf puts putchar perror fprintf vprintf vfprintf scanf

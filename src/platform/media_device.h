@@ -19,7 +19,7 @@ class MediaDevice {
  public:
   virtual ~MediaDevice() = default;
 
-  // Media control command strings (platform/media_control.h parses them).
+  // Media control command strings (platform/common/media_control.h parses them).
   virtual MediaReply SendMedia(const std::string& command) = 0;
 
   // The CD audio volume: left channel in the low, right in the high 16 bits.
