@@ -1,5 +1,10 @@
 #include "app/config_file.h"
 
+#include <span>
+#include <string>
+
+#include "formats/sjis.h"
+
 namespace twd3 {
 namespace {
 
@@ -19,6 +24,19 @@ std::string_view Enclosed(std::string_view token, char close) {
 }  // namespace
 
 ConfigResult ParseConfig(std::string_view fileBytes, AppConfig& config) {
+  // A file saved as UTF-8 is read as the scenario files are: converted, so that the caption and the
+  // save menu's word reach the window as the author wrote them.
+  std::string converted;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(fileBytes.data()),
+                                       fileBytes.size());
+  if (IsUtf8Scenario(bytes)) {
+    Cp932Conversion strict = Utf8ToCp932Strict(bytes);
+    const size_t bom = fileBytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    // A character without a CP932 form becomes "?" here rather than losing the whole file.
+    converted = strict.badOffset < 0 ? std::string(strict.bytes.begin(), strict.bytes.end())
+                                     : Utf8ToSjis(fileBytes.substr(bom));
+    fileBytes = converted;
+  }
   // Text mode: Ctrl-Z ends the file (CR LF needs no care, both are blanks here).
   size_t eof = fileBytes.find('\x1a');
   if (eof != std::string_view::npos) fileBytes = fileBytes.substr(0, eof);

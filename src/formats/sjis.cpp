@@ -71,8 +71,8 @@ size_t Utf8Length(uint8_t lead) {
 
 }  // namespace
 
-bool IsValidUtf8(std::span<const uint8_t> bytes, bool* multiByte) {
-  bool multi = false;
+bool IsValidUtf8(std::span<const uint8_t> bytes, int* longest) {
+  int most = 1;
   const size_t n = bytes.size();
   for (size_t i = 0; i < n;) {
     const uint8_t b = bytes[i];
@@ -104,10 +104,10 @@ bool IsValidUtf8(std::span<const uint8_t> bytes, bool* multiByte) {
         (cp >= 0xD800 && cp <= 0xDFFF)) {
       return false;
     }
-    multi = true;
+    most = std::max(most, static_cast<int>(len));
     i += len;
   }
-  if (multiByte) *multiByte = multi;
+  if (longest) *longest = most;
   return true;
 }
 
@@ -125,8 +125,11 @@ bool IsValidSjis(std::span<const uint8_t> bytes) {
 bool IsUtf8Scenario(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
   // Shift_JIS text fails the UTF-8 test at its first Japanese character, so this is quick.
-  bool multiByte = false;
-  return IsValidUtf8(bytes, &multiByte) && multiByte && !IsValidSjis(bytes);
+  int longest = 1;
+  if (!IsValidUtf8(bytes, &longest) || longest == 1) return false;
+  // Short Japanese UTF-8 is often valid Shift_JIS too, but Shift_JIS text practically never forms
+  // three-byte UTF-8 sequences: its kana lead bytes (0x82, 0x83) are UTF-8 continuation bytes.
+  return longest >= 3 || !IsValidSjis(bytes);
 }
 
 Cp932Conversion Utf8ToCp932Strict(std::span<const uint8_t> utf8) {

@@ -16,10 +16,12 @@ std::string SjisToUtf8(std::string_view sjis);
 std::string Utf8ToSjis(std::string_view utf8);
 
 // Whether a scenario file's bytes are UTF-8 rather than Shift_JIS: a UTF-8 byte-order mark, or
-// text that is valid UTF-8 with at least one multi-byte character and is not valid Shift_JIS
-// (every lead byte followed by a trail byte, no byte that Shift_JIS never uses alone).
+// text that is valid UTF-8 with a character of three or more bytes (all kana and kanji), or valid
+// UTF-8 with two-byte characters only that is not valid Shift_JIS (every lead byte followed by a
+// trail byte, no byte that Shift_JIS never uses alone).
 bool IsUtf8Scenario(std::span<const uint8_t> bytes);
-bool IsValidUtf8(std::span<const uint8_t> bytes, bool* multiByte = nullptr);
+// `longest`: the length in bytes of the longest character (1 for ASCII).
+bool IsValidUtf8(std::span<const uint8_t> bytes, int* longest = nullptr);
 bool IsValidSjis(std::span<const uint8_t> bytes);
 
 // UTF-8 (a leading byte-order mark dropped) to code page 932, every character or none.

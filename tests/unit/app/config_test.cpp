@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config_file.h"
+#include "formats/sjis.h"
 #include "platform/headless/headless_host.h"
 #include "support/game_run.h"
 
@@ -23,6 +24,25 @@ TEST(Config, TokensSetTheirFields) {
   EXPECT_FALSE(mixed.autoSaveMode);
   EXPECT_EQ(mixed.windowCaption, "later");  // a later token replaces, blanks end tokens
   EXPECT_EQ(mixed.saveSlotWord, "\x82\xb5\x82\xa8\x82\xe8");
+}
+
+TEST(Config, AUtf8FileIsReadAsTheScenarioFilesAre) {
+  struct Case {
+    std::string file;
+    std::string caption;  // Shift_JIS
+  };
+  const Case cases[] = {
+      {"\"夜の森 <セーブ>", Utf8ToSjis("夜の森")},             // short UTF-8, valid Shift_JIS too
+      {"\xEF\xBB\xBF\"夜の森 <セーブ>", Utf8ToSjis("夜の森")},  // a byte-order mark
+      {"\"夜❄森 <セーブ>", Utf8ToSjis("夜?森")},  // no CP932 form: the rest is kept
+      {Utf8ToSjis("\"夜の森 <セーブ>"), Utf8ToSjis("夜の森")},  // Shift_JIS as before
+  };
+  for (const Case& c : cases) {
+    AppConfig config;
+    ASSERT_EQ(ParseConfig(c.file, config), ConfigResult::Ok);
+    EXPECT_EQ(config.windowCaption, c.caption) << c.file;
+    EXPECT_EQ(config.saveSlotWord, Utf8ToSjis("セーブ")) << c.file;
+  }
 }
 
 TEST(Config, PluginRowsAreAddedOrReplaced) {

@@ -72,6 +72,8 @@ TEST(Utf8Scenario, DetectionTable) {
       {Utf8ToSjis("ｱｲｳｴｵ 半角カナ\n"), false},           // half-width katakana bytes
       {"caf\xC3\xA9\n", false},  // valid in both (two half-width katakana): Shift_JIS wins
       {"\xE2\x80\x94\n", true},  // an em dash: its last byte leads a pair that the LF cuts
+      // Short Japanese UTF-8 that is also valid Shift_JIS: three-byte characters decide.
+      {"*START\nこんにちは\\\nGOTO *START\n", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsUtf8Scenario(Bytes(c.bytes)), c.utf8) << SjisToUtf8(c.bytes);
