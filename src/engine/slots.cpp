@@ -7,6 +7,7 @@
 #include "engine/filters.h"
 #include "engine/music.h"
 #include "engine/pictures.h"
+#include "engine/recorded_fields.h"
 #include "engine/screen.h"
 #include "graphics/blit.h"
 #include "graphics/hex_pair.h"
@@ -16,61 +17,10 @@ namespace twd3 {
 namespace {
 
 // The recorded fields into the engine, as the record's reader overwrites them.
-void ApplyRecord(Engine& e, const SaveRecord& r) {
-  TextState& t = e.text;
-  t.fontFace = r.fontFace;
-  e.config.windowCaption = r.windowCaption;
-  t.boldOn = r.boldOn;
-  t.boldShift = r.boldShift;
-  t.textWindow = TextWindowRect{r.windowLeft, r.windowTop, r.windowRight, r.windowBottom};
-  t.textOriginX = r.textOriginX;
-  t.textOriginY = r.textOriginY;
-  t.textCols = r.textCols;
-  t.textRows = r.textRows;
-  t.glyphWidth = r.glyphWidth;
-  t.glyphHeight = r.glyphHeight;
-  t.glyphGapX = r.glyphGapX;
-  t.glyphGapY = r.glyphGapY;
-  t.textColour = r.textColour;
-  e.media.fadeOutOn = r.fadeOutOn;
-  e.media.fadeStepMs = r.fadeStepMs;
-  e.script.readPos = r.readPos;
-  e.cursor.cursorFiles = r.cursorFiles;
-  e.pictures.backgroundName = r.backgroundName;
-  e.variables.names = r.varNames;
-  e.variables.values = r.varValues;
-  for (size_t i = 0; i < r.sprites.size(); ++i) {
-    const SaveRecord::Sprite& s = r.sprites[i];
-    e.pictures.sprites[i] = SpriteSlot{s.left, s.top, s.right, s.bottom, s.file};
-  }
-  e.media.mediaMode = r.mediaMode;
-  e.media.currentMedium = r.currentMedium;
-  e.media.midiFileName = r.midiFileName;
-  e.media.cdTrack = r.cdTrack;
-  e.surfaces.transparentRed = r.transparentRed;
-  e.surfaces.transparentGreen = r.transparentGreen;
-  e.surfaces.transparentBlue = r.transparentBlue;
-  e.media.bgWaveName = r.bgWaveName;
-  t.fontWeight = r.fontWeight;
-  t.shadeOn = r.shadeOn;
-  e.media.loopMusic = r.loopMusic;
-  t.glyphDelay = r.glyphDelay;
-  t.shadeDX = r.shadeDX;
-  t.shadeDY = r.shadeDY;
-  t.shadeColour = r.shadeColour;
-  e.pictures.tintFilterOn = r.tintFilterOn;
-  e.pictures.tintRed = r.tintRed;
-  e.pictures.tintGreen = r.tintGreen;
-  e.pictures.tintBlue = r.tintBlue;
-  e.pictures.archiveFileName = r.archiveFileName;
-  e.config.archiveDllName = r.archiveDllName;
-  e.pictures.archiveMode = r.archiveMode;
-  t.highlightColourIndex = r.highlightColourIndex;
-  t.normalColourIndex = r.normalColourIndex;
-  t.emptySlotColourIndex = r.emptySlotColourIndex;
-  e.surfaces.transRange = r.transRange;
-  e.script.gosubDepth = static_cast<int32_t>(r.gosubStack.size());
-  std::copy(r.gosubStack.begin(), r.gosubStack.end(), e.script.gosubStack.begin());
+void ApplyRecord(Engine& e, const SaveRecord& record) {
+  RecordedFields game(e);
+  FieldCopy copy;
+  VisitFields(copy, record, game);
 }
 
 void RestoreBackgroundWave(Engine& e) {

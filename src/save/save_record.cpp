@@ -31,37 +31,39 @@ bool WholeLine(std::string_view text, size_t limit) {
          text.find('\0') == std::string_view::npos;
 }
 
-bool Recordable(const SaveRecord& r) {
-  if (!WholeLine(r.fontFace, RecordLimits::kFaceBytes)) return false;
-  if (!WholeLine(r.windowCaption, RecordLimits::kCaptionBytes)) return false;
-  for (const std::string& file : r.cursorFiles) {
-    if (!OneToken(file, RecordLimits::kCursorFileBytes)) return false;
+// Whether every name of a record would read back as the field it was written from.
+class RecordCheck {
+ public:
+  bool Recordable() const { return ok_; }
+
+  void Line(LineField field, const std::string& text) { Require(WholeLine(text, field.limit)); }
+  void Number(int32_t) {}
+  void Colour(uint32_t) {}
+  void Position(int32_t) {}
+  void Token(size_t limit, const std::string& name) { Require(OneToken(name, limit)); }
+  void Name(NoneReadsAs, const std::string& name) { Require(TokenOrNone(name)); }
+  void Variables(
+      std::tuple<const std::vector<std::string>&, const std::vector<int32_t>&> variables) {
+    const auto& [names, values] = variables;
+    Require(names.size() == values.size() &&
+            names.size() <= static_cast<size_t>(RecordLimits::kVariables));
+    for (const std::string& name : names) Require(OneToken(name, RecordLimits::kNameBytes));
   }
-  if (r.varNames.size() != r.varValues.size() ||
-      r.varNames.size() > static_cast<size_t>(RecordLimits::kVariables)) {
-    return false;
+  void ReturnStack(const std::vector<int32_t>& stack) {
+    Require(stack.size() <= static_cast<size_t>(RecordLimits::kReturnStack));
   }
-  for (const std::string& name : r.varNames) {
-    if (!OneToken(name, RecordLimits::kNameBytes)) return false;
-  }
-  for (const SaveRecord::Sprite& s : r.sprites) {
-    if (!TokenOrNone(s.file)) return false;
-  }
-  return TokenOrNone(r.backgroundName) && TokenOrNone(r.midiFileName) &&
-         TokenOrNone(r.bgWaveName) && TokenOrNone(r.archiveFileName) &&
-         TokenOrNone(r.archiveDllName) &&
-         r.gosubStack.size() <= static_cast<size_t>(RecordLimits::kReturnStack);
-}
+
+ private:
+  void Require(bool holds) { ok_ = ok_ && holds; }
+  bool ok_ = true;
+};
 
 // Appends lines without allocating once `out` has grown to the record's size.
 class LineWriter {
  public:
   explicit LineWriter(std::string& out) : out_(out) {}
-  void Text(std::string_view text) {
-    out_.append(text);
-    out_.push_back('\n');
-  }
-  void Name(std::string_view name) { Text(name.empty() ? kNone : name); }
+
+  void Line(LineField, std::string_view text) { Text(text); }
   void Number(int32_t value) {
     char digits[16];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -70,8 +72,29 @@ class LineWriter {
   }
   // Colours are 32-bit values printed as signed decimals.
   void Colour(uint32_t value) { Number(static_cast<int32_t>(value)); }
+  void Position(int32_t pos) { Number(pos); }
+  void Token(size_t, std::string_view name) { Text(name); }
+  void Name(NoneReadsAs, std::string_view name) { Text(name.empty() ? kNone : name); }
+  void Variables(
+      std::tuple<const std::vector<std::string>&, const std::vector<int32_t>&> variables) {
+    const auto& [names, values] = variables;
+    Number(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      Text(names[i]);
+      Number(values[i]);
+    }
+  }
+  void ReturnStack(const std::vector<int32_t>& stack) {
+    Number(static_cast<int32_t>(stack.size()));
+    for (int32_t pos : stack) Number(pos);
+  }
 
  private:
+  void Text(std::string_view text) {
+    out_.append(text);
+    out_.push_back('\n');
+  }
+
   std::string& out_;
 };
 
@@ -149,66 +172,64 @@ class RecordReader {
   RecordFault fault_ = RecordFault::kNone;
 };
 
+// Each field from the text, in the order the fields are visited; positions must fall inside a
+// scenario of `scenarioBytes` bytes.
+class FieldReader {
+ public:
+  FieldReader(RecordReader& in, int64_t scenarioBytes) : in_(in), scenarioBytes_(scenarioBytes) {}
+
+  void Line(LineField field, std::string& text) { in_.Line(text, field.limit); }
+  void Number(int32_t& value) { value = in_.Number(); }
+  void Colour(uint32_t& value) { value = in_.Colour(); }
+  void Position(int32_t& pos) {
+    pos = in_.Number();
+    if (!in_.Failed() && !Inside(pos)) in_.Fail(RecordFault::kPositionOutside);
+  }
+  void Token(size_t limit, std::string& name) { in_.Name(name, limit); }
+  void Name(NoneReadsAs none, std::string& name) {
+    in_.Name(name);
+    if (none == NoneReadsAs::kEmpty && name == kNone) name.clear();
+  }
+  void Variables(std::tuple<std::vector<std::string>&, std::vector<int32_t>&> variables) {
+    auto& [names, values] = variables;
+    const int32_t count = in_.Number();
+    if (!in_.Failed() && (count < 0 || count > RecordLimits::kVariables)) {
+      in_.Fail(RecordFault::kTooManyVariables);
+    }
+    if (in_.Failed()) return;
+    names.resize(count);
+    values.resize(count);
+    for (int32_t i = 0; i < count && !in_.Failed(); ++i) {
+      in_.Name(names[i]);
+      values[i] = in_.Number();
+    }
+  }
+  void ReturnStack(std::vector<int32_t>& stack) {
+    const int32_t depth = in_.Number();
+    if (!in_.Failed() && (depth < 0 || depth > RecordLimits::kReturnStack)) {
+      in_.Fail(RecordFault::kStackTooDeep);
+    }
+    if (in_.Failed()) return;
+    stack.resize(depth);
+    for (int32_t& pos : stack) Position(pos);
+  }
+
+ private:
+  bool Inside(int32_t pos) const { return pos >= 0 && pos < scenarioBytes_; }
+
+  RecordReader& in_;
+  int64_t scenarioBytes_;
+};
+
 }  // namespace
 
 bool FormatSaveRecord(const SaveRecord& r, std::string& out) {
-  if (!Recordable(r)) return false;
+  RecordCheck check;
+  VisitFields(check, r);
+  if (!check.Recordable()) return false;
   out.clear();
-  LineWriter w(out);
-  w.Text(r.fontFace);
-  w.Text(r.windowCaption);
-  for (int32_t v : {r.boldOn, r.boldShift, r.windowLeft, r.windowTop, r.windowRight, r.windowBottom,
-                    r.textOriginX, r.textOriginY, r.textCols, r.textRows, r.glyphWidth,
-                    r.glyphHeight, r.glyphGapX, r.glyphGapY}) {
-    w.Number(v);
-  }
-  w.Colour(r.textColour);
-  w.Number(r.fadeOutOn);
-  w.Number(r.fadeStepMs);
-  w.Number(r.readPos);
-  w.Text(r.cursorFiles[0]);
-  w.Text(r.cursorFiles[1]);
-  w.Name(r.backgroundName);
-  w.Number(static_cast<int32_t>(r.varNames.size()));
-  for (size_t i = 0; i < r.varNames.size(); ++i) {
-    w.Text(r.varNames[i]);
-    w.Number(r.varValues[i]);
-  }
-  for (const SaveRecord::Sprite& s : r.sprites) {
-    w.Number(s.left);
-    w.Number(s.top);
-    w.Number(s.right);
-    w.Number(s.bottom);
-    w.Name(s.file);
-  }
-  w.Number(r.mediaMode);
-  w.Number(r.currentMedium);
-  w.Name(r.midiFileName);
-  w.Number(r.cdTrack);
-  w.Number(r.transparentRed);
-  w.Number(r.transparentGreen);
-  w.Number(r.transparentBlue);
-  w.Name(r.bgWaveName);
-  w.Number(r.fontWeight);
-  w.Number(r.shadeOn);
-  w.Number(r.loopMusic);
-  w.Number(r.glyphDelay);
-  w.Number(r.shadeDX);
-  w.Number(r.shadeDY);
-  w.Colour(r.shadeColour);
-  w.Number(r.tintFilterOn);
-  w.Number(r.tintRed);
-  w.Number(r.tintGreen);
-  w.Number(r.tintBlue);
-  w.Name(r.archiveFileName);
-  w.Name(r.archiveDllName);
-  w.Number(r.archiveMode);
-  w.Number(r.highlightColourIndex);
-  w.Number(r.normalColourIndex);
-  w.Number(r.emptySlotColourIndex);
-  w.Number(r.transRange);
-  w.Number(static_cast<int32_t>(r.gosubStack.size()));
-  for (int32_t pos : r.gosubStack) w.Number(pos);
+  LineWriter writer(out);
+  VisitFields(writer, r);
   return true;
 }
 
@@ -218,82 +239,10 @@ RecordParse ParseSaveRecord(std::string_view text, int64_t scenarioBytes) {
     result.fault = RecordFault::kNotText;
     return result;
   }
-  auto inside = [&](int32_t pos) { return pos >= 0 && pos < scenarioBytes; };
   SaveRecord r;
   RecordReader in(text);
-  in.Line(r.fontFace, RecordLimits::kFaceBytes);
-  in.Line(r.windowCaption, RecordLimits::kCaptionBytes);
-  for (int32_t* v : {&r.boldOn, &r.boldShift, &r.windowLeft, &r.windowTop, &r.windowRight,
-                     &r.windowBottom, &r.textOriginX, &r.textOriginY, &r.textCols, &r.textRows,
-                     &r.glyphWidth, &r.glyphHeight, &r.glyphGapX, &r.glyphGapY}) {
-    *v = in.Number();
-  }
-  r.textColour = in.Colour();
-  r.fadeOutOn = in.Number();
-  r.fadeStepMs = in.Number();
-  r.readPos = in.Number();
-  if (!in.Failed() && !inside(r.readPos)) in.Fail(RecordFault::kPositionOutside);
-  in.Name(r.cursorFiles[0], RecordLimits::kCursorFileBytes);
-  in.Name(r.cursorFiles[1], RecordLimits::kCursorFileBytes);
-  in.Name(r.backgroundName);
-  const int32_t varCount = in.Number();
-  if (!in.Failed() && (varCount < 0 || varCount > RecordLimits::kVariables)) {
-    in.Fail(RecordFault::kTooManyVariables);
-  }
-  if (!in.Failed()) {
-    r.varNames.resize(varCount);
-    r.varValues.resize(varCount);
-    for (int32_t i = 0; i < varCount && !in.Failed(); ++i) {
-      in.Name(r.varNames[i]);
-      r.varValues[i] = in.Number();
-    }
-  }
-  for (SaveRecord::Sprite& s : r.sprites) {
-    s.left = in.Number();
-    s.top = in.Number();
-    s.right = in.Number();
-    s.bottom = in.Number();
-    in.Name(s.file);
-    if (s.file == kNone) s.file.clear();
-  }
-  r.mediaMode = in.Number();
-  r.currentMedium = in.Number();
-  in.Name(r.midiFileName);
-  r.cdTrack = in.Number();
-  r.transparentRed = in.Number();
-  r.transparentGreen = in.Number();
-  r.transparentBlue = in.Number();
-  in.Name(r.bgWaveName);
-  r.fontWeight = in.Number();
-  r.shadeOn = in.Number();
-  r.loopMusic = in.Number();
-  r.glyphDelay = in.Number();
-  r.shadeDX = in.Number();
-  r.shadeDY = in.Number();
-  r.shadeColour = in.Colour();
-  r.tintFilterOn = in.Number();
-  r.tintRed = in.Number();
-  r.tintGreen = in.Number();
-  r.tintBlue = in.Number();
-  in.Name(r.archiveFileName);
-  in.Name(r.archiveDllName);
-  r.archiveMode = in.Number();
-  r.highlightColourIndex = in.Number();
-  r.normalColourIndex = in.Number();
-  r.emptySlotColourIndex = in.Number();
-  r.transRange = in.Number();
-  const int32_t depth = in.Number();
-  if (!in.Failed() && (depth < 0 || depth > RecordLimits::kReturnStack)) {
-    in.Fail(RecordFault::kStackTooDeep);
-  }
-  if (!in.Failed()) {
-    r.gosubStack.resize(depth);
-    for (int32_t& pos : r.gosubStack) {
-      pos = in.Number();
-      if (!in.Failed() && !inside(pos)) in.Fail(RecordFault::kPositionOutside);
-    }
-  }
-  if (r.midiFileName == kNone) r.midiFileName.clear();
+  FieldReader reader(in, scenarioBytes);
+  VisitFields(reader, r);
   // Whatever follows the last position is ignored, so a file with trailing bytes still loads.
   if (in.Failed()) {
     result.fault = in.Fault();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "script/script_state.h"
@@ -14,10 +15,13 @@
 
 namespace twd3 {
 
-// Everything a saved game holds, in the order of the record's lines. Names are Shift_JIS bytes;
-// the name fields that the record writes as "none" when empty hold the empty text here before
-// writing, and after reading whatever token the file held ("none" included) except the MIDI file.
+// Everything a saved game holds; VisitFields below gives the order of the record's lines and how
+// each is written. Names are Shift_JIS bytes; the name fields that the record writes as "none"
+// when empty hold the empty text here before writing, and after reading whatever token the file
+// held ("none" included) except the sprite and MIDI files.
 struct SaveRecord {
+  static constexpr size_t kSprites = 10;
+
   struct Sprite {
     int32_t left = 0;
     int32_t top = 0;
@@ -51,7 +55,7 @@ struct SaveRecord {
   std::string backgroundName;
   std::vector<std::string> varNames;
   std::vector<int32_t> varValues;
-  std::array<Sprite, 10> sprites;
+  std::array<Sprite, kSprites> sprites;
   int32_t mediaMode = 0;
   int32_t currentMedium = 0;
   std::string midiFileName;
@@ -96,6 +100,95 @@ struct RecordLimits {
   // before it is read.
   static constexpr size_t kFileBytes = 1 << 20;
 };
+
+// What a "none" token in a name field reads back as.
+enum class NoneReadsAs { kNone, kEmpty };
+
+// A field that is a whole line, blanks included.
+struct LineField {
+  size_t limit;
+  // The game's text is recorded up to its first line break; without this a line break in it
+  // refuses the save point.
+  bool cutAtLineBreak = false;
+};
+
+// Every field of a saved game in the order of the record's lines, each with the way it is written:
+// the one list that the writer, the reader, the save point and loading all walk, so that a new
+// field is added here (and named in SaveRecord and engine/recorded_fields.h). `v` is called once
+// per field with that field of each of `r`: one record to write, check or read it, two side by
+// side (the game's own fields and a SaveRecord) to copy one into the other. The visitor's calls:
+//   Line(LineField, text)            a whole line (the face may hold a blank, the caption be empty)
+//   Number(n), Colour(c)             "%d"; a colour is the 32-bit value printed signed
+//   Position(pos)                    a number that must lie inside the scenario
+//   Token(limit, name)               one token, never empty, written as it is
+//   Name(NoneReadsAs, name)          one token, written "none" when empty
+//   Variables(tie(names, values))    the count, then each name and value
+//   ReturnStack(stack)               the depth, then each position, the bottom of the stack first
+template <class V, class... R>
+void VisitFields(V& v, R&... r) {
+  v.Line(LineField{RecordLimits::kFaceBytes}, r.fontFace...);
+  // A caption's line break would refuse every save point.
+  v.Line(LineField{RecordLimits::kCaptionBytes, true}, r.windowCaption...);
+  v.Number(r.boldOn...);
+  v.Number(r.boldShift...);
+  v.Number(r.windowLeft...);
+  v.Number(r.windowTop...);
+  v.Number(r.windowRight...);
+  v.Number(r.windowBottom...);
+  v.Number(r.textOriginX...);
+  v.Number(r.textOriginY...);
+  v.Number(r.textCols...);
+  v.Number(r.textRows...);
+  v.Number(r.glyphWidth...);
+  v.Number(r.glyphHeight...);
+  v.Number(r.glyphGapX...);
+  v.Number(r.glyphGapY...);
+  v.Colour(r.textColour...);
+  v.Number(r.fadeOutOn...);
+  v.Number(r.fadeStepMs...);
+  v.Position(r.readPos...);
+  v.Token(RecordLimits::kCursorFileBytes, r.cursorFiles[0]...);
+  v.Token(RecordLimits::kCursorFileBytes, r.cursorFiles[1]...);
+  // "none" there is a black background.
+  v.Name(NoneReadsAs::kNone, r.backgroundName...);
+  v.Variables(std::tie(r.varNames, r.varValues)...);
+  for (size_t i = 0; i < SaveRecord::kSprites; ++i) {
+    v.Number(r.sprites[i].left...);
+    v.Number(r.sprites[i].top...);
+    v.Number(r.sprites[i].right...);
+    v.Number(r.sprites[i].bottom...);
+    v.Name(NoneReadsAs::kEmpty, r.sprites[i].file...);
+  }
+  v.Number(r.mediaMode...);
+  v.Number(r.currentMedium...);
+  v.Name(NoneReadsAs::kEmpty, r.midiFileName...);
+  v.Number(r.cdTrack...);
+  v.Number(r.transparentRed...);
+  v.Number(r.transparentGreen...);
+  v.Number(r.transparentBlue...);
+  // "none" there is no background wave.
+  v.Name(NoneReadsAs::kNone, r.bgWaveName...);
+  v.Number(r.fontWeight...);
+  v.Number(r.shadeOn...);
+  v.Number(r.loopMusic...);
+  v.Number(r.glyphDelay...);
+  v.Number(r.shadeDX...);
+  v.Number(r.shadeDY...);
+  v.Colour(r.shadeColour...);
+  v.Number(r.tintFilterOn...);
+  v.Number(r.tintRed...);
+  v.Number(r.tintGreen...);
+  v.Number(r.tintBlue...);
+  // The archive names become exactly the tokens read, "none" included.
+  v.Name(NoneReadsAs::kNone, r.archiveFileName...);
+  v.Name(NoneReadsAs::kNone, r.archiveDllName...);
+  v.Number(r.archiveMode...);
+  v.Number(r.highlightColourIndex...);
+  v.Number(r.normalColourIndex...);
+  v.Number(r.emptySlotColourIndex...);
+  v.Number(r.transRange...);
+  v.ReturnStack(r.gosubStack...);
+}
 
 // The record's text, LF line ends, appended to `out` after clearing it (its capacity is kept, so
 // a record that has not grown costs no allocation). False, with `out` untouched, when a name

@@ -6,6 +6,7 @@
 
 #include "formats/sjis.h"
 #include "script/diagnostic.h"
+#include "script/params.h"
 
 namespace twd3 {
 namespace {
@@ -148,6 +149,10 @@ bool Lexer::EndStatement() {
   }
   Error(Message("命令のパラメータが不正です"));
   return false;
+}
+
+Flow EndOfCommand(Lexer& lx, Flow afterEnd) {
+  return lx.EndStatement() ? afterEnd : Flow::End;
 }
 
 bool Lexer::FindLabel(std::string_view label) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/flow.h"
 #include "script/route_coverage.h"
 #include "script/scenario_buffer.h"
 #include "script/variables.h"
@@ -63,8 +64,6 @@ class Lexer {
   std::string ReadString();
   int32_t ReadNumber();
   void SkipParamSeparators();
-  // False when the statement did not end properly (the error has been reported).
-  bool EndStatement();
   // Moves readPos after the label line; false (readPos -1) with the error reported otherwise.
   bool FindLabel(std::string_view label);
 
@@ -78,6 +77,12 @@ class Lexer {
   RouteCoverage* coverage = nullptr;
 
  private:
+  // Commands end their statement only through EndOfCommand (script/params.h), which decides
+  // whether the run goes on.
+  friend Flow EndOfCommand(Lexer& lx, Flow afterEnd);
+  // False when the statement did not end properly (the error has been reported).
+  bool EndStatement();
+
   const ScenarioBuffer& buffer_;
   int32_t& pos_;
   const Variables& variables_;

@@ -56,9 +56,9 @@ template <size_t N>
   return numbers;
 }
 
-// Closes the statement: the run goes on unless it did not end properly.
-[[nodiscard]] inline Flow EndOfCommand(Lexer& lx) {
-  return lx.EndStatement() ? Flow::Continue : Flow::End;
-}
+// Closes the statement, the only way a command can: the run goes on unless the statement did not
+// end properly (the error has been reported then). A command that waits passes Flow::End: its
+// statement is still checked and its end consumed, but the run ends either way.
+[[nodiscard]] Flow EndOfCommand(Lexer& lx, Flow afterEnd = Flow::Continue);
 
 }  // namespace twd3

@@ -40,8 +40,7 @@ Flow CmdSelect(Engine& e) {
   e.script.execState = ExecState::ChoiceWait;
   c.hoverIndex = -1;
   DrawChoices(e);
-  lx.EndStatement();
-  return Flow::End;
+  return EndOfCommand(lx, Flow::End);
 }
 
 Flow CmdTitle(Engine& e) {
@@ -56,8 +55,7 @@ Flow CmdTitle(Engine& e) {
   c.choiceText[1] = Message("続きから");
   c.hoverIndex = -1;
   DrawChoices(e);
-  e.lexer.EndStatement();
-  return Flow::End;
+  return EndOfCommand(e.lexer, Flow::End);
 }
 
 }  // namespace twd3

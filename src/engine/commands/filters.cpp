@@ -23,8 +23,7 @@ Flow Tint(Engine& e, int red, int green, int blue) {
   e.pictures.tintFilterOn = 1;
   e.PresentScreen();
   if (e.text.windowDimmed) ShowTextWindow(e);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace
@@ -45,14 +44,12 @@ Flow CmdMonocro(Engine& e) {
 
 Flow CmdMonooff(Engine& e) {
   e.pictures.tintFilterOn = 0;
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdNega(Engine& e) {
   ApplyNegative(e);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdTransparent(Engine& e) {
@@ -63,15 +60,13 @@ Flow CmdTransparent(Engine& e) {
   s.transparentBlue = rgb[2];
   s.spriteLayer.Fill(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
                      static_cast<uint8_t>(rgb[2]));
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdTransrange(Engine& e) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
   e.surfaces.transRange = n;
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace twd3

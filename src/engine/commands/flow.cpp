@@ -17,10 +17,10 @@ Flow Jump(Engine& e, const std::string& label, int32_t labelPos) {
   return Flow::End;
 }
 
+// A wait ends the run whether or not its statement ended properly.
 Flow EndWith(Engine& e, ExecState state) {
   e.script.execState = state;
-  e.lexer.EndStatement();
-  return Flow::End;
+  return EndOfCommand(e.lexer, Flow::End);
 }
 
 bool ValidFlag(Engine& e, int32_t n) {
@@ -34,10 +34,7 @@ Flow FlagJump(Engine& e, int32_t wanted) {
   TWD3_READ(label, ReadTokenParam(e.lexer));
   const int32_t labelPos = e.lexer.MarkPos();
   if (!ValidFlag(e, n)) return Flow::End;
-  if (e.globalFlags.flags[n] != wanted) {
-    e.lexer.EndStatement();
-    return Flow::Continue;
-  }
+  if (e.globalFlags.flags[n] != wanted) return EndOfCommand(e.lexer);
   e.lexer.MarkAt(labelPos);
   if (!e.lexer.FindLabel(label)) return Flow::End;
   TakeSavePoint(e);
@@ -63,7 +60,7 @@ Flow CmdGoto(Engine& e) {
 Flow CmdGosub(Engine& e) {
   TWD3_READ(label, ReadTokenParam(e.lexer));
   const int32_t labelPos = e.lexer.MarkPos();
-  if (!e.lexer.EndStatement()) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
   ScriptState& s = e.script;
   if (s.gosubDepth >= ScriptState::kReturnStackSize - 1) {
     e.ScenarioError(Message("GOSUBのネストが深すぎます。"));
@@ -113,8 +110,7 @@ Flow CmdIf(Engine& e) {
   }
   TWD3_READ(label, ReadTokenParam(lx));
   if (holds) return Jump(e, label, lx.MarkPos());
-  lx.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(lx);
 }
 
 Flow CmdEnd(Engine& e) {
@@ -134,8 +130,7 @@ Flow CmdSet(Engine& e) {
   if (!ValidFlag(e, n)) return Flow::End;
   e.globalFlags.flags[n] = 1;
   WriteGlobalFlags(e);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdReset(Engine& e) {
@@ -147,8 +142,7 @@ Flow CmdReset(Engine& e) {
     e.globalFlags.flags[n] = 0;
   }
   WriteGlobalFlags(e);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdClick(Engine& e) {
@@ -163,8 +157,7 @@ Flow CmdDelay(Engine& e) {
 
 Flow CmdResetTimer(Engine& e) {
   e.script.timerBase = e.clock.NowMs();
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdWaitTimer(Engine& e) {
@@ -187,15 +180,14 @@ Flow CmdTrap(Engine& e) {
     e.script.trapLabelPos = e.lexer.MarkPos();
     e.script.trapActive = true;
   }
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdCaption(Engine& e) {
   TWD3_READ(caption, ReadStringParam(e.lexer));
   if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
   e.SetCaption(caption);
-  if (!e.lexer.EndStatement()) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
   e.config.windowCaption = caption;
   e.script.execState = ExecState::Ready;
   return Flow::End;

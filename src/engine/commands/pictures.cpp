@@ -87,8 +87,7 @@ Flow CmdBg(Engine& e) {
     }
   }
   ClearSpriteLayer(e);
-  lx.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(lx);
 }
 
 Flow CmdPlace(Engine& e) {
@@ -107,8 +106,7 @@ Flow CmdPlace(Engine& e) {
     e.ScenarioError(Message("命令PLACEへの座標指定が範囲外です。範囲(0,0)-(639,379)"));
     return Flow::End;
   }
-  lx.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(lx);
 }
 
 Flow CmdPutsp(Engine& e) {
@@ -125,8 +123,7 @@ Flow CmdPutsp(Engine& e) {
   } else if (!e.pictures.archiveMode) {
     CheckFileSpelling(e, literal, name);
   }
-  lx.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(lx);
 }
 
 Flow CmdDelsp(Engine& e) {
@@ -142,22 +139,19 @@ Flow CmdDelsp(Engine& e) {
                 InclusiveRect(slot.left, slot.top, slot.right, slot.bottom));
     slot.file.clear();
   }
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdArcon(Engine& e) {
   TWD3_READ(name, ReadStringParam(e.lexer));
   e.pictures.archiveFileName = Cut(name);
   e.pictures.archiveMode = 1;
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdArcoff(Engine& e) {
   e.pictures.archiveMode = 0;
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace twd3

@@ -91,7 +91,7 @@ Flow CmdPrint(Engine& e) {
       return Flow::End;
   }
   e.script.execState = ExecState::Ready;
-  if (!e.lexer.EndStatement()) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
   TakeSavePoint(e);
   return Flow::End;
 }

@@ -31,7 +31,7 @@ Flow CmdText(Engine& e) {
     BlankPage(e);
     e.text.windowDimmed = 1;
     ShowTextWindow(e);
-    if (!e.lexer.EndStatement()) return Flow::End;
+    if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
     TakeSavePoint(e);
     return Flow::Continue;
   }
@@ -39,7 +39,7 @@ Flow CmdText(Engine& e) {
     BlankPage(e);
     e.PresentScreen();
     e.text.windowDimmed = 0;
-    if (!e.lexer.EndStatement()) return Flow::End;
+    if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
     // The undimmed scene stays on the screen until the next tick.
     e.script.execState = ExecState::Ready;
     TakeSavePoint(e);

@@ -48,15 +48,13 @@ Flow Arithmetic(Engine& e, std::string_view keyword, Operation op) {
   TWD3_READ(index, TargetVariable(e, keyword, true));
   TWD3_READ(n, ReadNumberParam(e.lexer));
   e.variables.values[index] = op(e.variables.values[index], n);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow Step(Engine& e, std::string_view keyword, int32_t by) {
   TWD3_READ(index, TargetVariable(e, keyword, false));
   e.variables.values[index] = WrapAdd(e.variables.values[index], by);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace
@@ -96,8 +94,7 @@ Flow CmdDefine(Engine& e) {
     }
     if (!Define(e, next.substr(1))) return Flow::End;
   }
-  lx.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(lx);
 }
 
 Flow CmdMov(Engine& e) {
@@ -134,8 +131,7 @@ Flow CmdRnd(Engine& e) {
   if (hi < lo) std::swap(lo, hi);
   const int64_t r = e.random.Next();
   e.variables.values[index] = static_cast<int32_t>(r % (hi - lo + 1) + lo);
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 Flow CmdDebug(Engine& e) {
@@ -148,8 +144,7 @@ Flow CmdDebug(Engine& e) {
     if (e.globalFlags.flags[i] == 1) text += "[" + std::to_string(i) + "]\n";
   }
   e.ShowBox(text, "DEBUG WINDOW");
-  e.lexer.EndStatement();
-  return Flow::Continue;
+  return EndOfCommand(e.lexer);
 }
 
 }  // namespace twd3

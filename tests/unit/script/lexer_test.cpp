@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/sjis.h"
+#include "script/params.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {
@@ -107,16 +108,16 @@ TEST(Lexer, StringsKeepSeparatorsAndStopAtTheEnd) {
 
 TEST(Lexer, EndStatementAcceptsLineEndOrColonOnly) {
   Script colon("  :X\n");
-  EXPECT_TRUE(colon.lexer.EndStatement());
+  EXPECT_EQ(EndOfCommand(colon.lexer), Flow::Continue);
   EXPECT_EQ(colon.lexer.Peek(), 'X');
 
   Script comma(" ,\n");
-  EXPECT_FALSE(comma.lexer.EndStatement());
+  EXPECT_EQ(EndOfCommand(comma.lexer), Flow::End);
   EXPECT_EQ(comma.sink.messages, std::vector<std::string>{"命令のパラメータが不正です"});
 
   // The loader's LF is followed by the NUL: a statement may not be the very last thing.
   Script last("");
-  EXPECT_FALSE(last.lexer.EndStatement());
+  EXPECT_EQ(EndOfCommand(last.lexer), Flow::End);
   EXPECT_EQ(last.sink.messages, std::vector<std::string>{"不正なＥＯＦです"});
 }
 
