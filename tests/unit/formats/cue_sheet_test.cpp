@@ -72,10 +72,8 @@ TEST(CueSheet, SheetsThatCannotBeReadSayWhichLine) {
 TEST(CueSheet, OneBinWithPregapsInAndOutOfTheFile) {
   TempDir dir;
   const int data = 40;
-  std::vector<uint8_t> bin(size_t(data) * 2352, 0);
-  const std::vector<uint8_t> two = AudioSectors(100, 2), three = AudioSectors(80, 3);
-  bin.insert(bin.end(), two.begin(), two.end());
-  bin.insert(bin.end(), three.begin(), three.end());
+  const std::vector<uint8_t> bin =
+      std::vector<uint8_t>(size_t(data) * 2352, 0) + AudioSectors(100, 2) + AudioSectors(80, 3);
   WriteFile(dir / "game.bin", bin);
   std::string error;
   // Keywords in any case, CR LF, a byte-order mark, an unquoted name in another case.

@@ -129,7 +129,7 @@ int32_t AudioTag(const uint8_t* s) {
 }
 
 std::vector<uint8_t> Wave(const std::vector<uint8_t>& pcm, int channels, int rate) {
-  std::vector<uint8_t> w(44);
+  std::vector<uint8_t> w(44 + pcm.size());
   std::memcpy(w.data(), "RIFF", 4);
   Le32(&w[4], static_cast<uint32_t>(36 + pcm.size()));
   std::memcpy(&w[8], "WAVEfmt ", 8);
@@ -142,7 +142,7 @@ std::vector<uint8_t> Wave(const std::vector<uint8_t>& pcm, int channels, int rat
   Le16(&w[34], 16);
   std::memcpy(&w[36], "data", 4);
   Le32(&w[40], static_cast<uint32_t>(pcm.size()));
-  w.insert(w.end(), pcm.begin(), pcm.end());
+  if (!pcm.empty()) std::memcpy(&w[44], pcm.data(), pcm.size());
   return w;
 }
 
@@ -274,8 +274,12 @@ std::vector<uint8_t> SuspSp() {
 }
 
 std::vector<uint8_t> SuspNm(std::string_view name) {
-  std::vector<uint8_t> e = {'N', 'M', static_cast<uint8_t>(5 + name.size()), 1, 0};
-  e.insert(e.end(), name.begin(), name.end());
+  std::vector<uint8_t> e(5 + name.size());
+  e[0] = 'N';
+  e[1] = 'M';
+  e[2] = static_cast<uint8_t>(e.size());
+  e[3] = 1;
+  if (!name.empty()) std::memcpy(e.data() + 5, name.data(), name.size());
   return e;
 }
 
@@ -302,7 +306,9 @@ std::vector<uint8_t> SuspCl(uint32_t lba) {
 }
 
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
+  const size_t at = a.size();
+  a.resize(at + b.size());
+  if (!b.empty()) std::memcpy(a.data() + at, b.data(), b.size());
   return a;
 }
 

@@ -88,10 +88,7 @@ class GameDisc : public testing::Test {
   void SetUp() override {
     ASSERT_FALSE(GameIso().empty());
     data_ = static_cast<int>(GameIso().size() / 2048);
-    raw_ = RawMode1(GameIso());
-    const std::vector<uint8_t> two = AudioSectors(100, 2), three = AudioSectors(80, 3);
-    raw_.insert(raw_.end(), two.begin(), two.end());
-    raw_.insert(raw_.end(), three.begin(), three.end());
+    raw_ = RawMode1(GameIso()) + AudioSectors(100, 2) + AudioSectors(80, 3);
   }
 
   std::string CueText(const std::string& bin) const {

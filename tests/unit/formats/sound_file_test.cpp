@@ -20,10 +20,8 @@ TEST(SoundFile, CdAudioIsFoundInWaveAndAiffFiles) {
   extensible.resize(36);
   std::vector<uint8_t> more(24, 0);
   more[8] = 1;  // the GUID's first two bytes: PCM
-  extensible.insert(extensible.end(), more.begin(), more.end());
   const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
-  extensible.insert(extensible.end(), list.begin(), list.end());
-  extensible.insert(extensible.end(), tail.begin(), tail.end());
+  extensible = extensible + more + list + tail;
   std::vector<uint8_t> overstated = Wave(pcm);
   overstated[40] = overstated[41] = overstated[42] = overstated[43] = 0xff;
   const struct {
