@@ -230,7 +230,6 @@ bool IsoFileSystem::RockRidge(const uint8_t* area, size_t bytes, IsoEntry& entry
                               std::string& error) {
   std::string name;
   bool named = false;
-  uint8_t continuation[kDataSectorBytes];
   for (int hops = 0;; ++hops) {
     bool more = false;
     uint32_t block = 0, offset = 0, length = 0;
@@ -268,8 +267,18 @@ bool IsoFileSystem::RockRidge(const uint8_t* area, size_t bytes, IsoEntry& entry
               std::to_string(block);
       return false;
     }
-    if (!ReadSectors(block, 1, continuation, error)) return false;
-    area = continuation + offset;
+    if (!haveContinuation_ || continuationLba_ != block) {
+      if (++continuationReads_ > limits_.maxContinuationReads) {
+        error = disc_.Name() + ": more than " + std::to_string(limits_.maxContinuationReads) +
+                " Rock Ridge continuation areas in one directory";
+        return false;
+      }
+      haveContinuation_ = false;
+      if (!ReadSectors(block, 1, continuation_, error)) return false;
+      haveContinuation_ = true;
+      continuationLba_ = block;
+    }
+    area = continuation_ + offset;
     bytes = length;
   }
   if (named && !name.empty()) entry.name = IsUtf8WithMultiByte(name) ? ToCp932(name) : name;
@@ -327,6 +336,8 @@ bool IsoFileSystem::ParseDirectory(const IsoEntry& directory, std::vector<IsoEnt
   }
   const int32_t sectors =
       static_cast<int32_t>((dir.size + kDataSectorBytes - 1) / kDataSectorBytes);
+  continuationReads_ = 0;
+  size_t nameBytes = 0;
   bool inChain = false;  // the records after one marked "more extents follow" are its own
   for (int32_t s = 0; s < sectors; s += kDirectoryChunk) {
     const int32_t n = std::min(kDirectoryChunk, sectors - s);
@@ -357,9 +368,10 @@ bool IsoFileSystem::ParseDirectory(const IsoEntry& directory, std::vector<IsoEnt
         if (!ParseRecord(r, entry, hidden, error)) return false;
         if (inChain) entry.scattered = true;
         if (hidden || entry.name.empty()) continue;
-        if (entries.size() >= limits_.maxEntriesPerDirectory) {
-          error = disc_.Name() + ": " + name + " holds more than " +
-                  std::to_string(limits_.maxEntriesPerDirectory) + " entries";
+        nameBytes += entry.name.size();
+        if (entries.size() >= limits_.maxEntriesPerDirectory ||
+            nameBytes > limits_.maxNameBytesPerDirectory) {
+          error = disc_.Name() + ": " + name + " holds more entries than a directory we read";
           return false;
         }
         entries.push_back(std::move(entry));
@@ -505,10 +517,17 @@ bool IsoFileSystem::Walk(
   std::vector<Pending> pending{{root_, "", 0}};
   std::unordered_set<uint32_t> seen{root_.lba};
   size_t count = 0;
+  uint64_t listed = 0;
   std::vector<IsoEntry> entries;
   while (!pending.empty()) {
     Pending item = std::move(pending.back());
     pending.pop_back();
+    listed += item.dir.sizeFromSelf ? kDataSectorBytes : item.dir.size;
+    if (listed > limits_.maxWalkBytes) {
+      error = disc_.Name() + ": more than " + std::to_string(limits_.maxWalkBytes) +
+              " bytes of directories";
+      return false;
+    }
     if (!List(item.dir, entries, error)) return false;
     for (const IsoEntry& e : entries) {
       if (++count > limits_.maxWalkEntries) {

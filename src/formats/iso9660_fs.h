@@ -32,8 +32,11 @@ struct IsoLimits {
   int maxDepth = 32;
   uint64_t maxDirectoryBytes = 1 << 20;
   size_t maxEntriesPerDirectory = 32768;
+  size_t maxNameBytesPerDirectory = 2 << 20;
+  int maxContinuations = 16;        // Rock Ridge continuation areas per record
+  int maxContinuationReads = 4096;  // sectors of them read per directory
   size_t maxWalkEntries = 200000;
-  int maxContinuations = 16;  // Rock Ridge continuation areas per record
+  uint64_t maxWalkBytes = 64 << 20;  // of directories listed in one walk
   size_t cacheBytes = 1 << 20;
 };
 
@@ -43,7 +46,7 @@ enum class IsoNames { kIso9660, kJoliet, kRockRidge };
 // has them, else Joliet names, else the plain ones. Only the volume descriptors, the directories
 // looked at and the files read are read; directories are kept in a small cache. Names are
 // matched without regard to case; "\" and "/" both separate folders. Borrows the disc, which
-// must outlive it.
+// must outlive it. One thread at a time (the cache is not shared).
 class IsoFileSystem {
  public:
   static std::unique_ptr<IsoFileSystem> Mount(const DiscImage& disc, std::string& error,
@@ -90,6 +93,12 @@ class IsoFileSystem {
   int64_t trackEnd_ = 0;
   int64_t base_ = 0;  // added to the file system's sector numbers to give disc LBAs
   int suspSkip_ = 0;
+  // The continuation sector read last (records of a directory share them) and how many were
+  // read for the directory being parsed.
+  uint32_t continuationLba_ = 0;
+  bool haveContinuation_ = false;
+  uint8_t continuation_[kDataSectorBytes];
+  int continuationReads_ = 0;
 
   struct Cached {
     uint32_t lba;

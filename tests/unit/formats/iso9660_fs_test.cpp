@@ -210,6 +210,14 @@ TEST_F(DamagedIso, RockRidgeLinksAndContinuationsThatLoop) {
   EXPECT_TRUE(b->directory);
   EXPECT_FALSE(fs->Walk([](std::string_view, const IsoEntry&) { return true; }, error));
   EXPECT_NE(error.find("a/b leads back"), std::string::npos) << error;
+  // Continuation areas in more sectors than a directory may use.
+  IsoLimits limits;
+  limits.maxContinuationReads = 1;
+  fs = Mount(limits);
+  EXPECT_FALSE(fs->List("", root, error));
+  EXPECT_NE(error.find("more than 1 Rock Ridge continuation areas in one directory"),
+            std::string::npos)
+      << error;
   // A continuation area running past its sector.
   iso_.Record(20, at, 30, 3, 0, "E", SuspCe(23, 2040, 20));
   fs = Mount();
@@ -282,6 +290,11 @@ TEST_F(DamagedIso, WalksAreBoundedInDepthAndCount) {
   fs = Mount(limits);
   EXPECT_FALSE(fs->Walk([](std::string_view, const IsoEntry&) { return true; }, error));
   EXPECT_NE(error.find("more than 7 files and folders"), std::string::npos) << error;
+  limits.maxWalkEntries = 1000;
+  limits.maxWalkBytes = 5 * 2048;
+  fs = Mount(limits);
+  EXPECT_FALSE(fs->Walk([](std::string_view, const IsoEntry&) { return true; }, error));
+  EXPECT_NE(error.find("more than 10240 bytes of directories"), std::string::npos) << error;
 }
 
 TEST(Iso9660, NamesMatchInAnyCaseButNotInsideTwoByteCharacters) {
