@@ -366,6 +366,42 @@ TEST_F(GameDisc, OpeningALargeImageReadsOnlyWhatItNeeds) {
   ASSERT_TRUE(disc->ReadAudio(disc->Tracks().back().start + 5, 1, frame, error)) << error;
 }
 
+// A data track after an audio track, its file system made for sector 1000 (counting from the
+// disc's start); and a data track with two seconds of pregap in its file (counting from the
+// track's start).
+TEST(DiscImage, TheFileSystemCountsFromTheDiscOrFromItsTrack) {
+  TempDir dir;
+  std::string log;
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"GAME/0.TXT", Bytes("*START")}};
+  const std::vector<uint8_t> late = MakeIso(files, "-R -C 0,1000", &log);
+  ASSERT_FALSE(late.empty()) << log;
+  WriteFile(dir / "audio.bin", AudioSectors(1000, 1));
+  WriteFile(dir / "late.bin", RawMode1(late, 1000));
+  WriteFile(dir / "late.cue",
+            "FILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+            "FILE late.bin BINARY\nTRACK 02 MODE1/2352\nINDEX 01 00:00:00\n");
+  const std::vector<uint8_t> early = MakeIso(files, "-R", &log);
+  ASSERT_FALSE(early.empty()) << log;
+  WriteFile(dir / "pregap.bin",
+            RawMode1(std::vector<uint8_t>(150 * 2048, 0)) + RawMode1(early, 150));
+  WriteFile(dir / "pregap.cue",
+            "FILE pregap.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 00 00:00:00\n"
+            "INDEX 01 00:02:00\n");
+  for (const char* cue : {"late.cue", "pregap.cue"}) {
+    SCOPED_TRACE(cue);
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir / cue, error);
+    ASSERT_TRUE(disc) << error;
+    EXPECT_EQ(disc->FirstDataTrack()->start, std::string(cue) == "late.cue" ? 1000 : 150);
+    std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+    ASSERT_TRUE(fs) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fs->ReadFile("GAME/0.TXT", bytes, error)) << error;
+    EXPECT_EQ(bytes, Bytes("*START"));
+  }
+}
+
 // Raw sectors tell their mode in their header; the sheet's word for it does not matter.
 TEST(DiscImage, RawSectorsOfEveryMode) {
   std::vector<uint8_t> raw = RawMode1(std::vector<uint8_t>(4 * 2048, 0x11));
