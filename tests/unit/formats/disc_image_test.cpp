@@ -160,6 +160,14 @@ TEST_F(GameDisc, TheGameIsReadThroughEveryKindOfImage) {
     std::unique_ptr<DiscImage> disc = OpenDiscImage(image, error);
     ASSERT_TRUE(disc) << error;
     ExpectGameReadable(*disc);
+    if (image.extension() == ".iso") {  // one data track, nothing more
+      ASSERT_EQ(disc->Tracks().size(), 1u);
+      const DiscTrack& t = disc->Tracks()[0];
+      EXPECT_EQ(t.mode, TrackMode::kMode1);
+      EXPECT_EQ(t.start, 0);
+      EXPECT_EQ(t.length, data_);
+      EXPECT_EQ(t.sectorSize, image.parent_path().filename() == "raw" ? 2352u : 2048u);
+    }
   }
 }
 
