@@ -1,0 +1,501 @@
+#include "formats/disc_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "formats/alcohol_mds.h"
+#include "formats/clone_cd.h"
+#include "formats/disc_game_folder.h"
+#include "formats/iso9660_fs.h"
+#include "formats/open_disc_image.h"
+#include "formats/plain_image.h"
+#include "unit/formats/disc_fixtures.h"
+
+namespace twd3 {
+namespace {
+
+using namespace disc_test;
+
+std::string Msf(int frames) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 4500, frames / 75 % 60, frames % 75);
+  return text;
+}
+
+std::vector<uint8_t> Picture() {
+  std::vector<uint8_t> bytes(5000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
+  return bytes;
+}
+
+const std::string kScenario = "*START\r\nHello\r\n";
+
+// The game's file system, with Rock Ridge and Joliet names.
+const std::vector<uint8_t>& GameIso() {
+  static const std::vector<uint8_t> iso = [] {
+    std::string log;
+    std::vector<uint8_t> made = MakeIso({{"Game/0.txt", Bytes(kScenario)},
+                                         {"Game/bg/Bg01.bmp", Picture()},
+                                         {"readme.txt", Bytes("read me")}},
+                                        "-J -R", &log);
+    EXPECT_FALSE(made.empty()) << "genisoimage failed (scripts/install-deps installs it): " << log;
+    return made;
+  }();
+  return iso;
+}
+
+struct CcdTrack {
+  int point;
+  bool data;
+  int plba;
+  int index0 = -1;
+};
+
+std::string Ccd(const std::vector<CcdTrack>& tracks, int leadOut, bool scrambled = false) {
+  std::string s =
+      "[CloneCD]\r\nVersion=3\r\n[Disc]\r\nTocEntries=" + std::to_string(tracks.size() + 3) +
+      "\r\nSessions=1\r\nDataTracksScrambled=" + (scrambled ? "1" : "0") +
+      "\r\nCDTextLength=0\r\n[Session 1]\r\nPreGapMode=1\r\n";
+  int entry = 0;
+  const auto add = [&](int point, int control, int plba) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02x", point);
+    const int address = plba + 150;
+    s += "[Entry " + std::to_string(entry++) + "]\r\nSession=1\r\nPoint=" + hex +
+         "\r\nADR=0x01\r\nControl=0x0" + std::to_string(control) +
+         "\r\nTrackNo=0\r\nAMin=0\r\nASec=0\r\nAFrame=0\r\nALBA=-150\r\nZero=0\r\nPMin=" +
+         std::to_string(address / 4500) + "\r\nPSec=" + std::to_string(address / 75 % 60) +
+         "\r\nPFrame=" + std::to_string(address % 75) + "\r\nPLBA=" + std::to_string(plba) + "\r\n";
+  };
+  add(0xa0, 4, 4350);
+  add(0xa1, 0, 4350);
+  add(0xa2, 0, leadOut);
+  for (const CcdTrack& t : tracks) add(t.point, t.data ? 4 : 0, t.plba);
+  for (const CcdTrack& t : tracks) {
+    s += "[TRACK " + std::to_string(t.point) + "]\r\nMODE=" + (t.data ? "1" : "0") + "\r\n";
+    if (t.index0 >= 0) s += "INDEX 0=" + std::to_string(t.index0) + "\r\n";
+    s += "INDEX 1=" + std::to_string(t.plba) + "\r\n";
+  }
+  return s;
+}
+
+// The game's sectors and two audio tracks, the second with 30 sectors of pregap: what a .bin,
+// .img or .mdf holds.
+class GameDisc : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(GameIso().empty());
+    data_ = static_cast<int>(GameIso().size() / 2048);
+    raw_ = RawMode1(GameIso()) + AudioSectors(100, 2) + AudioSectors(80, 3);
+  }
+
+  std::string CueText(const std::string& bin) const {
+    return "FILE \"" + bin + "\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n" +
+           " TRACK 02 AUDIO\n  INDEX 01 " + Msf(data_) + "\n TRACK 03 AUDIO\n  INDEX 00 " +
+           Msf(data_ + 100) + "\n  INDEX 01 " + Msf(data_ + 130) + "\n";
+  }
+  std::string CcdText() const {
+    return Ccd({{1, true, 0}, {2, false, data_}, {3, false, data_ + 130, data_ + 100}},
+               data_ + 180);
+  }
+  std::vector<uint8_t> MdsBytes(const std::string& name = "*.mdf") const {
+    return Mds({{1, 0xaa, 2352, 0, 0, 150, uint32_t(data_)},
+                {2, 0xa9, 2352, uint32_t(data_), uint64_t(data_) * 2352, 0, 130},
+                {3, 0xa9, 2352, uint32_t(data_ + 130), uint64_t(data_ + 130) * 2352, 0, 50}},
+               data_ + 180, name);
+  }
+
+  TempDir dir_;
+  int data_ = 0;
+  std::vector<uint8_t> raw_;
+};
+
+void ExpectGameReadable(const DiscImage& disc) {
+  std::string error;
+  std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(disc, error);
+  ASSERT_TRUE(fs) << error;
+  EXPECT_EQ(fs->Names(), IsoNames::kRockRidge);
+  EXPECT_EQ(fs->VolumeLabel(), "TWD3TEST");
+  std::optional<std::string> folder = FindDiscGameFolder(*fs, error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_EQ(*folder, "Game");
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs->ReadFile(*folder + "\\BG\\BG01.BMP", bytes, error)) << error;
+  EXPECT_EQ(bytes, Picture());
+  ASSERT_TRUE(fs->ReadFile("game/0.TXT", bytes, error)) << error;
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kScenario);
+  // Parts of a file, across sector boundaries.
+  std::optional<IsoEntry> picture = fs->Find("/Game/bg/bg01.bmp", error);
+  ASSERT_TRUE(picture) << error;
+  std::vector<uint8_t> part(3000);
+  ASSERT_TRUE(fs->Read(*picture, 1000, part, error)) << error;
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), Picture().begin() + 1000));
+  EXPECT_FALSE(fs->Read(*picture, 2001, part, error));
+}
+
+TEST_F(GameDisc, TheGameIsReadThroughEveryKindOfImage) {
+  WriteFile(dir_ / "cue" / "Game Disc.bin", raw_);
+  WriteFile(dir_ / "cue" / "Game Disc.cue", CueText("Game Disc.bin"));
+  WriteFile(dir_ / "ccd" / "game.img", raw_);
+  WriteFile(dir_ / "ccd" / "game.ccd", CcdText());
+  WriteFile(dir_ / "mds" / "game.mdf", raw_);
+  WriteFile(dir_ / "mds" / "game.mds", MdsBytes());
+  WriteFile(dir_ / "iso" / "game.iso", GameIso());
+  WriteFile(dir_ / "raw" / "game.iso", RawMode1(GameIso()));
+  WriteFile(dir_ / "cooked" / "game.bin", GameIso());
+  WriteFile(dir_ / "cooked" / "GAME.CUE",
+            "FILE game.bin BINARY\nTRACK 1 MODE1/2048\nINDEX 1 00:00:00\n");
+  WriteFile(dir_ / "sniffed" / "game.disc", MdsBytes("game.mdf"));
+  WriteFile(dir_ / "sniffed" / "GAME.MDF", raw_);
+  const fs::path images[] = {dir_ / "cue" / "Game Disc.cue", dir_ / "cue" / "Game Disc.bin",
+                             dir_ / "ccd" / "game.ccd",      dir_ / "ccd" / "game.img",
+                             dir_ / "mds" / "game.mds",      dir_ / "mds" / "game.mdf",
+                             dir_ / "iso" / "game.iso",      dir_ / "raw" / "game.iso",
+                             dir_ / "cooked" / "game.bin",   dir_ / "sniffed" / "game.disc"};
+  for (const fs::path& image : images) {
+    SCOPED_TRACE(image.string());
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(image, error);
+    ASSERT_TRUE(disc) << error;
+    ExpectGameReadable(*disc);
+    if (image.extension() == ".iso") {  // one data track, nothing more
+      ASSERT_EQ(disc->Tracks().size(), 1u);
+      const DiscTrack& t = disc->Tracks()[0];
+      EXPECT_EQ(t.mode, TrackMode::kMode1);
+      EXPECT_EQ(t.start, 0);
+      EXPECT_EQ(t.length, data_);
+      EXPECT_EQ(t.sectorSize, image.parent_path().filename() == "raw" ? 2352u : 2048u);
+    }
+  }
+}
+
+TEST_F(GameDisc, TrackTablesOfCloneCdAndAlcohol) {
+  WriteFile(dir_ / "game.img", raw_);
+  WriteFile(dir_ / "game.ccd", CcdText());
+  WriteFile(dir_ / "game.mdf", raw_);
+  WriteFile(dir_ / "game.mds", MdsBytes());
+  std::string error;
+  std::unique_ptr<DiscImage> ccd = OpenCloneCdImage(dir_ / "game.ccd", error);
+  ASSERT_TRUE(ccd) << error;
+  std::unique_ptr<DiscImage> mds = OpenMdsImage(dir_ / "game.mds", error);
+  ASSERT_TRUE(mds) << error;
+  struct Want {
+    TrackMode mode;
+    int32_t start, length, pregap;
+  };
+  // CloneCD keeps every sector in the .img, the pregap of track 3 too.
+  const Want ccdWant[] = {{TrackMode::kMode1, 0, data_, 0},
+                          {TrackMode::kAudio, data_, 100, 0},
+                          {TrackMode::kAudio, data_ + 130, 50, 30}};
+  // Alcohol keeps no pregaps; the first track's two seconds lie before sector 0.
+  const Want mdsWant[] = {{TrackMode::kMode1, 0, data_, 150},
+                          {TrackMode::kAudio, data_, 130, 0},
+                          {TrackMode::kAudio, data_ + 130, 50, 0}};
+  for (const auto& [disc, want] : {std::pair{ccd.get(), ccdWant}, std::pair{mds.get(), mdsWant}}) {
+    ASSERT_EQ(disc->Tracks().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      const DiscTrack& t = disc->Tracks()[i];
+      SCOPED_TRACE(disc->Name() + " track " + std::to_string(i + 1));
+      EXPECT_EQ(t.number, int(i + 1));
+      EXPECT_EQ(t.mode, want[i].mode);
+      EXPECT_EQ(t.start, want[i].start);
+      EXPECT_EQ(t.length, want[i].length);
+      EXPECT_EQ(t.pregap, want[i].pregap);
+      EXPECT_EQ(t.fileOffset, uint64_t(t.start) * 2352);
+      EXPECT_EQ(t.sectorSize, 2352u);
+    }
+    std::vector<uint8_t> frame(2352);
+    ASSERT_TRUE(disc->ReadAudio(data_ + 100, 1, frame, error)) << error;
+    EXPECT_EQ(AudioTag(frame.data()), 30000);
+    ASSERT_TRUE(disc->ReadAudio(data_ + 179, 1, frame, error)) << error;
+    EXPECT_EQ(AudioTag(frame.data()), 30079);
+  }
+  // The mds's silent pregap before sector 0.
+  std::vector<uint8_t> sector(2048, 0xff);
+  ASSERT_TRUE(mds->ReadData(-1, 1, sector, error)) << error;
+  EXPECT_EQ(sector, std::vector<uint8_t>(2048, 0));
+}
+
+TEST_F(GameDisc, CloneCdFilesThatLie) {
+  WriteFile(dir_ / "game.img", raw_);
+  const int end = data_ + 180;
+  const struct {
+    std::string ccd;
+    std::string error;
+  } cases[] = {
+      {Ccd({{1, true, 0}, {2, false, end + 10}}, end + 20), "track 2 starts at byte"},
+      {Ccd({{1, true, 0}, {2, false, data_}}, data_ - 5), "not before the lead-out"},
+      {Ccd({{1, true, 0}, {2, false, data_}, {3, false, data_ - 10}}, end),
+       "track 2 starts at sector " + std::to_string(data_) + ", not before track 3"},
+      {Ccd({{1, true, -20}}, end), "off the disc"},
+      {Ccd({{1, true, 0}, {1, false, 10}}, end), "listed twice"},
+      {Ccd({{1, true, 0}, {2, false, data_, 0}}, end), "INDEX 0 at 0 lies before"},
+      {Ccd({{1, true, 0}}, end, true), "scrambled"},
+      {Ccd({}, end), "no tracks"},
+      {"[CloneCD]\nVersion=3\n[Entry 0]\nPoint=0x01\nPLBA=zero\n", "PLBA=zero is no number"},
+      {"[CloneCD]\n[Entry 0\n", "closing ]"},
+      {"just some text\n", "neither [section] nor key=value"},
+      {"", "this is no .ccd"},
+      {"[CloneCD]\n[TRACK 1]\nMODE=7\n[Entry 0]\nPoint=1\nPLBA=0\n", "MODE=7"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir_ / "game.ccd", c.ccd);
+    std::string error;
+    EXPECT_FALSE(OpenCloneCdImage(dir_ / "game.ccd", error)) << c.ccd;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("game.ccd", 0), 0u) << error;
+  }
+  fs::remove(dir_ / "game.img");
+  std::string error;
+  EXPECT_FALSE(OpenCloneCdImage(dir_ / "game.ccd", error));
+  EXPECT_NE(error.find("game.img is not beside it"), std::string::npos) << error;
+}
+
+// A lead-out past the end of the .img: the table opens, the missing sectors say so when read.
+TEST_F(GameDisc, ACutImageSaysSoWhenItsMissingSectorsAreRead) {
+  std::vector<uint8_t> cut(raw_.begin(), raw_.end() - 2352 * 20 - 100);
+  WriteFile(dir_ / "game.img", cut);
+  WriteFile(dir_ / "game.ccd", CcdText());
+  std::string error;
+  std::unique_ptr<DiscImage> disc = OpenCloneCdImage(dir_ / "game.ccd", error);
+  ASSERT_TRUE(disc) << error;
+  std::vector<uint8_t> frames(2352 * 40);
+  EXPECT_TRUE(disc->ReadAudio(data_ + 150, 9, frames, error)) << error;
+  EXPECT_FALSE(disc->ReadAudio(data_ + 150, 10, frames, error));
+  EXPECT_NE(error.find("game.ccd: game.img is cut short: LBA " + std::to_string(data_ + 159) +
+                       " of track 3 lies past its end"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("past its end (" + std::to_string(cut.size()) + " bytes)"),
+            std::string::npos)
+      << error;
+}
+
+TEST_F(GameDisc, AlcoholDescriptorsThatLie) {
+  WriteFile(dir_ / "game.mdf", raw_);
+  const std::vector<uint8_t> good = MdsBytes();
+  const auto track = [](int i) { return kMdsTracksAt + (i + 3) * kMdsTrackBytes; };
+  const auto set32 = [](std::vector<uint8_t>& d, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const struct {
+    std::function<void(std::vector<uint8_t>&)> breakIt;
+    const char* error;
+  } cases[] = {
+      {[](auto& d) { d[3] = 'X'; }, "this is no .mds"},
+      {[](auto& d) { d[16] = 2; }, "only 1.x is read"},
+      {[](auto& d) { d[0x12] = 0x10; }, "not a CD"},
+      {[&](auto& d) { set32(d, 0x50, 0xfffffff0); }, "session blocks lie past its end"},
+      {[&](auto& d) { set32(d, kMdsSessionAt + 20, uint32_t(d.size()) - 100); },
+       "track blocks lie past the end"},
+      {[&](auto& d) { set32(d, track(1) + 12, uint32_t(d.size()) - 4); },
+       "track 2: its pregap and length"},
+      {[&](auto& d) { set32(d, track(0) + 52, uint32_t(d.size())); }, "the footer naming its file"},
+      {[&](auto& d) { d.back() = 'x'; }, "the name of its file is not inside"},
+      {[&](auto& d) { set32(d, track(2) + 40, uint32_t(raw_.size() + 1)); },
+       "track 3 starts at byte"},
+      {[&](auto& d) { set32(d, track(2) + 36, uint32_t(data_ + 100)); },
+       "inside the track before it"},
+      {[&](auto& d) {
+         d[track(0) + 16] = 0xd2;
+         d[track(0) + 17] = 0x04;
+       },
+       "1234 bytes a sector"},
+      {[&](auto& d) { d[track(0) + 1] = 8; }, "bytes a sector with subchannels"},
+      {[&](auto& d) { set32(d, track(0) + 48, 2); }, "only images in one file are read"},
+      {[&](auto& d) { d[track(1)] = 0xae; }, "track 2 has an unknown mode"},
+      {[&](auto& d) { set32(d, track(2) + 44, 1); }, "track 3 starts at byte"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> mds = good;
+    c.breakIt(mds);
+    WriteFile(dir_ / "game.mds", mds);
+    std::string error;
+    EXPECT_FALSE(OpenMdsImage(dir_ / "game.mds", error)) << c.error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  // Every cut of the descriptor is refused without reading past it (the sanitizers watch).
+  for (size_t n = 0; n < good.size(); ++n) {
+    MdsDescriptor parsed;
+    std::string error;
+    EXPECT_FALSE(ParseMds({good.data(), n}, parsed, error)) << n;
+  }
+  fs::remove(dir_ / "game.mdf");
+  WriteFile(dir_ / "game.mds", good);
+  std::string error;
+  EXPECT_FALSE(OpenMdsImage(dir_ / "game.mds", error));
+  EXPECT_NE(error.find("game.mds: track 1: game.mdf is not beside game.mds"), std::string::npos)
+      << error;
+}
+
+TEST_F(GameDisc, AlcoholNamesItsFileInWideCharacters) {
+  WriteFile(dir_ / "Other Name.MDF", raw_);
+  WriteFile(dir_ / "game.mds",
+            Mds({{1, 0xaa, 2352, 0, 0, 150, uint32_t(data_)}}, data_, "other name.mdf", true));
+  std::string error;
+  std::unique_ptr<DiscImage> disc = OpenMdsImage(dir_ / "game.mds", error);
+  ASSERT_TRUE(disc) << error;
+  EXPECT_EQ(disc->Files()[0].name, "other name.mdf");
+  ExpectGameReadable(*disc);
+}
+
+// Opening a 700 MB image reads its table, the file system's descriptors and the directories
+// asked for, and then the files read: nothing else.
+TEST_F(GameDisc, OpeningALargeImageReadsOnlyWhatItNeeds) {
+  WriteFile(dir_ / "data.bin", RawMode1(GameIso()));
+  WriteFile(dir_ / "audio.bin", AudioSectors(1, 2));
+  const uint64_t audioBytes = uint64_t{700} << 20;
+  fs::resize_file(dir_ / "audio.bin", audioBytes);  // sparse: costs no disk
+  std::string cue =
+      "FILE data.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"
+      "FILE audio.bin BINARY\n";
+  const int audioSectors = static_cast<int>(audioBytes / 2352);
+  for (int t = 2; t <= 20; ++t)
+    cue += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 " + Msf((t - 2) * audioSectors / 19) +
+           "\n";
+  WriteFile(dir_ / "big.cue", cue);
+  std::string error;
+  std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / "big.cue", error);
+  ASSERT_TRUE(disc) << error;
+  EXPECT_EQ(disc->BytesRead(), 0u);
+  EXPECT_GT(uint64_t(disc->End()) * 2352, uint64_t{700} << 20);
+  std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+  ASSERT_TRUE(fs) << error;
+  std::optional<std::string> folder = FindDiscGameFolder(*fs, error);
+  ASSERT_TRUE(folder) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs->ReadFile(*folder + "/bg/bg01.bmp", bytes, error)) << error;
+  // Descriptors (16 to 18), the root's first sector twice, three directories, the picture's
+  // three sectors, each a raw sector.
+  EXPECT_LE(disc->BytesRead(), 12u * 2352) << disc->BytesRead();
+  std::vector<uint8_t> frame(2352);
+  ASSERT_TRUE(disc->ReadAudio(disc->Tracks().back().start + 5, 1, frame, error)) << error;
+}
+
+// A data track after an audio track, its file system made for sector 1000 (counting from the
+// disc's start); and a data track with two seconds of pregap in its file (counting from the
+// track's start).
+TEST(DiscImage, TheFileSystemCountsFromTheDiscOrFromItsTrack) {
+  TempDir dir;
+  std::string log;
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"GAME/0.TXT", Bytes("*START")}};
+  const std::vector<uint8_t> late = MakeIso(files, "-R -C 0,1000", &log);
+  ASSERT_FALSE(late.empty()) << log;
+  WriteFile(dir / "audio.bin", AudioSectors(1000, 1));
+  WriteFile(dir / "late.bin", RawMode1(late, 1000));
+  WriteFile(dir / "late.cue",
+            "FILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+            "FILE late.bin BINARY\nTRACK 02 MODE1/2352\nINDEX 01 00:00:00\n");
+  const std::vector<uint8_t> early = MakeIso(files, "-R", &log);
+  ASSERT_FALSE(early.empty()) << log;
+  WriteFile(dir / "pregap.bin",
+            RawMode1(std::vector<uint8_t>(150 * 2048, 0)) + RawMode1(early, 150));
+  WriteFile(dir / "pregap.cue",
+            "FILE pregap.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 00 00:00:00\n"
+            "INDEX 01 00:02:00\n");
+  for (const char* cue : {"late.cue", "pregap.cue"}) {
+    SCOPED_TRACE(cue);
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir / cue, error);
+    ASSERT_TRUE(disc) << error;
+    EXPECT_EQ(disc->FirstDataTrack()->start, std::string(cue) == "late.cue" ? 1000 : 150);
+    std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+    ASSERT_TRUE(fs) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fs->ReadFile("GAME/0.TXT", bytes, error)) << error;
+    EXPECT_EQ(bytes, Bytes("*START"));
+  }
+}
+
+// Raw sectors tell their mode in their header; the sheet's word for it does not matter.
+TEST(DiscImage, RawSectorsOfEveryMode) {
+  std::vector<uint8_t> raw = RawMode1(std::vector<uint8_t>(4 * 2048, 0x11));
+  uint8_t* xa = raw.data() + 2352;  // Mode 2 Form 1
+  xa[15] = 2;
+  std::memset(xa + 16, 0, 8);
+  std::memset(xa + 24, 0x22, 2048);
+  uint8_t* form2 = raw.data() + 2 * 2352;
+  form2[15] = 2;
+  form2[18] = form2[22] = 0x20;
+  raw[3 * 2352 + 5] = 0;  // no sync
+  std::vector<DiscFile> files;
+  files.push_back({"raw.bin", MemoryImageFile(raw)});
+  std::string error;
+  std::unique_ptr<DiscImage> disc =
+      DiscImage::Create("raw", std::move(files), {DiscTrack{1, TrackMode::kMode2}},
+                        {{0, 4, 0, 0, 0, 2352, SectorFormat::kRaw, 0}}, error);
+  ASSERT_TRUE(disc) << error;
+  std::vector<uint8_t> data(2 * 2048);
+  ASSERT_TRUE(disc->ReadData(0, 2, data, error)) << error;
+  EXPECT_EQ(data[0], 0x11);
+  EXPECT_EQ(data[2048], 0x22);
+  EXPECT_EQ(data[4095], 0x22);
+  EXPECT_FALSE(disc->ReadData(2, 1, data, error));
+  EXPECT_NE(error.find("track 1, LBA 2, raw.bin: the sector is Mode 2 Form 2"), std::string::npos)
+      << error;
+  EXPECT_FALSE(disc->ReadData(3, 1, data, error));
+  EXPECT_NE(error.find("LBA 3, raw.bin: the sector has no sync pattern"), std::string::npos)
+      << error;
+  EXPECT_FALSE(disc->ReadData(4, 1, data, error));
+  EXPECT_NE(error.find("no sector at LBA 4"), std::string::npos) << error;
+  EXPECT_FALSE(disc->ReadData(0, 3, data, error));  // no room for three
+}
+
+TEST(DiscImage, TablesThatCannotBeAreRefused) {
+  const auto file = [] {
+    std::vector<DiscFile> files;
+    files.push_back({"f.bin", MemoryImageFile(std::vector<uint8_t>(2352 * 10))});
+    return files;
+  };
+  const DiscSpan raw{0, 10, 0, 0, 0, 2352, SectorFormat::kRaw, 0};
+  const struct {
+    std::vector<DiscTrack> tracks;
+    std::vector<DiscSpan> spans;
+    const char* error;
+  } cases[] = {
+      {{}, {}, "no tracks"},
+      {{{2, TrackMode::kAudio}, {1, TrackMode::kAudio}}, {raw}, "track 1 follows track 2"},
+      {{{100, TrackMode::kAudio}}, {raw}, "track number 100"},
+      {{{1, TrackMode::kAudio, 20}}, {raw}, "no sector at its start"},
+      {{{1, TrackMode::kAudio}, {2, TrackMode::kAudio, 5}},
+       {{0, 6, 0, 0, 0, 2352, SectorFormat::kRaw, 0}, {5, 5, 1, 0, 0, 2352, SectorFormat::kRaw, 0}},
+       "overlap"},
+      {{{1, TrackMode::kMode1}},
+       {{0, 10, 0, 0, 0, 2352, SectorFormat::kDecodedElsewhere, 0}},
+       "Mode 1 sectors cannot be kept that way"},
+      {{{1, TrackMode::kAudio}},
+       {{0, 10, 0, 0, 0, 2048, SectorFormat::kRaw, 0}},
+       "2048 bytes a sector"},
+      {{{1, TrackMode::kAudio}}, {{0, 10, 0, 3, 0, 2352, SectorFormat::kRaw, 0}}, "no file holds"},
+      {{{1, TrackMode::kAudio}},
+       {{0, 10, 0, 0, 2352 * 10, 2352, SectorFormat::kRaw, 0}},
+       "past its end"},
+      {{{1, TrackMode::kAudio}},
+       {{0, 10, 1, 0, 0, 2352, SectorFormat::kRaw, 0}},
+       "out of track order"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DiscImage::Create("t", file(), c.tracks, c.spans, error)) << c.error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(DiscImage, CdrdaoTocIsRefusedWithAdvice) {
+  TempDir dir;
+  WriteFile(dir / "game.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"game.bin\"\n");
+  std::string error;
+  EXPECT_FALSE(OpenDiscImage(dir / "game.toc", error));
+  EXPECT_NE(error.find("toc2cue"), std::string::npos) << error;
+  EXPECT_FALSE(OpenDiscImage(dir / "none.iso", error));
+  EXPECT_NE(error.find("none.iso"), std::string::npos) << error;
+  WriteFile(dir / "empty.iso", "");
+  EXPECT_FALSE(OpenDiscImage(dir / "empty.iso", error));
+  EXPECT_NE(error.find("too small"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace twd3
