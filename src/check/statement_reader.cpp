@@ -336,6 +336,10 @@ class FormReader {
       return true;
     }
     const size_t extra = ExtraItems(p_);
+    if (extra > 0 && form_.repeat == Repeat::kWhileCommas && s_.At(q) != ',') {
+      return Fail(q, std::string(syntax_.keyword) + " separates its " + Noun(form_.group[0]) +
+                         "s with commas: " + FormText(syntax_.keyword, form_));
+    }
     if (extra > 0 && (q > p_ || s_.At(q) == ',')) {
       a_.error = {Severity::kError, keywordPos_, CountMessage(a_.params.size() + extra)};
       a_.end = q;

@@ -89,6 +89,9 @@ const Case kCases[] = {
      {"0.txt:2:1: warning: SHADE takes ON or OFF, this statement has none; the game reads the "
       "rest from the next line"}},
     {"ContinuedAfterAComma", {{"0.txt", "*START\nWINDOW 8,318,\n631,471\nEND\n"}}, {}},
+    {"ListWithoutCommas",
+     {{"0.txt", "*START\nDEFINE $A $B\nEND\n"}},
+     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, …"}},
     {"WrongKind",
      {{"0.txt", "*START\nWAIT \"10\"\nEND\n"}},
      {"0.txt:2:6: error: a number is expected here"}},

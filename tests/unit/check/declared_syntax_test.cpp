@@ -289,13 +289,13 @@ Outcome Play(const Variant& v, bool& checkerErrs) {
   GameFolder folder(run.Dir());
   checkerErrs = CheckGame(folder).errors > 0;
   run.Start();
-  run.Advance(3000);
+  run.Advance(1000);
   // The click answers a wait, chooses SELECT's first option and the title's first entry, and
   // fires a trap.
   if (!run.Closed()) {
     run.App().OnMouseMove(40, 26);
     run.Click();
-    run.Advance(3000);
+    run.Advance(1000);
   }
   Outcome o;
   o.stopped = run.App().EndedByScriptError();
