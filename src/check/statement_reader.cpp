@@ -151,7 +151,9 @@ class FormReader {
     const Reach reach = NextParam(s_, p_, !first && param.gap == Gap::kSeparators);
     const int64_t q = reach.pos;
     const uint8_t c = s_.At(q);
-    if (c == 0 || (!reach.crossed && c == ':')) return Missing();
+    // Where any word will do, the game takes the empty one before a ':'.
+    const bool emptyWord = param.kind == ParamKind::kAnyWord && c == ':';
+    if (c == 0 || (!reach.crossed && c == ':' && !emptyWord)) return Missing();
     if (!first && param.gap == Gap::kBlanks && c == ',') {
       return Fail(q, "no comma may stand here: the statement is written " +
                          FormText(syntax_.keyword, form_));
@@ -536,7 +538,9 @@ StatementRead ReadStatement(const Scanner& scenario, const CommandSyntax& syntax
     read.stopped = true;
   } else if (best->form->tolerated && !read.params.empty()) {
     read.issues.push_back({Severity::kWarning, read.params[0].pos,
-                           Alternatives(syntax) + "; any other word changes nothing"});
+                           Alternatives(syntax) + (read.params[0].text.empty()
+                                                       ? ", this statement has none"
+                                                       : "; any other word changes nothing")});
   }
   return read;
 }

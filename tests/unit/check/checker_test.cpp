@@ -104,8 +104,9 @@ const Case kCases[] = {
      {"0.txt:2:7: error: MEDIA takes MIDI, CD or NONE",
       "0.txt:3:4: error: BG takes a picture in quotes, BLACK, WHITE or #rrggbb"}},
     {"ToleratedWord",
-     {{"0.txt", "*START\nSHADE BOLD\nEND\n"}},
-     {"0.txt:2:7: warning: SHADE takes ON or OFF; any other word changes nothing"}},
+     {{"0.txt", "*START\nSHADE BOLD\nLOOP :WAIT 1\nEND\n"}},
+     {"0.txt:2:7: warning: SHADE takes ON or OFF; any other word changes nothing",
+      "0.txt:3:6: warning: LOOP takes ON or OFF, this statement has none"}},
     {"ValuesTheGameRefuses",
      {{"0.txt", "*START\nDELSP 10\nPRINT 9\nCURSOR 2,\"cursor0.bmp\"\nEND\n"}, {"cursor0.bmp", ""}},
      {"0.txt:2:7: error: sprite slot 10 does not exist; the slots are 0 to 9, and -1 is all of "

@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ std::string FileFor(FileKind kind) {
 // What a command needs before it so that it takes its path in the game below. A command that
 // may jump is made to jump, so that its label is looked up: the label of a jump not taken is
 // never read (an option not chosen, a trap that does not fire), and neither is the rest of the
-// line of a jump taken.
+// line of a jump taken. LOAD, which may jump too, finds no slot: it reads the end of its line and
+// goes on.
 struct Setup {
   const char* before = "";
   bool jumps = false;
@@ -53,7 +55,6 @@ const std::map<std::string_view, Setup> kSetups = {
     {"IF", {"", true}},         // IF 1 == 1 holds
     {"ON", {"SET 0\n", true}},  // flag 0 set
     {"OFF", {"", true}},        // flag 0 clear
-                                // LOAD finds no slot: it reads the end of its line and goes on.
 };
 
 // One parameter as a statement writes it.
@@ -299,12 +300,15 @@ Outcome Play(const Variant& v, bool& checkerErrs) {
   }
   Outcome o;
   o.stopped = run.App().EndedByScriptError();
-  std::smatch m;
-  const std::string warnings = run.Warnings();
-  static const std::regex kError(R"(0\.txt:(\d+):\d+: error: ([^\n]*))");
-  if (std::regex_search(warnings, m, kError)) {
-    o.errorLine = std::stoi(m[1]);
-    o.error = m[2];
+  // "0.txt:LINE:COL: error: MESSAGE"
+  std::istringstream warnings(run.Warnings());
+  for (std::string line; std::getline(warnings, line);) {
+    int row = 0, column = 0, end = 0;
+    if (std::sscanf(line.c_str(), "0.txt:%d:%d: error: %n", &row, &column, &end) == 2 && end > 0) {
+      o.errorLine = row;
+      o.error = line.substr(end);
+      break;
+    }
   }
   return o;
 }
