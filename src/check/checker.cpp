@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/scanner.h"
+#include "check/statement_reader.h"
 #include "engine/command_table.h"
 #include "formats/archive.h"
 #include "formats/sjis.h"
@@ -20,22 +22,16 @@ namespace {
 using Severity = Diagnostic::Severity;
 
 bool IsBlank(uint8_t b) {
-  return b == ' ' || b == '\t';
+  return Scanner::IsBlank(b);
 }
 bool IsWhite(uint8_t b) {
-  return IsBlank(b) || b == '\n';
+  return Scanner::IsWhite(b);
 }
 bool IsSeparator(uint8_t b) {
-  return b == ':' || b == '\t' || b == '\n' || b == ',' || b == ' ' || b == 0;
-}
-bool IsDigit(uint8_t b) {
-  return b >= '0' && b <= '9';
-}
-bool IsNumberStart(uint8_t b) {
-  return b == '-' || b == '+' || b == '$' || IsDigit(b);
+  return Scanner::IsSeparator(b);
 }
 
-constexpr size_t kMaxToken = 511;
+constexpr size_t kMaxToken = Scanner::kMaxToken;
 constexpr int32_t kDefaultCols = 19;
 constexpr int32_t kDefaultRows = 13;
 
@@ -48,10 +44,11 @@ class Analysis {
  public:
   Analysis(const ScenarioBuffer& buffer, const GameFolder& folder, SourceTexts* texts,
            CheckResult& out)
-      : b_(buffer), folder_(folder), texts_(texts), out_(out) {
-    const void* nul = std::memchr(buffer.bytes.data(), 0, buffer.bytes.size());
-    size_ = nul ? static_cast<const uint8_t*>(nul) - buffer.bytes.data() : buffer.bytes.size();
-  }
+      : b_(buffer),
+        folder_(folder),
+        texts_(texts),
+        out_(out),
+        s_(buffer.bytes.data(), Size(buffer)) {}
 
   void Run() {
     for (const SourceFile& file : b_.sources.files) {
@@ -70,9 +67,12 @@ class Analysis {
   }
 
  private:
-  uint8_t At(int64_t p) const {
-    return p >= 0 && static_cast<size_t>(p) < size_ ? b_.bytes[p] : 0;
+  // Up to the first NUL, which ends the scenario.
+  static size_t Size(const ScenarioBuffer& buffer) {
+    const void* nul = std::memchr(buffer.bytes.data(), 0, buffer.bytes.size());
+    return nul ? static_cast<const uint8_t*>(nul) - buffer.bytes.data() : buffer.bytes.size();
   }
+  uint8_t At(int64_t p) const { return s_.At(p); }
 
   Diagnostic Make(Severity severity, int64_t pos, std::string message) {
     return DiagnosticAt(b_, texts_, pos, severity, std::move(message));
@@ -101,7 +101,7 @@ class Analysis {
     size_t pos = 0;
     while (At(pos) != 0) {
       if (At(pos) != '*') {
-        const void* lf = std::memchr(b_.bytes.data() + pos, '\n', size_ - pos);
+        const void* lf = std::memchr(b_.bytes.data() + pos, '\n', s_.Size() - pos);
         if (!lf) break;
         pos = static_cast<const uint8_t*>(lf) - b_.bytes.data() + 1;
         continue;
@@ -208,68 +208,30 @@ class Analysis {
   std::optional<int64_t> ReadNumber() {
     SkipWhite();
     const int64_t start = p_;
-    if (!IsNumberStart(At(p_))) Fail(p_, "a number is expected here");
+    if (!Scanner::IsNumberStart(At(p_))) Fail(p_, "a number is expected here");
     if (At(p_) == '$') {
       ++p_;
       Token name = ReadToken();
       variableUses_.emplace_back(name.text, start);
       return std::nullopt;
     }
-    bool negative = false;
-    if (At(p_) == '-' || At(p_) == '+') negative = At(p_++) == '-';
     int64_t value = 0;
-    while (IsDigit(At(p_))) value = std::min<int64_t>(value * 10 + (At(p_++) - '0'), 1LL << 32);
-    while (At(p_) == '-' || At(p_) == '+' || IsDigit(At(p_))) ++p_;
-    return negative ? -value : value;
+    p_ = s_.ScanDecimal(p_, value);
+    return value;
   }
 
-  void Separators() {
-    SkipBlanks();
-    while (At(p_) == ',' || At(p_) == '\n') ++p_;
-  }
-
-  void Numbers(int count) {
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) Separators();
-      ReadNumber();
-    }
-  }
-
-  void EndStatement() {
-    SkipBlanks();
-    // The LF a statement ends with adds no row; after ':' the dispatch meets the LF.
-    if (At(p_) == '\n' || At(p_) == ':') {
-      ++p_;
-      return;
-    }
-    Fail(p_, "unexpected text after the statement's parameters");
-  }
-
-  Token ReadVariable() {
-    Token t = ReadToken();
-    if (t.text.empty() || t.text[0] != '$') Fail(t.pos, "a variable ($name) is expected here");
-    variableUses_.emplace_back(t.text.substr(1), t.pos);
-    return t;
-  }
-
-  void Flag(std::optional<int64_t> n, int64_t pos, bool allowAll) {
-    if (n && !(*n >= 0 && *n <= 99) && !(allowAll && *n == -1)) {
-      Report(Severity::kError, pos,
-             "flag " + std::to_string(*n) + " does not exist; the global flags are 0 to 99");
-    }
-  }
+  void Separators() { p_ = s_.SkipSeparators(p_); }
 
   // A file the game will open by this name, looked for as the engine looks for it.
-  void File(const Token& name, const char* kind) {
+  void File(const Token& name, const std::string& kind) {
     if (name.text.empty()) return;
     const std::string spelled = OriginalSpelling(b_, texts_, name.pos + 1, name.text.size());
     const std::string shown = Utf8(spelled.empty() ? name.text : spelled);
-    const bool picture = std::string_view(kind) == "picture";
+    const bool picture = kind == "picture";
     if (picture && archiveMode_) {
       if (ArchiveHas(name.text)) return;
       Report(Severity::kError, name.pos,
-             "the picture \"" + shown + "\" is not in the archive \"" +
-                 Utf8(archive_) + "\"");
+             "the picture \"" + shown + "\" is not in the archive \"" + Utf8(archive_) + "\"");
       return;
     }
     // A long scenario names the same few files again and again; the folder is asked once each.
@@ -277,8 +239,7 @@ class Analysis {
     if (found == found_.end()) found = found_.emplace(name.text, folder_.Find(name.text)).first;
     const std::optional<std::filesystem::path>& path = found->second;
     if (!path) {
-      Report(Severity::kError, name.pos,
-             "no " + std::string(kind) + " \"" + shown + "\" in the game folder");
+      Report(Severity::kError, name.pos, "no " + kind + " \"" + shown + "\" in the game folder");
       return;
     }
     std::string written = spelled;
@@ -288,8 +249,8 @@ class Analysis {
     const std::string actual = path->lexically_relative(folder_.Root()).generic_string();
     if (!written.empty() && written != actual) {
       Report(Severity::kWarning, name.pos,
-             "\"" + Utf8(written) + "\" is found only by ignoring case: the file is \"" +
-                 actual + "\"");
+             "\"" + Utf8(written) + "\" is found only by ignoring case: the file is \"" + actual +
+                 "\"");
     }
   }
 
@@ -364,234 +325,111 @@ class Analysis {
     }
   }
 
+  // A statement read through its command's declared parameters (engine/command_table.h).
   void Statement() {
     const Token keyword = ReadToken();
-    const std::string& k = keyword.text;
-    const int64_t at = keyword.pos;
-    auto is = [&](std::string_view word) { return k == word; };
-    auto terminal = [&] { last_ = {at, true}; };
-    if (is("GOTO")) {
-      const Token label = ReadToken();
-      Reference(label.text, label.pos);
-      SkipToLineEnd();
-      terminal();
-      PageUnknown();
-    } else if (is("GOSUB")) {
-      const Token label = ReadToken();
-      Reference(label.text, label.pos);
-      EndStatement();
-    } else if (is("RETURN") || is("END") || is("QUIT")) {
-      SkipToLineEnd();
-      terminal();
-      PageUnknown();
-    } else if (is("IF")) {
-      ReadNumber();
-      const Token op = ReadToken();
-      static constexpr std::string_view kOps[] = {"==", "!=", ">", "<", ">=", "<="};
-      if (std::find(std::begin(kOps), std::end(kOps), op.text) == std::end(kOps)) {
-        Fail(op.pos, "IF compares with ==, !=, >, <, >= or <=, between blanks");
-      }
-      ReadNumber();
-      const Token then = ReadToken();
-      if (then.text != "THEN") Fail(then.pos, "IF is written IF a op b THEN *LABEL");
-      const Token label = ReadToken();
-      Reference(label.text, label.pos);
-      EndStatement();
-    } else if (is("ON") || is("OFF")) {
-      SkipWhite();
-      const int64_t pos = p_;
-      Flag(ReadNumber(), pos, false);
-      const Token label = ReadToken();
-      Reference(label.text, label.pos);
-      EndStatement();
-    } else if (is("SET") || is("RESET")) {
-      SkipWhite();
-      const int64_t pos = p_;
-      Flag(ReadNumber(), pos, is("RESET"));
-      EndStatement();
-    } else if (is("CLICK") || is("RESETTIMER") || is("DEBUG") || is("BOLDOFF") ||
-               is("MOSAICOUT") || is("MONO") || is("MONOOFF") || is("NEGA") ||
-               is("ARCOFF") || is("BGSTOP") || is("STOP") || is("FADEOFF") || is("STOPAVI")) {
-      if (is("ARCOFF")) archiveMode_ = false;
-      EndStatement();
-    } else if (is("WAIT") || is("DELAY") || is("WAITTIMER") || is("QUAKEX") || is("QUAKEY") ||
-               is("TRANSRANGE") || is("CD") || is("FADEON") || is("SAVE") || is("LOAD") ||
-               is("BOLDON") || is("SHADECOLOR")) {
-      ReadNumber();
-      EndStatement();
-    } else if (is("TRAP")) {
-      const Token word = ReadToken();
-      if (word.text != "OFF" && word.text != "VOID") Reference(word.text, word.pos);
-      EndStatement();
-    } else if (is("CAPTION")) {
-      ReadString();
-      EndStatement();
-    } else if (is("DEFINE")) {
-      for (;;) {
-        const Token name = ReadToken();
-        if (name.text.empty() || name.text[0] != '$') {
-          Fail(name.pos, "DEFINE names variables, each beginning with $");
+    const CommandSyntax* syntax = FindSyntax(keyword.text);
+    if (!syntax) UnknownKeyword(keyword);
+    StatementRead read = ReadStatement(s_, *syntax, keyword.pos, p_);
+    for (StatementIssue& issue : read.issues) {
+      Report(issue.severity, issue.pos, std::move(issue.message));
+    }
+    for (const ReadParam& param : read.params) Named(param);
+    p_ = read.end;
+    if (read.stopped) throw Stop{};
+    Effects(*syntax, read, keyword.pos);
+  }
+
+  // What one parameter names: variables, labels, files.
+  void Named(const ReadParam& read) {
+    const Param& param = *read.param;
+    switch (param.kind) {
+      case ParamKind::kNumber:
+        if (read.variable) variableUses_.emplace_back(read.text, read.pos);
+        break;
+      case ParamKind::kVariable:
+        variableUses_.emplace_back(read.text, read.pos);
+        break;
+      case ParamKind::kNewVariable:
+        variables_.insert(read.text);
+        break;
+      case ParamKind::kLabel:
+        Reference(read.text, read.pos);
+        break;
+      case ParamKind::kString:
+        if (param.file == FileKind::kNone) break;
+        File({read.text, read.pos}, FileNoun(param.file));
+        if (param.file == FileKind::kArchive) {
+          archive_ = read.text;
+          archiveMode_ = true;
         }
-        variables_.insert(name.text.substr(1));
-        SkipBlanks();
-        if (At(p_) != ',') break;
-        ++p_;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // What a statement read whole does to the page, the archive, the choices and the path.
+  void Effects(const CommandSyntax& syntax, const StatementRead& read, int64_t at) {
+    std::optional<int64_t> column, row, columns, rows;
+    bool position = false, grid = false;
+    GameInventory::Select select;
+    select.pos = static_cast<int32_t>(at);
+    for (const ReadParam& param : read.params) {
+      switch (param.param->role) {
+        case Role::kTextColumn:
+          column = param.value;
+          position = true;
+          break;
+        case Role::kTextRow:
+          row = param.value;
+          break;
+        case Role::kPageColumns:
+          columns = param.value;
+          grid = true;
+          break;
+        case Role::kPageRows:
+          rows = param.value;
+          break;
+        default:
+          break;
       }
-      EndStatement();
-    } else if (is("MOV") || is("ADD") || is("SUB") || is("MUL") || is("DIV") || is("MOD")) {
-      ReadVariable();
-      Separators();
-      ReadNumber();
-      EndStatement();
-    } else if (is("INC") || is("DEC")) {
-      ReadVariable();
-      EndStatement();
-    } else if (is("RND")) {
-      ReadVariable();
-      Separators();
-      Numbers(2);
-      EndStatement();
-    } else if (is("TEXT")) {
-      const Token word = ReadToken();
-      if (word.text != "CLEAR" && word.text != "OFF") Fail(word.pos, "TEXT is TEXT CLEAR or TEXT OFF");
-      EndStatement();
-      PageClear();
-    } else if (is("LOCATE")) {
-      SkipWhite();
-      std::optional<int64_t> c = ReadNumber();
-      Separators();
-      std::optional<int64_t> r = ReadNumber();
-      EndStatement();
-      if (c && r) {
-        col_ = static_cast<int32_t>(std::clamp<int64_t>(*c, INT32_MIN, INT32_MAX));
-        row_ = static_cast<int32_t>(std::clamp<int64_t>(*r, INT32_MIN, INT32_MAX));
+      // The labels of a counted group are the options a player chooses from.
+      if (read.form->repeat == Repeat::kCounted && param.param->kind == ParamKind::kLabel) {
+        select.options.push_back({param.text, static_cast<int32_t>(param.pos)});
+      }
+    }
+    if (!select.options.empty()) out_.inventory.selects.push_back(std::move(select));
+    if (syntax.traits & kClearsPage) PageClear();
+    if (syntax.traits & kEndsArchive) archiveMode_ = false;
+    if (position) {
+      if (column && row) {
+        col_ = static_cast<int32_t>(std::clamp<int64_t>(*column, INT32_MIN, INT32_MAX));
+        row_ = static_cast<int32_t>(std::clamp<int64_t>(*row, INT32_MIN, INT32_MAX));
         pageKnown_ = true;
       } else {
         PageUnknown();
       }
-    } else if (is("WINDOW") || is("FONT")) {
-      Numbers(4);
-      if (is("FONT")) {
-        Separators();
-        ReadString();
-      }
-      EndStatement();
-    } else if (is("PAGE")) {
-      std::optional<int64_t> v[4];
-      for (int i = 0; i < 4; ++i) {
-        if (i > 0) Separators();
-        v[i] = ReadNumber();
-      }
-      EndStatement();
-      PageClear();
-      if (v[2] && v[3]) {
-        cols_ = static_cast<int32_t>(std::clamp<int64_t>(*v[2], 1, INT32_MAX));
-        rows_ = static_cast<int32_t>(std::clamp<int64_t>(*v[3], INT32_MIN, INT32_MAX));
+    }
+    if (grid) {
+      if (columns && rows) {
+        cols_ = static_cast<int32_t>(std::clamp<int64_t>(*columns, 1, INT32_MAX));
+        rows_ = static_cast<int32_t>(std::clamp<int64_t>(*rows, INT32_MIN, INT32_MAX));
       } else {
         PageUnknown();
       }
-    } else if (is("WRITE")) {
-      Numbers(2);
-      Separators();
-      ReadString();
-      EndStatement();
-    } else if (is("DEFCOLOR") || is("TRANSPARENT")) {
-      Numbers(3);
-      EndStatement();
-    } else if (is("SHADEPLACE") || is("ZOOM")) {
-      Numbers(2);
-      EndStatement();
-    } else if (is("SHADE") || is("MEDIA") || is("LOOP") || is("MONOCRO")) {
-      ReadToken();
-      EndStatement();
-    } else if (is("CURSOR")) {
-      ReadNumber();
-      Separators();
-      File(ReadString(), "picture");
-      EndStatement();
-    } else if (is("SELECT")) {
-      Select(at);
-      terminal();
-    } else if (is("TITLE")) {
-      EndStatement();
-    } else if (is("BG")) {
-      SkipWhite();
-      if (At(p_) == '"') {
-        File(ReadString(), "picture");
-      } else {
-        const Token word = ReadToken();
-        if (word.text != "BLACK" && word.text != "WHITE" && word.text[0] != '#') {
-          Fail(word.pos, "BG takes a picture in quotes, BLACK, WHITE or #rrggbb");
-        }
-      }
-      EndStatement();
-    } else if (is("PLACE")) {
-      ReadNumber();
-      Separators();
-      Numbers(4);
-      EndStatement();
-    } else if (is("PUTSP")) {
-      ReadNumber();
-      Separators();
-      File(ReadString(), "picture");
-      EndStatement();
-    } else if (is("DELSP")) {
-      ReadNumber();
-      EndStatement();
-    } else if (is("ARCON")) {
-      const Token name = ReadString();
-      File(name, "archive");
-      archive_ = name.text;
-      archiveMode_ = true;
-      EndStatement();
-    } else if (is("PRINT")) {
-      std::optional<int64_t> n = ReadNumber();
-      if (n && *n == 8) {
-        Separators();
-        ReadNumber();
-      }
-      EndStatement();
-    } else if (is("MIDI")) {
-      File(ReadString(), "MIDI file");
-      EndStatement();
-    } else if (is("WAVE") || is("BGWAVE")) {
-      File(ReadString(), "sound");
-      EndStatement();
-    } else if (is("AVI")) {
-      File(ReadString(), "movie");
-      EndStatement();
-    } else {
-      UnknownKeyword(keyword);
     }
-  }
-
-  void Select(int64_t at) {
-    SkipWhite();
-    const int64_t countPos = p_;
-    std::optional<int64_t> n = ReadNumber();
-    if (n && (*n < 2 || *n > 9)) Fail(countPos, "SELECT offers 2 to 9 options");
-    if (!n) Fail(countPos, "SELECT's number of options must be written as a number");
-    GameInventory::Select select;
-    select.pos = static_cast<int32_t>(at);
-    Separators();
-    for (int64_t i = 0; i < *n; ++i) {
-      if (i > 0) Separators();
-      ReadString();
-      Separators();
-      const Token label = ReadToken();
-      Reference(label.text, label.pos);
-      select.options.push_back({label.text, static_cast<int32_t>(label.pos)});
+    if (syntax.traits & kNeverGoesOn) {
+      last_ = {at, true};
+      PageUnknown();
     }
-    out_.inventory.selects.push_back(std::move(select));
-    EndStatement();
-    PageUnknown();
   }
 
   void UnknownKeyword(const Token& keyword) {
     // Prose that begins with a Latin letter reads as a command: the author's spelling shows it.
     const std::string written = OriginalSpelling(b_, texts_, keyword.pos, keyword.text.size());
-    const bool lower = std::any_of(written.begin(), written.end(),
-                                   [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool lower =
+        std::any_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     bool sentence = false;
     // A string literal's text says nothing of the line: "CAPTON "デモ"" is a misspelt command.
     for (int64_t q = keyword.pos; !sentence && At(q) != '\n' && At(q) != 0 && At(q) != '"'; ++q) {
@@ -684,7 +522,8 @@ class Analysis {
           } else if (letter == 'M' || letter == 'W') {
             ++p_;
             if (At(p_) != '"') {
-              Report(Severity::kError, pos, "!M and !W are followed at once by a file name in quotes");
+              Report(Severity::kError, pos,
+                     "!M and !W are followed at once by a file name in quotes");
               SkipToLineEnd();
               return;
             }
@@ -760,7 +599,7 @@ class Analysis {
   const GameFolder& folder_;
   SourceTexts* texts_;
   CheckResult& out_;
-  size_t size_ = 0;
+  Scanner s_;
   int64_t p_ = 0;
 
   struct Ref {

@@ -11,7 +11,7 @@ struct Entry {
   CommandHandler handler;
 };
 
-#define TWD3_COMMAND_ENTRY(keyword, handler) Entry{keyword, &handler},
+#define TWD3_COMMAND_ENTRY(keyword, handler, ...) Entry{keyword, &handler},
 constexpr Entry kUnsorted[] = {TWD3_COMMANDS(TWD3_COMMAND_ENTRY)};
 #undef TWD3_COMMAND_ENTRY
 

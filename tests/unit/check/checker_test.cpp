@@ -1,12 +1,13 @@
 // twd3-check's analysis over small broken games, one mistake each, with the exact lines it
 // reports (the source and caret lines left out).
+#include "check/checker.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "check/checker.h"
 #include "check/diagnostics_json.h"
 #include "engine/command_table.h"
 #include "support/game_run.h"
@@ -72,6 +73,47 @@ const Case kCases[] = {
      {{"0.txt", "*START\nMIDI \"song.mid\"\nEND\n"}, {"Song.MID", ""}},
      {"0.txt:2:6: warning: \"song.mid\" is found only by ignoring case: the file is "
       "\"Song.MID\""}},
+    {"ShortOfANumber",
+     {{"0.txt", "*START\nPLACE 0,240,150,399\nPRINT 0\nEND\n"}},
+     {"0.txt:2:1: error: PLACE takes 5 numbers, this statement has 4"}},
+    {"ShortOfAPairOfTheGroup",
+     {{"0.txt", "*START\nSELECT 3,\"はい\",*YES,\"いいえ\",*NO\n*YES\n*NO\nEND\n"}},
+     {"0.txt:2:1: error: SELECT takes a number and 3 pairs of a string and a label, this "
+      "statement has 5"}},
+    {"OneTooMany",
+     {{"0.txt", "*START\nPRINT 1,5\nCLICK 2\nEND\n"}},
+     {"0.txt:2:1: error: PRINT takes a number, this statement has 2",
+      "0.txt:3:1: error: CLICK takes no parameters, this statement has 1"}},
+    {"ParameterReadFromTheNextLine",
+     {{"0.txt", "*START\nSHADE\nON\nEND\n"}},
+     {"0.txt:2:1: warning: SHADE takes ON or OFF, this statement has none; the game reads the "
+      "rest from the next line"}},
+    {"ContinuedAfterAComma", {{"0.txt", "*START\nWINDOW 8,318,\n631,471\nEND\n"}}, {}},
+    {"ListWithoutCommas",
+     {{"0.txt", "*START\nDEFINE $A $B\nEND\n"}},
+     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, …"}},
+    {"WrongKind",
+     {{"0.txt", "*START\nWAIT \"10\"\nEND\n"}},
+     {"0.txt:2:6: error: a number is expected here"}},
+    {"CommaWhereOnlyBlanksMayStand",
+     {{"0.txt", "*START\nON 3,*LIT\n*LIT\nEND\n"}},
+     {"0.txt:2:5: error: no comma may stand here: the statement is written ON n *LABEL",
+      "0.txt:3:1: warning: no jump reaches label *LIT"}},
+    {"WordOfNoForm",
+     {{"0.txt", "*START\nMEDIA MP3\nBG RED\nEND\n"}},
+     {"0.txt:2:7: error: MEDIA takes MIDI, CD or NONE",
+      "0.txt:3:4: error: BG takes a picture in quotes, BLACK, WHITE or #rrggbb"}},
+    {"ToleratedWord",
+     {{"0.txt", "*START\nSHADE BOLD\nLOOP :WAIT 1\nEND\n"}},
+     {"0.txt:2:7: warning: SHADE takes ON or OFF; any other word changes nothing",
+      "0.txt:3:6: warning: LOOP takes ON or OFF, this statement has none"}},
+    {"ValuesTheGameRefuses",
+     {{"0.txt", "*START\nDELSP 10\nPRINT 9\nCURSOR 2,\"cursor0.bmp\"\nEND\n"}, {"cursor0.bmp", ""}},
+     {"0.txt:2:7: error: sprite slot 10 does not exist; the slots are 0 to 9, and -1 is all of "
+      "them",
+      "0.txt:3:7: error: there is no transition 9; PRINT's transitions are 0 to 8",
+      "0.txt:4:8: warning: there is no cursor 2: CURSOR 0 and CURSOR 1 change the cursors, "
+      "another number nothing"}},
     {"FlagOutOfRange",
      {{"0.txt", "*START\nSET 100\nRESET -1\nEND\n"}},
      {"0.txt:2:5: error: flag 100 does not exist; the global flags are 0 to 99"}},

@@ -1,11 +1,14 @@
 // docs/scenario-language.md keeps up with the engine: every keyword of the command table is
-// documented, and the palette's swatches are the engine's own colours.
+// documented, its syntax column is the commands' declaration, and the palette's swatches are the
+// engine's own colours.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,13 @@ namespace fs = std::filesystem;
 
 const fs::path kDocs = fs::path(TWD3_SOURCE_DIR) / "docs";
 
-TEST(LanguageReference, DocumentsEveryKeyword) {
+std::string Reference() {
   std::ifstream in(kDocs / "scenario-language.md");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(LanguageReference, DocumentsEveryKeyword) {
+  const std::string text = Reference();
   ASSERT_FALSE(text.empty());
   for (std::string_view keyword : kCommandKeywords) {
     // As code at the start of a table row: "| `KEYWORD" (followed by a blank or the quote).
@@ -32,6 +39,46 @@ TEST(LanguageReference, DocumentsEveryKeyword) {
       found = found || next == ' ' || next == '`';
     }
     EXPECT_TRUE(found) << keyword << " has no row in docs/scenario-language.md";
+  }
+}
+
+// The code spans in the first cell of the command tables' rows: `PLACE n, left, top, right,
+// bottom`, or several in one cell (`SHADE ON` / `SHADE OFF`).
+std::set<std::string> SyntaxColumn(const std::string& text) {
+  std::set<std::string> forms;
+  const size_t commands = text.find("\n## Commands");
+  const size_t next = text.find("\n## ", commands + 1);
+  std::istringstream section(text.substr(commands, next - commands));
+  for (std::string line; std::getline(section, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t open = cell.find('`'); open != std::string::npos;) {
+      const size_t close = cell.find('`', open + 1);
+      if (close == std::string::npos) break;
+      forms.insert(cell.substr(open + 1, close - open - 1));
+      open = cell.find('`', close + 1);
+    }
+  }
+  return forms;
+}
+
+// Every form the declaration holds is a row of the reference, written as FormText writes it, and
+// the reference shows no other.
+TEST(LanguageReference, SyntaxColumnIsTheDeclaration) {
+  const std::set<std::string> documented = SyntaxColumn(Reference());
+  ASSERT_FALSE(documented.empty());
+  std::set<std::string> declared;
+  for (const CommandSyntax& command : CommandSyntaxes()) {
+    for (const Form& form : command.forms) {
+      if (!form.tolerated) declared.insert(FormText(command.keyword, form));
+    }
+  }
+  for (const std::string& form : declared) {
+    EXPECT_TRUE(documented.count(form)) << "docs/scenario-language.md has no `" << form << "`";
+  }
+  for (const std::string& form : documented) {
+    EXPECT_TRUE(declared.count(form)) << "`" << form << "` in docs/scenario-language.md is no "
+                                      << "declared form (engine/command_table.h)";
   }
 }
 
@@ -73,8 +120,8 @@ TEST(LanguageReference, PaletteSwatchesAreTheEnginesColours) {
       image.width = kSwatchWidth;
       image.height = kSwatchHeight;
       image.format = PNG_FORMAT_RGB;
-      ASSERT_TRUE(png_image_write_to_file(&image, SwatchPath(n).c_str(), 0, want.data(), 0,
-                                          nullptr));
+      ASSERT_TRUE(
+          png_image_write_to_file(&image, SwatchPath(n).c_str(), 0, want.data(), 0, nullptr));
       image = png_image{};
       image.version = PNG_IMAGE_VERSION;
     }
