@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/media_command_device.h"
+#include "platform/folder_walk.h"
 #include "platform/frame.h"
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
@@ -73,6 +74,9 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   bool Ended(MediaKind kind) override;
 
   bool AudioReady();
+  // The game's file `file` (a whole path) opened for reading, never outside the game folder;
+  // otherwise nothing, and the `kind` of file and why are told once.
+  FileDescriptor OpenInGameFolder(const std::filesystem::path& file, const char* kind);
   bool StartNextCdTrack();
   bool MusicPlaying();
   void ApplyCdVolume();

@@ -9,6 +9,8 @@
 
 namespace twd3 {
 
+class FfmpegInput;
+
 // An AVI movie decoded with FFmpeg into whole 640x480 pictures and signed 16-bit interleaved
 // sound. Only the AVI container and the codecs of its day are accepted. Knows nothing of SDL, so
 // that tests and the fuzzer can drive it alone.
@@ -27,6 +29,8 @@ class MovieDecoder {
   // nullptr with the reason (naming the container or codec) when the movie cannot be played.
   static std::unique_ptr<MovieDecoder> OpenFile(const std::filesystem::path& file,
                                                 SoundFormat sound, std::string* why);
+  // The same from an open file, which the decoder then owns (and closes, also on failure).
+  static std::unique_ptr<MovieDecoder> OpenDescriptor(int fd, SoundFormat sound, std::string* why);
   // The same from bytes in memory, which must outlive the decoder.
   static std::unique_ptr<MovieDecoder> OpenMemory(std::span<const uint8_t> bytes,
                                                   SoundFormat sound, std::string* why);
@@ -51,6 +55,8 @@ class MovieDecoder {
 
  private:
   explicit MovieDecoder(std::unique_ptr<State> state);
+  static std::unique_ptr<MovieDecoder> Open(std::unique_ptr<FfmpegInput> input, SoundFormat sound,
+                                            std::string* why);
 
   std::unique_ptr<State> state_;
   std::vector<uint8_t> picture_;

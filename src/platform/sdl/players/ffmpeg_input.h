@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct AVIOContext;
+
+namespace twd3 {
+
+// Where FFmpeg reads a file from, through an AVIOContext of our own: bytes in memory (which must
+// outlive the input) or an open file (which the input owns and closes). It counts the bytes read.
+class FfmpegInput {
+ public:
+  static std::unique_ptr<FfmpegInput> FromMemory(std::span<const uint8_t> bytes);
+  // Nothing when `fd` is not open.
+  static std::unique_ptr<FfmpegInput> FromDescriptor(int fd);
+  ~FfmpegInput();
+  FfmpegInput(const FfmpegInput&) = delete;
+  FfmpegInput& operator=(const FfmpegInput&) = delete;
+
+  // For the format context's `pb` (with AVFMT_FLAG_CUSTOM_IO); null when it could not be made.
+  AVIOContext* Io() const { return io_; }
+  // Every byte handed to FFmpeg so far.
+  uint64_t BytesRead() const { return read_; }
+
+ private:
+  FfmpegInput() = default;
+  bool MakeIo();
+  static int Read(void* self, uint8_t* buf, int size);
+  static int64_t Seek(void* self, int64_t offset, int whence);
+
+  std::span<const uint8_t> memory_;
+  size_t pos_ = 0;
+  int fd_ = -1;
+  AVIOContext* io_ = nullptr;
+  uint64_t read_ = 0;
+};
+
+}  // namespace twd3
