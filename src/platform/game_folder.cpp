@@ -12,6 +12,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/sjis.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
 
@@ -226,6 +227,7 @@ const fs::path& GameFolder::TempDir() {
 }
 
 bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
+  copies_.erase(std::string(tempName));
   std::error_code ec;
   FileDescriptor source = OpenToRead(name, ec);
   const fs::path& dir = TempDir();
@@ -254,6 +256,7 @@ bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
     unlink(target.c_str());
     return false;
   }
+  copies_[std::string(tempName)] = std::string(name);
   return true;
 }
 
@@ -289,6 +292,16 @@ void GameFolder::RemoveTempFile(std::string_view name) {
   if (temp_.empty() || name.find('/') != std::string_view::npos) return;
   std::error_code ec;
   fs::remove(temp_ / std::string(name), ec);
+  copies_.erase(std::string(name));
+}
+
+std::string GameFolder::NameOf(const fs::path& file) const {
+  if (!temp_.empty() && file.parent_path() == temp_) {
+    if (auto it = copies_.find(file.filename().string()); it != copies_.end()) {
+      return SjisToUtf8(it->second);
+    }
+  }
+  return file.filename().string();
 }
 
 }  // namespace twd3

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +73,9 @@ class GameFolder {
   bool CopyToTemp(std::string_view name, std::string_view tempName);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
+  // The game's name of a file, in UTF-8: for a copy in the temporary folder, the (Shift_JIS) name
+  // it was copied from; for any other file, its own name.
+  std::string NameOf(const std::filesystem::path& file) const;
   // Removes the temporary folders that runs which ended without cleaning up left behind.
   static void RemoveStaleTempFolders();
 
@@ -95,6 +99,7 @@ class GameFolder {
 
   std::filesystem::path root_;
   std::filesystem::path temp_;
+  std::map<std::string, std::string, std::less<>> copies_;  // temporary name -> game's name
   int tempLock_ = -1;
 };
 

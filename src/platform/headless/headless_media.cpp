@@ -1,5 +1,6 @@
 #include "platform/headless/headless_media.h"
 
+#include "formats/sound_files.h"
 #include "platform/folder_walk.h"
 
 namespace twd3 {
@@ -46,8 +47,15 @@ void HeadlessMedia::SetCdVolume(uint32_t volume) {
   volumeChanges_.push_back(volume);
 }
 
-void HeadlessMedia::PlayWave(const std::vector<uint8_t>&, bool loop) {
+void HeadlessMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) {
   Log(loop ? "sound loop" : "sound once");
+  // What the window would say of a sound whose header it cannot play (the window also names a
+  // sound whose data does not decode, which only playing it finds).
+  std::string why;
+  if (!wav.empty() && !ReadWaveFormat(wav, &why)) {
+    WarnOnce("sound " + name, (name.empty() ? "twd3: a sound" : "twd3: the sound " + name) +
+                                  " does not play: " + why);
+  }
 }
 
 void HeadlessMedia::StopWave() {

@@ -33,7 +33,8 @@ class HeadlessMedia final : public MediaDevice {
   uint32_t CdVolume() override { return volume_; }
   void SetCdVolume(uint32_t volume) override;
   uint64_t MovieWindowHandle() override { return 1; }
-  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
+  using MediaDevice::PlayWave;
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) override;
   void StopWave() override;
 
  private:

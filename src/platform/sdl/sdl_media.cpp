@@ -198,7 +198,11 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
       return false;
     }
     if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
-    return midi_->Load(file);
+    std::string why;
+    if (midi_->Load(file, &why)) return true;
+    const std::string name = namer_ ? namer_(file) : file.filename().string();
+    WarnOnce("MIDI " + name, "twd3: the MIDI file " + name + " does not play: " + why);
+    return false;
   }
   if (kind != MediaKind::Video) return false;
   const std::string name = file.filename().string();
@@ -275,12 +279,17 @@ bool SdlMedia::Ended(MediaKind kind) {
   return true;
 }
 
-void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
+void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) {
   StopWave();
   if (wav.empty() || !AudioReady()) return;
+  std::string why;
   auto samples =
-      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave);
-  if (!samples) return;
+      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave, &why);
+  if (!samples) {
+    WarnOnce("sound " + name, (name.empty() ? "twd3: a sound" : "twd3: the sound " + name) +
+                                  " does not play: " + why);
+    return;
+  }
   waveSamples_ = std::move(*samples);
   wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(waveSamples_.size())));
   if (wave_) Mix_PlayChannel(AudioOutput::kWaveChannel, wave_.get(), loop ? -1 : 0);
