@@ -378,6 +378,50 @@ TEST(MovieDecoder, DecodesTheEraCodecsIntoTheWholePicture) {
   fs::remove_all(dir);
 }
 
+// A movie followed by a gigabyte of zeros, as a sparse file: every call of the decoder, and every
+// service of the player on the main thread, reads a bounded part of it, and the movie ends soon
+// after its last picture.
+TEST(MovieDecoder, AMoviePaddedWithZerosIsReadInBoundedSteps) {
+  const fs::path dir = fs::temp_directory_path() / ("twd3-movie-pad-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = MakeColourMovie(dir, "pad.avi", "msvideo1", 6, true);
+  const uint64_t size = fs::file_size(file);
+  fs::resize_file(file, size + (uint64_t{1} << 30));
+  constexpr uint64_t kStep = (4u << 20) + (64u << 10);  // the limit, and one buffer of FFmpeg's
+  {
+    std::string why;
+    auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, &why);
+    ASSERT_TRUE(decoder) << why;
+    EXPECT_LT(decoder->BytesRead(), size + kStep);
+    int pictures = 0, calls = 0;
+    for (uint64_t before = decoder->BytesRead();; before = decoder->BytesRead()) {
+      const auto got = decoder->Next();
+      ASSERT_LE(decoder->BytesRead() - before, kStep) << "call " << calls;
+      ASSERT_LT(++calls, 1000);
+      if (got == MovieDecoder::Output::End) break;
+      if (got == MovieDecoder::Output::Picture) ++pictures;
+    }
+    EXPECT_EQ(pictures, 6);
+    EXPECT_LT(decoder->BytesRead(), size + 2 * kStep);
+  }
+  {
+    auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, nullptr);
+    ASSERT_TRUE(decoder);
+    const MovieDecoder* reader = decoder.get();
+    MoviePlayer player(std::move(decoder), false, 0);
+    ClientFrame frame;
+    int calls = 0;
+    for (uint64_t now = 0, before = reader->BytesRead(); !player.Ended();
+         now += 10, before = reader->BytesRead()) {
+      player.Service(now, frame, [](const Rect&) {});
+      ASSERT_LE(reader->BytesRead() - before, 2 * kStep) << "service " << calls;
+      ASSERT_LT(++calls, 1000);
+    }
+    EXPECT_EQ(player.Shown() + player.Skipped(), 6);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(MovieDecoder, RefusesOtherContainersAndCodecs) {
   const fs::path dir = fs::temp_directory_path() / ("twd3-movie-refuse-" + std::to_string(getpid()));
   fs::create_directories(dir);

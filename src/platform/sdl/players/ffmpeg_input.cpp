@@ -53,7 +53,12 @@ bool FfmpegInput::MakeIo() {
 
 int FfmpegInput::Read(void* self, uint8_t* buf, int size) {
   auto* in = static_cast<FfmpegInput*>(self);
-  const size_t wanted = static_cast<size_t>(std::max(size, 0));
+  if (in->read_ >= in->limit_) {
+    in->limited_ = true;
+    return AVERROR_EOF;
+  }
+  const size_t wanted =
+      static_cast<size_t>(std::min<uint64_t>(std::max(size, 0), in->limit_ - in->read_));
   if (in->fd_ < 0) {
     const size_t n = std::min(in->memory_.size() - in->pos_, wanted);
     if (n == 0) return AVERROR_EOF;

@@ -23,6 +23,19 @@ class FfmpegInput {
   AVIOContext* Io() const { return io_; }
   // Every byte handed to FFmpeg so far.
   uint64_t BytesRead() const { return read_; }
+  // From here on at most `bytes` more are handed over; reads beyond meet the end of the file.
+  // FFmpeg scans a damaged file byte by byte for as long as it lasts, so a file followed by
+  // gigabytes of anything holds its reader for seconds; a limit bounds that work.
+  void LimitReading(uint64_t bytes) {
+    limit_ = read_ + bytes;
+    limited_ = false;
+  }
+  void Unlimit() {
+    limit_ = UINT64_MAX;
+    limited_ = false;
+  }
+  // Whether a read met the limit since it was set.
+  bool Limited() const { return limited_; }
 
  private:
   FfmpegInput() = default;
@@ -35,6 +48,8 @@ class FfmpegInput {
   int fd_ = -1;
   AVIOContext* io_ = nullptr;
   uint64_t read_ = 0;
+  uint64_t limit_ = UINT64_MAX;
+  bool limited_ = false;
 };
 
 }  // namespace twd3

@@ -23,6 +23,14 @@ namespace {
 constexpr int kMaxSide = 2048;
 constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 192000;
+// FFmpeg scans a damaged AVI byte by byte for the next chunk for as long as the file lasts (some
+// seconds a gigabyte): the work between two results is bounded instead. No movie of the era
+// needs more than a few hundred kilobytes for a picture or a piece of sound; one that reads this
+// much without giving either has ended.
+constexpr uint64_t kReadPerOutput = 4u << 20;
+constexpr int kPacketsPerOutput = 4096;
+// The header, the index and the first packets FFmpeg looks at.
+constexpr uint64_t kReadToOpen = 16u << 20;
 
 struct CodecName {
   AVCodecID id;
@@ -169,6 +177,14 @@ bool OpenStreams(MovieDecoder::State& s, std::string* why) {
 MovieDecoder::MovieDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 MovieDecoder::~MovieDecoder() = default;
 
+uint64_t MovieDecoder::BytesRead() const {
+  return state_->input->BytesRead();
+}
+
+int64_t MovieDecoder::PicturePixels() const {
+  return static_cast<int64_t>(state_->video->width) * state_->video->height;
+}
+
 bool MovieDecoder::HasSound() const {
   return state_->audio != nullptr;
 }
@@ -208,20 +224,32 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<FfmpegInput> in
   if (!f) return nullptr;
   f->pb = state->input->Io();
   f->flags |= AVFMT_FLAG_CUSTOM_IO;
+  FfmpegInput& in = *state->input;
+  in.LimitReading(kReadToOpen);
+  auto tooLong = [&in, why] {
+    if (in.Limited()) *why = "nothing in its first 16 MB can be played";
+  };
   // Forcing the AVI reader refuses every other container.
   const AVInputFormat* avi = av_find_input_format("avi");
   if (!avi || avformat_open_input(&f, nullptr, avi, nullptr) < 0) {
     *why = "it is not an AVI file";
+    tooLong();
     return nullptr;  // avformat_open_input frees the context on failure
   }
   state->format.reset(f);
-  if (!OpenStreams(*state, why)) return nullptr;
+  if (!OpenStreams(*state, why)) {
+    tooLong();
+    return nullptr;
+  }
+  in.Unlimit();
   return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(state)));
 }
 
 MovieDecoder::Output MovieDecoder::Next() {
   State& s = *state_;
   AVFrame* frame = s.frame.get();
+  s.input->LimitReading(kReadPerOutput);
+  int packets = 0;
   for (;;) {
     while (!s.draining.empty()) {
       AVCodecContext* codec = s.draining.front();
@@ -291,7 +319,9 @@ MovieDecoder::Output MovieDecoder::Next() {
     if (s.ended) return Output::End;
 
     AVPacket* packet = s.packet.get();
-    if (av_read_frame(s.format.get(), packet) < 0) {
+    const bool read = ++packets <= kPacketsPerOutput && av_read_frame(s.format.get(), packet) >= 0;
+    if (!read || s.input->Limited()) {
+      av_packet_unref(packet);
       // The end of the file: the codecs give up the pictures and sound they still hold.
       s.ended = true;
       for (AVCodecContext* codec : {s.video.get(), s.audio.get()}) {

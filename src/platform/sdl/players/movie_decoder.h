@@ -38,8 +38,14 @@ class MovieDecoder {
   MovieDecoder(const MovieDecoder&) = delete;
   MovieDecoder& operator=(const MovieDecoder&) = delete;
 
-  // Decodes until a picture or a piece of sound is ready, or the movie has ended.
+  // Decodes until a picture or a piece of sound is ready, or the movie has ended. The work of one
+  // call is bounded whatever the file holds: a call that reads 4 MB or 4096 packets without either
+  // ends the movie there (the rest is padding or damage).
   Output Next();
+  // The bytes read from the file so far.
+  uint64_t BytesRead() const;
+  // The size of the pictures in the file, before they are scaled.
+  int64_t PicturePixels() const;
 
   // The last picture: blue, green, red per pixel, rows from the top, 640 pixels each.
   const std::vector<uint8_t>& Picture() const { return picture_; }
