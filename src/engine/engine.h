@@ -96,6 +96,8 @@ class Engine : public ScriptErrorSink {
   SourceTexts sourceTexts;
   // Names whose spelling has been compared with the game folder's files.
   std::set<std::string> checkedNames;
+  // Files named on standard error as ones that do not play, each once.
+  std::set<std::string> toldFiles;
 };
 
 }  // namespace twd3

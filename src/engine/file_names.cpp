@@ -30,7 +30,12 @@ std::string MissingFileCause(Engine& e, int32_t literalPos, const std::string& n
     return "the " + std::string(kind) + " " + shown + " is not in the archive \"" +
            SjisToUtf8(e.pictures.archiveFileName) + "\"";
   }
-  if (!e.folder.Exists(name)) {
+  std::error_code why;
+  if (!e.folder.Find(name, why)) {
+    if (why == FolderError::kLeadsOutside) {
+      return "the " + std::string(kind) + " " + shown +
+             " lies outside the game folder: a link on the way leads out of it";
+    }
     return "no " + std::string(kind) + " " + shown + " in the game folder";
   }
   return "the " + std::string(kind) + " " + shown + " cannot be read";

@@ -1,6 +1,7 @@
 #include "engine/music.h"
 
 #include "engine/engine.h"
+#include "formats/sjis.h"
 #include "media/command_strings.h"
 
 namespace twd3 {
@@ -29,6 +30,20 @@ void FadeOutCd(Engine& e, int32_t stepMs) {
 
 std::string MidiCopyPath(Engine& e) {
   return JoinFolderName(e.folder.TempDir().string(), kMidiCopyName);
+}
+
+// False, and the file named once on standard error, when it is larger than `limit`.
+bool WithinLimit(Engine& e, const std::string& file, const char* kind, uint64_t limit) {
+  const std::optional<uint64_t> size = e.folder.Size(file);
+  if (!size || *size <= limit) return true;
+  // Once for the file, however the scenario spells it.
+  const std::optional<std::filesystem::path> path = e.folder.Find(file);
+  if (e.toldFiles.insert(path ? path->string() : file).second) {
+    e.window.Warn(std::string("the ") + kind + " " + SjisToUtf8(file) +
+                  " does not play: it is larger than " + std::to_string(limit >> 20) + " MB (" +
+                  std::to_string(*size) + " bytes)");
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,8 +79,12 @@ void StopCdDevice(MediaDevice& device) {
 
 void PlayMidi(Engine& e, const std::string& file) {
   StopMidi(e);
-  // A missing file makes no copy; the open then fails and nothing plays.
-  e.folder.CopyToTemp(file, kMidiCopyName);
+  // A missing file makes no copy, nor one too large; the open then fails and nothing plays.
+  if (WithinLimit(e, file, "MIDI file", kMaxMidiBytes)) {
+    e.folder.CopyToTemp(file, kMidiCopyName);
+  } else {
+    e.folder.RemoveTempFile(kMidiCopyName);
+  }
   e.media.midiOpen = true;
   e.device.SendMedia(MidiOpenCommand(MidiCopyPath(e)));
   e.device.SendMedia("play midifile notify from 0");
@@ -88,23 +107,25 @@ void ReplayMidi(Engine& e) {
 }
 
 bool LoadWave(Engine& e, const std::string& file) {
+  if (!WithinLimit(e, file, "sound", kMaxWaveBytes)) return false;
   const auto size = e.folder.Size(file);
-  if (!size || *size > kMaxWaveBytes) return false;
+  if (!size) return false;
   auto bytes = e.folder.Read(file);
   if (!bytes || bytes->size() > kMaxWaveBytes) return false;
   // The sound playing from the old buffer ends before the buffer goes.
   if (e.media.waveLoaded) StopWave(e);
   e.media.waveSound = std::move(*bytes);
+  e.media.waveName = file;
   e.media.waveLoaded = true;
   return true;
 }
 
 void PlayWaveOnce(Engine& e) {
-  e.device.PlayWave(e.media.waveSound, false);
+  e.device.PlayWave(e.media.waveSound, false, SjisToUtf8(e.media.waveName));
 }
 
 void PlayWaveLoop(Engine& e) {
-  e.device.PlayWave(e.media.waveSound, true);
+  e.device.PlayWave(e.media.waveSound, true, SjisToUtf8(e.media.waveName));
 }
 
 void StopWave(Engine& e) {

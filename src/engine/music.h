@@ -10,8 +10,10 @@ class MediaDevice;
 
 // The temporary copy a MIDI file plays from, in the program's temporary folder.
 inline constexpr const char* kMidiCopyName = "twd3mdtm.mid";
-// A wave file larger than this is not read; it plays nothing.
+// A wave file larger than this is not read, nor a MIDI file larger than that; they play nothing
+// and are named on standard error.
 inline constexpr uint64_t kMaxWaveBytes = 64u << 20;
+inline constexpr uint64_t kMaxMidiBytes = 16u << 20;
 
 // CD audio: the track files of the game folder stand in for the disc.
 void PlayCdTrack(Engine& e, int32_t track);

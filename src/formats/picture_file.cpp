@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -101,6 +103,25 @@ std::error_code WritePng(const Rows& picture, FILE* f) {
 }
 
 }  // namespace
+
+std::optional<std::vector<uint8_t>> EncodePictureFile(std::span<const uint8_t> bgr, int width,
+                                                      int height,
+                                                      const std::filesystem::path& name) {
+  const Rows picture{bgr, width, height};
+  if (width <= 0 || height <= 0 || bgr.size() < picture.stride() * height) return std::nullopt;
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (!f) return std::nullopt;
+  std::string ext = name.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::error_code error = ext == ".bmp" ? WriteBmp(picture, f) : WritePng(picture, f);
+  const bool closed = std::fclose(f) == 0;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (!error && closed) bytes.emplace(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
 
 std::error_code WritePictureFile(std::span<const uint8_t> bgr, int width, int height,
                                  const std::filesystem::path& path) {

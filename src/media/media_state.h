@@ -21,6 +21,7 @@ struct MediaState {
   bool midiOpen = false;
   // The last wave file read, whole (survives the engine reset); none until one is read.
   std::vector<uint8_t> waveSound;
+  std::string waveName;  // its name, as the scenario gave it
   bool waveLoaded = false;
 };
 

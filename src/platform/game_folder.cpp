@@ -1,18 +1,18 @@
 #include "platform/game_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
+#include "formats/sjis.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
 
@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTempMarker = ".twd3-temp";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -79,54 +68,63 @@ std::optional<fs::path> GameFolder::TakeFallbackNotice() {
   return fallback_;
 }
 
-std::optional<fs::path> GameFolder::Map(std::string_view name) const {
+std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule links,
+                                              std::error_code& error) const {
   if (FallbackActive()) {
-    std::optional<fs::path> kept = MapIn(fallback_, name);
-    std::error_code ec;
-    if (kept && fs::exists(*kept, ec)) return kept;
+    std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error);
+    if (kept && !error) return kept;
   }
-  return MapIn(root_, name);
+  return WalkFolder(root_, name, links, true, error);
 }
 
-std::optional<fs::path> GameFolder::MapIn(const fs::path& base, std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  fs::path current = base;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view part = name.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") {
-      if (end == name.size()) break;
-      continue;
-    }
-    if (part == "..") return std::nullopt;  // names never leave the game folder
-    fs::path exact = current / std::string(part);
-    std::error_code ec;
-    if (!fs::exists(exact, ec)) {
-      // readdir makes no path object per entry, so a folder of thousands of files scans fast.
-      if (DIR* dir = ::opendir(current.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-          if (SameIgnoringCase(entry->d_name, part)) {
-            exact = current / entry->d_name;
-            break;
-          }
-        }
-        ::closedir(dir);
-      }
-    }
-    current = exact;
-    if (end == name.size()) break;
+namespace {
+
+// Why an entry that is there is not a file to read: as std::filesystem says it.
+std::error_code NotAFile(mode_t mode) {
+  return std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::not_supported);
+}
+
+}  // namespace
+
+std::optional<FolderEntry> GameFolder::LocateFile(std::string_view name, std::error_code& error,
+                                                  uint64_t* size) const {
+  std::optional<FolderEntry> entry = Locate(name, LinkRule::kStayInside, error);
+  if (!entry || error) return std::nullopt;
+  struct stat info {};
+  if (fstatat(entry->dir.Get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    error.assign(errno, std::generic_category());
+    return std::nullopt;
   }
-  return current;
+  if (!S_ISREG(info.st_mode)) {
+    error = NotAFile(info.st_mode);
+    return std::nullopt;
+  }
+  if (size) *size = static_cast<uint64_t>(info.st_size);
+  return entry;
+}
+
+FileDescriptor GameFolder::OpenToRead(std::string_view name, std::error_code& error) const {
+  std::optional<FolderEntry> entry = LocateFile(name, error, nullptr);
+  if (!entry) return {};
+  // O_NONBLOCK: whatever may have been put in the file's place since must not hold the open.
+  FileDescriptor fd = OpenEntry(*entry, O_RDONLY | O_NONBLOCK, error);
+  struct stat info {};
+  if (fd && (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    error = NotAFile(info.st_mode);
+    return {};
+  }
+  return fd;
 }
 
 std::optional<fs::path> GameFolder::Find(std::string_view name) const {
-  auto path = Map(name);
   std::error_code ec;
-  if (!path || !fs::is_regular_file(*path, ec)) return std::nullopt;
-  return path;
+  return Find(name, ec);
+}
+
+std::optional<fs::path> GameFolder::Find(std::string_view name, std::error_code& error) const {
+  std::optional<FolderEntry> entry = LocateFile(name, error, nullptr);
+  if (!entry) return std::nullopt;
+  return std::move(entry->path);
 }
 
 std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
@@ -135,26 +133,21 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
 }
 
 std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code& error) const {
-  error.clear();
-  auto path = Map(name);
-  if (!path) {
-    error = std::make_error_code(std::errc::no_such_file_or_directory);
-    return std::nullopt;
-  }
-  auto size = fs::file_size(*path, error);
-  if (error) return std::nullopt;
+  uint64_t size = 0;
+  if (!LocateFile(name, error, &size)) return std::nullopt;
   return size;
 }
 
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) const {
-  auto path = Find(name);
-  if (!path) return std::nullopt;
-  std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
   std::error_code ec;
-  const auto expected = fs::file_size(*path, ec);
-  if (!ec) bytes.resize(expected);
+  FileDescriptor fd = OpenToRead(name, ec);
+  if (!fd) return std::nullopt;
+  std::FILE* f = fdopen(fd.Get(), "rb");
+  if (!f) return std::nullopt;
+  fd.Release();
+  std::vector<uint8_t> bytes;
+  struct stat info {};
+  if (fstat(fileno(f), &info) == 0) bytes.resize(static_cast<size_t>(info.st_size));
   size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   bytes.resize(got);
   // The file may have grown since its size was taken.
@@ -168,20 +161,11 @@ std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) cons
 
 size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
                             std::error_code& error) const {
-  error.clear();
-  auto path = Map(name);
-  if (!path) {
-    error = std::make_error_code(std::errc::no_such_file_or_directory);
-    return 0;
-  }
-  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return 0;
-  }
+  FileDescriptor fd = OpenToRead(name, error);
+  if (!fd) return 0;
   size_t got = 0;
   while (got < into.size()) {
-    const ssize_t n = read(fd, into.data() + got, into.size() - got);
+    const ssize_t n = read(fd.Get(), into.data() + got, into.size() - got);
     if (n > 0) {
       got += static_cast<size_t>(n);
     } else if (n == 0) {
@@ -191,34 +175,37 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
       break;
     }
   }
-  close(fd);
   return got;
 }
 
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
-  if (FallbackActive()) {
-    std::error_code ec;
-    fs::create_directories(fallback_, ec);
-    auto path = MapIn(fallback_, name);
-    if (!path || !WriteFileAtomically(*path, bytes)) return false;
-    noticePending_ = true;
-    return true;
-  }
-  auto path = Map(name);
-  if (!path) return false;
-  return WriteFileAtomically(*path, bytes);
+  const bool fallback = FallbackActive();
+  std::error_code ec;
+  if (fallback) fs::create_directories(fallback_, ec);
+  // No link is written through: the walk follows none, and the file is renamed into place.
+  std::optional<FolderEntry> entry =
+      WalkFolder(fallback ? fallback_ : root_, name, LinkRule::kNone, true, ec);
+  if (!entry || (ec && ec != std::errc::no_such_file_or_directory)) return false;
+  if (!WriteFileAtomicallyAt(entry->dir.Get(), entry->name, bytes)) return false;
+  if (fallback) noticePending_ = true;
+  return true;
 }
 
 bool GameFolder::Readable(std::string_view name) const {
-  auto path = Find(name);
-  return path && ::access(path->c_str(), R_OK) == 0;
+  std::error_code ec;
+  return static_cast<bool>(OpenToRead(name, ec));
 }
 
 bool GameFolder::Remove(std::string_view name) const {
-  auto path = Find(name);
-  if (!path) return false;
   std::error_code ec;
-  return fs::remove(*path, ec);
+  std::optional<FolderEntry> entry = Locate(name, LinkRule::kNone, ec);
+  struct stat info {};
+  if (!entry || ec ||
+      fstatat(entry->dir.Get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  return unlinkat(entry->dir.Get(), entry->name.c_str(), 0) == 0;
 }
 
 const fs::path& GameFolder::TempDir() {
@@ -240,16 +227,36 @@ const fs::path& GameFolder::TempDir() {
 }
 
 bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
-  auto source = Find(name);
+  copies_.erase(std::string(tempName));
+  std::error_code ec;
+  FileDescriptor source = OpenToRead(name, ec);
   const fs::path& dir = TempDir();
   if (!source || dir.empty() || tempName.find('/') != std::string_view::npos) return false;
-  std::error_code ec;
   const fs::path target = dir / std::string(tempName);
-  fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  // A read-only source must not make a copy that cannot be replaced.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                  ec);
+  // The folder is this process's own (mode 0700); owner read and write, whatever the source's.
+  FileDescriptor copy(
+      open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  bool ok = static_cast<bool>(copy);
+  uint8_t buffer[65536];
+  while (ok) {
+    const ssize_t n = read(source.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(copy.Get(), buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += std::max<ssize_t>(w, 0);
+    }
+  }
+  if (!ok) {
+    unlink(target.c_str());
+    return false;
+  }
+  copies_[std::string(tempName)] = std::string(name);
   return true;
 }
 
@@ -285,6 +292,16 @@ void GameFolder::RemoveTempFile(std::string_view name) {
   if (temp_.empty() || name.find('/') != std::string_view::npos) return;
   std::error_code ec;
   fs::remove(temp_ / std::string(name), ec);
+  copies_.erase(std::string(name));
+}
+
+std::string GameFolder::NameOf(const fs::path& file) const {
+  if (!temp_.empty() && file.parent_path() == temp_) {
+    if (auto it = copies_.find(file.filename().string()); it != copies_.end()) {
+      return SjisToUtf8(it->second);
+    }
+  }
+  return file.filename().string();
 }
 
 }  // namespace twd3

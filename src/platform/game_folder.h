@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,10 +11,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/folder_walk.h"
+
 namespace twd3 {
 
 // The game's folder. Names come from scenarios and configuration files: they are looked up
-// without regard to case, a backslash separates folders, and no name can leave the folder.
+// without regard to case, a backslash separates folders, and no name can leave the folder: a link
+// is followed only while its target stays inside (platform/folder_walk).
 class GameFolder {
  public:
   explicit GameFolder(std::filesystem::path root);
@@ -23,8 +27,12 @@ class GameFolder {
 
   const std::filesystem::path& Root() const { return root_; }
 
-  // The existing file that `name` denotes, if any.
+  // The existing file that `name` denotes, if any. The path leads there through the folders as
+  // named, links included; every file is opened by the same walk again (see platform/folder_walk).
   std::optional<std::filesystem::path> Find(std::string_view name) const;
+  // The same, with why there is none: ENOENT, EISDIR, or FolderError::kLeadsOutside when a link
+  // on the way points out of the folder.
+  std::optional<std::filesystem::path> Find(std::string_view name, std::error_code& error) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
   // An existing file that this process may open for reading.
   bool Readable(std::string_view name) const;
@@ -36,7 +44,8 @@ class GameFolder {
   // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
   // says why the file could not be opened or read to its end (the count then stops there).
   size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;
-  // Creates or replaces the file (an existing file keeps the spelling it has) so that a crash, a
+  // Creates or replaces the file (an existing file keeps the spelling it has; a link in its place
+  // is replaced, never written through, and no folder on the way may be a link) so that a crash, a
   // kill or a full disk at any moment leaves either the old file or the new one whole: the bytes
   // go to a temporary file in the same folder, are flushed to the disk, and the temporary file is
   // renamed over the old one before the folder itself is flushed. False when the new file is not
@@ -64,14 +73,22 @@ class GameFolder {
   bool CopyToTemp(std::string_view name, std::string_view tempName);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
+  // The game's name of a file, in UTF-8: for a copy in the temporary folder, the (Shift_JIS) name
+  // it was copied from; for any other file, its own name.
+  std::string NameOf(const std::filesystem::path& file) const;
   // Removes the temporary folders that runs which ended without cleaning up left behind.
   static void RemoveStaleTempFolders();
 
  private:
-  // The path `name` would have inside the folder, matched case-insensitively as far as it exists.
-  std::optional<std::filesystem::path> Map(std::string_view name) const;
-  static std::optional<std::filesystem::path> MapIn(const std::filesystem::path& base,
-                                                    std::string_view name);
+  // Where `name` is or would be: in the fallback folder when the file is there, else in the game
+  // folder; matched case-insensitively, links followed only as far as `links` allows.
+  std::optional<FolderEntry> Locate(std::string_view name, LinkRule links,
+                                    std::error_code& error) const;
+  // The same for a regular file that is there; its size in `size` when asked.
+  std::optional<FolderEntry> LocateFile(std::string_view name, std::error_code& error,
+                                        uint64_t* size) const;
+  // That file opened for reading.
+  FileDescriptor OpenToRead(std::string_view name, std::error_code& error) const;
   bool FallbackActive() const;
 
   std::filesystem::path fallback_;
@@ -82,6 +99,7 @@ class GameFolder {
 
   std::filesystem::path root_;
   std::filesystem::path temp_;
+  std::map<std::string, std::string, std::less<>> copies_;  // temporary name -> game's name
   int tempLock_ = -1;
 };
 

@@ -30,8 +30,10 @@ class MediaDevice {
   virtual uint64_t MovieWindowHandle() = 0;
 
   // The wave sound player: one sound at a time, a new one ends the previous one. An empty sound
-  // plays nothing and only ends the previous one.
-  virtual void PlayWave(const std::vector<uint8_t>& wav, bool loop) = 0;
+  // plays nothing and only ends the previous one. A sound that cannot play is named once on
+  // standard error by `name`, the game's name of its file.
+  virtual void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) = 0;
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop) { PlayWave(wav, loop, {}); }
   virtual void StopWave() = 0;
 };
 

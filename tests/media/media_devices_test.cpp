@@ -132,6 +132,51 @@ TEST(WaveSound, ConvertsToTheOutputAndRefusesDamagedOrHugeFiles) {
   }
 }
 
+TEST(WaveSound, TheErasCompressedWavesPlay) {
+  struct Case {
+    const char* encoder;
+    int rate;
+  };
+  for (const Case& c : {Case{"libgsm_ms", 8000}, Case{"libmp3lame", 22050},
+                        Case{"adpcm_ima_wav", 22050}, Case{"adpcm_ms", 11025}}) {
+    SCOPED_TRACE(c.encoder);
+    const std::vector<uint8_t> wave = MakeEncodedWave(c.encoder, 0.5, 440, 12000, c.rate);
+    ASSERT_FALSE(wave.empty());
+    std::string why;
+    const auto samples = ConvertWave(wave, 44100, 2, 1 << 24, &why);
+    ASSERT_TRUE(samples) << why;
+    // Half a second at 44100 Hz in stereo, give or take an encoder's padding; and as loud.
+    EXPECT_NEAR(static_cast<double>(samples->size()) / 4, 22050, 4500);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < samples->size(); i += 2) {
+      int16_t v;
+      std::memcpy(&v, samples->data() + i, 2);
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    EXPECT_GT(peak, 6000);
+  }
+}
+
+TEST_F(MediaDevices, ASoundThatDoesNotPlayIsNamedOnce) {
+  std::vector<uint8_t> odd = MakeWave(0.1, 440, 12000);
+  odd[20] = 0x34;  // format 0x1234
+  odd[21] = 0x12;
+  std::vector<uint8_t> wma = odd;
+  wma[20] = 0x61;  // Windows Media Audio
+  wma[21] = 0x01;
+  media_->PlayWave(odd, false, "se\\odd.wav");
+  media_->PlayWave(odd, true, "se\\odd.wav");
+  media_->PlayWave(wma, false, "wma.wav");
+  media_->PlayWave({'R', 'I', 'F', 'F'}, false, "cut.wav");
+  media_->PlayWave(MakeWave(0.1, 440, 12000), false, "good.wav");
+  EXPECT_EQ(told_,
+            "twd3: the sound se\\odd.wav does not play: its sound is in format 0x1234, not PCM, "
+            "ADPCM, GSM 6.10, TrueSpeech or MPEG audio\n"
+            "twd3: the sound wma.wav does not play: its sound is in Windows Media Audio (format "
+            "0x0161), not PCM, ADPCM, GSM 6.10, TrueSpeech or MPEG audio\n"
+            "twd3: the sound cut.wav does not play: it is not a RIFF WAVE file\n");
+}
+
 TEST_F(MediaDevices, ALoopingWaveGoesOnUntilANewSoundEndsIt) {
   media_->PlayWave(MakeWave(0.05, 440, 12000), true);
   Run(300);
@@ -215,6 +260,53 @@ TEST_F(MediaDevices, AMidiFileIsHeardThroughTheSoundfont) {
   EXPECT_GT(Peak(Heard()), 1000);
 }
 
+TEST(MidiSynth, ReadsRmidFilesAndNamesWhatFluidSynthCannotPlay) {
+  const std::vector<uint8_t> midi = MakeMidi({{60, 0.5}});
+  MidiSynth synth("", 44100, false);
+  std::string why;
+  EXPECT_TRUE(synth.LoadBytes(WrapRmid(midi), &why)) << why;
+  EXPECT_TRUE(synth.LoadBytes(WithEmptyTracks(midi, 128), &why)) << why;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {WithEmptyTracks(midi, 129), "it has 129 tracks, more than the 128 FluidSynth plays"},
+      {WrapRmid(WithEmptyTracks(midi, 300)),
+       "it has 300 tracks, more than the 128 FluidSynth plays"},
+      {MakeWave(0.1, 440, 1000), "it is not a standard MIDI file"},
+      {std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'},
+       "its RIFF RMID wrapping holds no MIDI data"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(synth.LoadBytes(c.bytes, &why));
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+TEST_F(MediaDevices, AnRmidFileIsHeardAndAMidiFileThatCannotPlayIsNamedOnce) {
+  if (FindSoundFonts(std::getenv("SDL_SOUNDFONTS")).empty()) {
+    GTEST_SKIP()
+        << "no General MIDI soundfont installed (fluid-soundfont-gm or timgm6mb-soundfont)";
+  }
+  const std::vector<uint8_t> midi = MakeMidi({{60, 0.5}, {64, 0.5}}, 0, 240);
+  WriteFile(dir_ / "many.mid", WithEmptyTracks(midi, 200));
+  const std::string openMany = "open " + (dir_ / "many.mid").string() + " type sequencer alias m";
+  EXPECT_NE(Send(openMany).error, 0u);
+  EXPECT_NE(Send(openMany).error, 0u);
+  EXPECT_EQ(told_,
+            "twd3: the MIDI file many.mid does not play: it has 200 tracks, more than the 128 "
+            "FluidSynth plays\n");
+  WriteFile(dir_ / "tune.rmi", WrapRmid(midi));
+  ASSERT_EQ(Send("open " + (dir_ / "tune.rmi").string() + " type sequencer alias midifile").error,
+            0u)
+      << told_;
+  EXPECT_EQ(Send("play midifile notify from 0").error, 0u);
+  EXPECT_LT(RunUntilStopped("midifile", 10000), 10000);
+  Send("close midifile");
+  EXPECT_GT(Peak(Heard()), 1000);
+}
+
 // A movie of coloured frames: frame i is red, green or blue by i % 3, with a white square in its
 // top left quarter.
 void DrawColours(int i, std::vector<uint8_t>& rgb, int width, int height) {
@@ -282,6 +374,50 @@ TEST(MovieDecoder, DecodesTheEraCodecsIntoTheWholePicture) {
     }
     EXPECT_EQ(pictures, 4);
     EXPECT_NEAR(static_cast<double>(sound) / 2 / 44100, 4 / 15.0, 0.02);
+  }
+  fs::remove_all(dir);
+}
+
+// A movie followed by a gigabyte of zeros, as a sparse file: every call of the decoder, and every
+// service of the player on the main thread, reads a bounded part of it, and the movie ends soon
+// after its last picture.
+TEST(MovieDecoder, AMoviePaddedWithZerosIsReadInBoundedSteps) {
+  const fs::path dir = fs::temp_directory_path() / ("twd3-movie-pad-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = MakeColourMovie(dir, "pad.avi", "msvideo1", 6, true);
+  const uint64_t size = fs::file_size(file);
+  fs::resize_file(file, size + (uint64_t{1} << 30));
+  constexpr uint64_t kStep = (4u << 20) + (64u << 10);  // the limit, and one buffer of FFmpeg's
+  {
+    std::string why;
+    auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, &why);
+    ASSERT_TRUE(decoder) << why;
+    EXPECT_LT(decoder->BytesRead(), size + kStep);
+    int pictures = 0, calls = 0;
+    for (uint64_t before = decoder->BytesRead();; before = decoder->BytesRead()) {
+      const auto got = decoder->Next();
+      ASSERT_LE(decoder->BytesRead() - before, kStep) << "call " << calls;
+      ASSERT_LT(++calls, 1000);
+      if (got == MovieDecoder::Output::End) break;
+      if (got == MovieDecoder::Output::Picture) ++pictures;
+    }
+    EXPECT_EQ(pictures, 6);
+    EXPECT_LT(decoder->BytesRead(), size + 2 * kStep);
+  }
+  {
+    auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, nullptr);
+    ASSERT_TRUE(decoder);
+    const MovieDecoder* reader = decoder.get();
+    MoviePlayer player(std::move(decoder), false, 0);
+    ClientFrame frame;
+    int calls = 0;
+    for (uint64_t now = 0, before = reader->BytesRead(); !player.Ended();
+         now += 10, before = reader->BytesRead()) {
+      player.Service(now, frame, [](const Rect&) {});
+      ASSERT_LE(reader->BytesRead() - before, 2 * kStep) << "service " << calls;
+      ASSERT_LT(++calls, 1000);
+    }
+    EXPECT_EQ(player.Shown() + player.Skipped(), 6);
   }
   fs::remove_all(dir);
 }

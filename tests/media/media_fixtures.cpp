@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -101,6 +102,28 @@ std::vector<uint8_t> MakeMidi(const std::vector<MidiNote>& notes, int program, i
   return out;
 }
 
+std::vector<uint8_t> WrapRmid(const std::vector<uint8_t>& midi) {
+  std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
+  const uint32_t data = static_cast<uint32_t>(midi.size());
+  Put32(out, 4 + 8 + data + (data & 1));
+  out.insert(out.end(), {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'});
+  Put32(out, data);
+  out.insert(out.end(), midi.begin(), midi.end());
+  if (data & 1) out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> WithEmptyTracks(const std::vector<uint8_t>& midi, int tracks) {
+  std::vector<uint8_t> out = midi;
+  out[9] = 1;  // format 1
+  out[10] = static_cast<uint8_t>(tracks >> 8);
+  out[11] = static_cast<uint8_t>(tracks);
+  for (int i = 1; i < tracks; ++i) {
+    out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00});
+  }
+  return out;
+}
+
 namespace {
 
 struct Output {
@@ -136,7 +159,80 @@ bool Drain(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AVP
   }
 }
 
+struct DynamicOutput {
+  AVFormatContext* format = nullptr;
+  ~DynamicOutput() {
+    if (!format) return;
+    if (format->pb) {
+      uint8_t* bytes = nullptr;
+      avio_close_dyn_buf(format->pb, &bytes);
+      av_free(bytes);
+    }
+    avformat_free_context(format);
+  }
+};
+
 }  // namespace
+
+std::vector<uint8_t> MakeEncodedWave(const std::string& encoder, double seconds, double hz,
+                                     int amplitude, int rate) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+  DynamicOutput out;
+  if (!codec || avformat_alloc_output_context2(&out.format, nullptr, "wav", nullptr) < 0) return {};
+  std::unique_ptr<AVCodecContext, CodecFree> ctx(avcodec_alloc_context3(codec));
+  ctx->sample_rate = rate;
+  ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  av_channel_layout_default(&ctx->ch_layout, 1);
+  ctx->time_base = {1, rate};
+  ctx->bit_rate = encoder.rfind("libgsm", 0) == 0 ? 13000 : 32000;  // GSM has one rate
+  if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
+  AVStream* stream = avformat_new_stream(out.format, nullptr);
+  avcodec_parameters_from_context(stream->codecpar, ctx.get());
+  stream->time_base = ctx->time_base;
+  if (avio_open_dyn_buf(&out.format->pb) < 0 || avformat_write_header(out.format, nullptr) < 0) {
+    return {};
+  }
+  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  const int frameSize = ctx->frame_size > 0 ? ctx->frame_size : 1024;
+  const auto total = static_cast<int>(seconds * rate);
+  for (int done = 0; done < total; done += frameSize) {
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    frame->format = ctx->sample_fmt;
+    frame->sample_rate = rate;
+    av_channel_layout_default(&frame->ch_layout, 1);
+    frame->nb_samples = frameSize;
+    av_frame_get_buffer(frame.get(), 0);
+    for (int k = 0; k < frameSize; ++k) {
+      const double v = amplitude * std::sin(2 * M_PI * hz * (done + k) / rate);
+      switch (ctx->sample_fmt) {
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_FLTP:
+          reinterpret_cast<float*>(frame->data[0])[k] = static_cast<float>(v / 32768);
+          break;
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S32P:
+          reinterpret_cast<int32_t*>(frame->data[0])[k] = static_cast<int32_t>(v * 65536);
+          break;
+        default:
+          reinterpret_cast<int16_t*>(frame->data[0])[k] = static_cast<int16_t>(v);
+      }
+    }
+    frame->pts = done;
+    if (avcodec_send_frame(ctx.get(), frame.get()) < 0 ||
+        !Drain(ctx.get(), stream, out.format, packet.get())) {
+      return {};
+    }
+  }
+  avcodec_send_frame(ctx.get(), nullptr);
+  Drain(ctx.get(), stream, out.format, packet.get());
+  if (av_write_trailer(out.format) < 0) return {};
+  uint8_t* bytes = nullptr;
+  const int size = avio_close_dyn_buf(out.format->pb, &bytes);
+  out.format->pb = nullptr;
+  std::vector<uint8_t> wave(bytes, bytes + std::max(size, 0));
+  av_free(bytes);
+  return wave;
+}
 
 bool MakeMovie(const std::filesystem::path& file, const std::string& codecName, int width,
                int height, int fps, int frames, const DrawFrame& draw, bool withSound,

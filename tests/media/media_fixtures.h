@@ -23,6 +23,18 @@ struct MidiNote {
 std::vector<uint8_t> MakeMidi(const std::vector<MidiNote>& notes, int program = 0,
                               int tempoBpm = 120);
 
+// A RIFF WAVE file of `seconds` of a sine encoded with FFmpeg's `encoder` ("libgsm_ms",
+// "libmp3lame", "adpcm_ima_wav" …) through its WAV muxer, mono; empty when it cannot be made.
+std::vector<uint8_t> MakeEncodedWave(const std::string& encoder, double seconds, double hz,
+                                     int amplitude, int rate);
+
+// The standard MIDI file `midi` wrapped as a RIFF RMID file, as the era's tools saved them.
+std::vector<uint8_t> WrapRmid(const std::vector<uint8_t>& midi);
+
+// `midi` (format 0, one track) made a format-1 file of `tracks` tracks: the first plays the notes,
+// the others hold nothing but their end.
+std::vector<uint8_t> WithEmptyTracks(const std::vector<uint8_t>& midi, int tracks);
+
 // An AVI movie encoded with FFmpeg: `frames` pictures of `width` x `height` at `fps`, each drawn
 // by `draw` (frame number, then an RGB24 buffer of the picture, rows from the top), with a 16-bit
 // PCM track at 22050 Hz when `withSound`: `sound` gives sample n (default a sine of 330 Hz).

@@ -12,11 +12,12 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (arg == "--events" || arg == "--mci-log" || arg == "--coverage") {
+    if (arg == "--events" || arg == "--mci-log" || arg == "--coverage" || arg == "--shots") {
       auto v = value();
-      if (!v) return std::nullopt;
+      if (!v || (arg == "--shots" && v->empty())) return std::nullopt;
       (arg == "--events"    ? options.eventsPath
        : arg == "--mci-log" ? options.mediaLogPath
+       : arg == "--shots"   ? options.shotsDir
                             : options.coveragePath) = *v;
     } else if (arg == "--help") {
       options.help = true;

@@ -20,6 +20,7 @@ struct HeadlessOptions {
   // The player's settings, as the window keeps them (--smooth-text, --auto, --auto-speed N).
   PlayerSettings settings;
   std::string coveragePath;  // empty: no coverage file
+  std::string shotsDir;      // empty: screenshots go into the game folder
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;
@@ -27,11 +28,13 @@ struct HeadlessOptions {
 
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
-    "[--coverage FILE] [--single-instance] [--smooth-text] [--auto] [--auto-speed N] [GAME_DIR]\n";
+    "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
+    "[--auto-speed N] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
-    "[--coverage FILE] [--single-instance] [--smooth-text] [--auto] [--auto-speed N] [GAME_DIR]\n"
+    "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
+    "[--auto-speed N] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
     "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
@@ -45,6 +48,8 @@ inline constexpr const char* kHeadlessHelp =
     "  --seed N           seed the random generator with N at every reset (default 0)\n"
     "  --coverage FILE    at the end, write the labels reached and the choices offered and\n"
     "                     taken to FILE, for twd3-check --coverage\n"
+    "  --shots DIR        write the screenshot event's files into DIR (made when missing)\n"
+    "                     rather than into the game folder\n"
     "  --single-instance  take the system-wide single-instance lock, as twd3 does\n"
     "  --smooth-text      draw the text with smoothed (anti-aliased) edges\n"
     "  --auto             start in auto mode: click waits end by themselves\n"
@@ -55,7 +60,9 @@ inline constexpr const char* kHeadlessHelp =
     "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
     "wheel up|down, key NAME (SPACE, RETURN, BACK, ESCAPE, PAGEUP, PAGEDOWN, F12 ...),\n"
     "shift down|up, ctrl down|up, menu ID, focus-out, close, answer yes|no, state,\n"
-    "screenshot FILE, media-end NAME (see docs/ and the runner's contract).\n"
+    "screenshot FILE, media-end NAME (see docs/ and the runner's contract). A screenshot's\n"
+    "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"
+    "pass through a link; the picture is written to a temporary file, then renamed.\n"
     "\n"
     "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
     "window, or the program refused to start; 2 bad usage or an unreadable event line;\n"

@@ -21,9 +21,9 @@
 #include "engine/state_line.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
+#include "headless/shot_folder.h"
 #include "platform/common/dialog_log.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/screenshot.h"
 #include "script/scenario_loader.h"
 #include "version.h"
 
@@ -39,7 +39,8 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 class Runner {
  public:
-  Runner(HeadlessHost& host, EngineApp& app) : host_(host), app_(app) {}
+  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots)
+      : host_(host), app_(app), shots_(shots) {}
 
   // Carries out one event line; false when it cannot be read.
   bool Run(const std::string& line) {
@@ -105,10 +106,10 @@ class Runner {
         break;
       case K::kScreenshot: {
         host_.Pump();
-        const std::error_code error = WriteScreenshot(host_.Client(), event->word);
-        if (error) {
+        const std::string why = shots_.Write(host_.Client(), event->word);
+        if (!why.empty()) {
           std::fprintf(stderr, "twd3-headless: cannot write %s: %s\n", event->word.c_str(),
-                       error.message().c_str());
+                       why.c_str());
           // A route whose pictures went missing must not pass for a good one.
           status_ = 2;
         }
@@ -172,6 +173,7 @@ class Runner {
 
   HeadlessHost& host_;
   EngineApp& app_;
+  const ShotFolder& shots_;
   int mouseX_ = 0;
   int mouseY_ = 0;
   int status_ = 0;
@@ -245,6 +247,18 @@ int RunHeadless(int argc, char** argv) {
     }
   }
   options.gameDir = std::filesystem::current_path();
+  std::filesystem::path shotsDir;
+  if (!parsed->shotsDir.empty()) {
+    shotsDir = std::filesystem::path(startDir) / parsed->shotsDir;  // an absolute DIR stays
+    std::error_code ec;
+    std::filesystem::create_directories(shotsDir, ec);
+    if (!std::filesystem::is_directory(shotsDir, ec)) {
+      std::fprintf(stderr, "twd3-headless: no folder %s for screenshots\n",
+                   parsed->shotsDir.c_str());
+      return 2;
+    }
+  }
+  const ShotFolder shots(options.gameDir, shotsDir);
   // Relative to where the program was started, as the other files named on the command line.
   std::string coveragePath = parsed->coveragePath;
   if (!coveragePath.empty() && !std::filesystem::path(coveragePath).is_absolute()) {
@@ -280,7 +294,7 @@ int RunHeadless(int argc, char** argv) {
   }
   host.Pump();
 
-  Runner runner(host, app);
+  Runner runner(host, app, shots);
   int status = 0;
   if (events) {
     char* line = nullptr;

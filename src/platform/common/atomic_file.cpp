@@ -25,8 +25,8 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 }
 
 // Makes a rename durable; a file system that cannot flush folders says EINVAL and keeps it anyway.
-bool SyncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SyncFolder(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
@@ -34,44 +34,72 @@ bool SyncFolder(const fs::path& dir) {
 }
 
 // A name no other writer (of this or another process) uses at the same time.
-int CreateUnique(const fs::path& dir, const std::string& base, fs::path& made) {
+int CreateUnique(int dir, const std::string& base, std::string& made) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    made = dir / ("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
-                  ".tmp");
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made = "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    const int fd =
+        ::openat(dir, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
+int OpenFolder(const fs::path& dir) {
+  return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  fs::path temp;
-  const int fd = CreateUnique(dir, path.filename().string(), temp);
-  if (fd < 0) return false;
-  // The new file keeps the old one's permissions.
-  struct stat old;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return SyncFolder(dir);
+  const int dir = OpenFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+  if (dir < 0) return false;
+  const bool written = WriteFileAtomicallyAt(dir, path.filename().string(), bytes);
+  ::close(dir);
+  return written;
 }
 
-bool FolderWritable(const fs::path& dir) {
-  fs::path probe;
+bool WriteFileAtomicallyAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
+                           std::error_code* error) {
+  std::error_code ignored;
+  std::error_code& why = error ? *error : ignored;
+  why.clear();
+  auto failed = [&why] {
+    why.assign(errno != 0 ? errno : EIO, std::generic_category());
+    return false;
+  };
+  errno = 0;
+  std::string temp;
+  const int fd = CreateUnique(dir, name, temp);
+  if (fd < 0) return failed();
+  // The new file keeps the old one's permissions; a link in its place tells nothing.
+  struct stat old;
+  if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (!ok) failed();
+  if (::close(fd) != 0 && ok) ok = failed();
+  // The rename replaces whatever has the name, a link included, and never writes through it.
+  if (ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = failed();
+  if (!ok) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return false;
+  }
+  return SyncFolder(dir) || failed();
+}
+
+bool FolderWritable(const fs::path& path) {
+  const int dir = OpenFolder(path);
+  if (dir < 0) return false;
+  std::string probe;
   const int fd = CreateUnique(dir, "twd3-probe", probe);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlinkat(dir, probe.c_str(), 0);
+  }
+  ::close(dir);
+  return fd >= 0;
 }
 
 }  // namespace twd3

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <system_error>
 
 namespace twd3 {
 
@@ -11,6 +13,11 @@ namespace twd3 {
 // flushed to the disk, and the temporary file is renamed over the old one before the folder itself
 // is flushed. False when the new file is not in place; the old one is then untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// The same for the file `name` of the open folder `dir` (any descriptor the *at calls take), so
+// that no path is walked again between finding the folder and writing into it. `error`, when
+// given, says why the file is not in place.
+bool WriteFileAtomicallyAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
+                           std::error_code* error = nullptr);
 
 // Whether this process can create files in `dir`, found out by creating one and removing it
 // again (permission bits say nothing to root, nor about a read-only mount).

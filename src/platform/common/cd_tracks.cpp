@@ -70,6 +70,16 @@ std::optional<int> CdTrackNumber(std::string_view fileName) {
 
 CdDisc FindCdTracks(const fs::path& root) {
   CdDisc disc;
+  // A link counts only when it stays inside the game folder (the tracks are opened by a walk
+  // that follows no other; this only keeps a disc of such links from seeming present).
+  std::optional<fs::path> realRoot;
+  auto inside = [&](const fs::directory_entry& entry) {
+    std::error_code linkEc;
+    if (!entry.is_symlink(linkEc)) return true;
+    if (!realRoot) realRoot = fs::weakly_canonical(root, linkEc);
+    const fs::path rel = fs::weakly_canonical(entry.path(), linkEc).lexically_relative(*realRoot);
+    return !linkEc && !rel.empty() && *rel.begin() != "..";
+  };
   std::map<int, std::tuple<int, int, int>> best;  // folder, naming, extension ranks
   std::error_code ec;
   for (const auto& top : fs::directory_iterator(root, ec)) {
@@ -80,7 +90,7 @@ CdDisc FindCdTracks(const fs::path& root) {
     }
     auto consider = [&](const fs::directory_entry& entry, int rankOfFolder) {
       std::error_code fileEc;
-      if (!entry.is_regular_file(fileEc)) return;
+      if (!entry.is_regular_file(fileEc) || !inside(entry)) return;
       int extRank = 0;
       auto naming = ParseName(entry.path().filename().string(), extRank);
       // Track 1 holds the game's data on the disc, never music.
@@ -92,7 +102,7 @@ CdDisc FindCdTracks(const fs::path& root) {
       disc.tracks[naming->track] = entry.path();
     };
     std::error_code dirEc;
-    if (folderRank > 0 && top.is_directory(dirEc)) {
+    if (folderRank > 0 && top.is_directory(dirEc) && inside(top)) {
       for (const auto& entry : fs::directory_iterator(top.path(), dirEc)) {
         consider(entry, folderRank);
       }

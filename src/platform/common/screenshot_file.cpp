@@ -3,9 +3,18 @@
 #include <system_error>
 
 #include "formats/picture_file.h"
+#include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
 
 namespace twd3 {
+
+std::error_code WriteScreenshotAt(const ClientFrame& frame, int dir, const std::string& name) {
+  const auto bytes = EncodePictureFile(frame.bgr, ClientFrame::kWidth, ClientFrame::kHeight, name);
+  if (!bytes) return std::make_error_code(std::errc::not_enough_memory);
+  std::error_code error;
+  WriteFileAtomicallyAt(dir, name, *bytes, &error);
+  return error;
+}
 
 ScreenshotResult SaveScreenshotAmongPictures(const ClientFrame& frame, std::string_view caption,
                                              const std::filesystem::path& gameRoot,

@@ -15,6 +15,11 @@ inline std::error_code WriteScreenshot(const ClientFrame& frame, const std::file
   return WritePictureFile(frame.bgr, ClientFrame::kWidth, ClientFrame::kHeight, path);
 }
 
+// The client area as the file `name` of the open folder `dir` (a BMP for ".bmp", else a PNG),
+// written whole to a temporary file first and renamed over whatever had the name, so that nothing
+// is written in place or through a link.
+std::error_code WriteScreenshotAt(const ClientFrame& frame, int dir, const std::string& name);
+
 // What the screenshot key did: the file written, or why none was.
 struct ScreenshotResult {
   std::filesystem::path path;  // empty when nothing was written

@@ -9,7 +9,7 @@ namespace twd3 {
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)),
       folder_(options_.gameDir),
-      media_(options_.mediaLog, options_.gameDir) {}
+      media_(options_.mediaLog, options_.gameDir, options_.warnings) {}
 
 HeadlessHost::~HeadlessHost() = default;
 

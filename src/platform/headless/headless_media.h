@@ -15,8 +15,8 @@ namespace twd3 {
 
 // The media devices without sound: every command string and wave call is logged, and the
 // devices answer as real ones would. The CD is the game folder's track files (no track files, no
-// disc); a MIDI file or a movie opens when its file exists; a playback ends only when the script
-// says so (`EndMedia`) or it is stopped.
+// disc); a MIDI file or a movie opens when its file exists (a movie, as in the window, only inside
+// the game folder); a playback ends only when the script says so (`EndMedia`) or it is stopped.
 class HeadlessMedia final : public MediaDevice {
  public:
   // `log` may be null (nothing is logged); `errors` is told once that track files are missing.
@@ -33,14 +33,30 @@ class HeadlessMedia final : public MediaDevice {
   uint32_t CdVolume() override { return volume_; }
   void SetCdVolume(uint32_t volume) override;
   uint64_t MovieWindowHandle() override { return 1; }
-  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
+  using MediaDevice::PlayWave;
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) override;
   void StopWave() override;
 
  private:
+  // Plays nothing; the commands only change the devices' state.
+  class SilentPlayers final : public MediaPlayers {
+   public:
+    explicit SilentPlayers(HeadlessMedia& owner) : owner_(owner) {}
+    bool LoadFile(MediaKind kind, const std::filesystem::path& file) override;
+
+   private:
+    HeadlessMedia& owner_;
+  };
+
   void Log(const std::string& line);
+  // A line on the errors' stream, once for each `key`.
+  void WarnOnce(const std::string& key, const std::string& text);
 
   FILE* log_;
-  MediaPlayers silent_;  // plays nothing; the commands only change the devices' state
+  FILE* errors_;
+  std::filesystem::path gameDir_;
+  std::set<std::string> told_;
+  SilentPlayers silent_{*this};
   MediaCommandDevice commands_;
   uint32_t volume_ = 0xFFFFFFFF;
   std::vector<uint32_t> volumeChanges_;

@@ -16,6 +16,11 @@ constexpr double kSoundAheadSeconds = 0.5;
 // More sound than this waiting means the pictures fell far behind; the rest is dropped.
 constexpr size_t kMaxSoundSamples = AudioOutput::kRate * AudioOutput::kChannels * 10;
 constexpr int kDecodesPerService = 64;
+// The work of one call on the main thread, whatever the movie holds: it reads at most 4 MB more
+// than one decoder call may (see MovieDecoder::Next), and decodes and scales the pixels of about
+// sixteen of the era's 640x480 pictures, fewer of larger ones.
+constexpr uint64_t kReadPerService = 4u << 20;
+constexpr int64_t kPixelsPerService = int64_t{16} * 2 * 640 * 480;
 
 }  // namespace
 
@@ -61,7 +66,14 @@ double MoviePlayer::Clock(uint64_t nowMs) {
 }
 
 void MoviePlayer::Decode() {
+  const uint64_t readBefore = decoder_->BytesRead();
+  // Decoding a picture costs its own pixels, then the scaling to 640x480.
+  const int64_t pictureCost = decoder_->PicturePixels() + int64_t{640} * 480;
+  int64_t pixels = 0;
   for (int i = 0; i < kDecodesPerService && !decoded_; ++i) {
+    if (decoder_->BytesRead() - readBefore > kReadPerService || pixels >= kPixelsPerService) {
+      return;
+    }
     const double soundAhead = static_cast<double>(SoundQueued()) /
                               (AudioOutput::kRate * AudioOutput::kChannels);
     const bool needSound = withSound_ && soundAhead < kSoundAheadSeconds;
@@ -71,6 +83,7 @@ void MoviePlayer::Decode() {
         decoded_ = true;
         break;
       case MovieDecoder::Output::Picture: {
+        pixels += pictureCost;
         // When the sound lies far ahead in the file the oldest picture gives way.
         if (pictures_.size() >= kMaxPictures) {
           spare_.push_back(std::move(pictures_.front().bgr));

@@ -16,8 +16,9 @@ namespace twd3 {
 
 // Plays a decoded movie into the client picture, with its sound mixed into the mixer's output.
 // The sound is the clock when there is any; pictures are shown when due, and one that is more
-// than a frame late is skipped. Runs on the main thread through `Service`; only the sound's
-// hand-over to the mixer crosses to the audio thread.
+// than a frame late is skipped. Runs on the main thread through `Service`, whose work is bounded
+// in bytes read and pixels decoded whatever the movie holds; only the sound's hand-over to the
+// mixer crosses to the audio thread.
 class MoviePlayer {
  public:
   using Show = std::function<void(const Rect&)>;

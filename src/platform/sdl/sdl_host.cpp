@@ -68,6 +68,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir)), media_(folder_.Root(), &SdlHost::WriteLogLine), options_(options) {
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
+  media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;

@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "platform/folder_walk.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/players/wave_sound.h"
@@ -20,14 +25,15 @@ constexpr uint64_t kMaxConvertedWave = 256u << 20;
 // How often the next CD track, or the soundfont a MIDI file waits for, is looked for.
 constexpr uint32_t kCdPollMs = 20;
 
-bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
-  std::error_code ec;
-  const auto f = std::filesystem::weakly_canonical(file, ec);
-  if (ec) return false;
-  const auto root = std::filesystem::weakly_canonical(folder, ec);
-  if (ec) return false;
-  const auto rel = f.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != "..";
+// The SDL_mixer reader that a track file's extension names.
+Mix_MusicType TrackType(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".ogg") return MUS_OGG;
+  if (ext == ".flac") return MUS_FLAC;
+  if (ext == ".mp3") return MUS_MP3;
+  if (ext == ".wav") return MUS_WAV;
+  return MUS_NONE;
 }
 
 }  // namespace
@@ -121,10 +127,40 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
   StartNextCdTrack();
 }
 
+FileDescriptor SdlMedia::OpenInGameFolder(const std::filesystem::path& file, const char* kind) {
+  std::error_code error;
+  std::optional<FolderEntry> entry =
+      WalkToPath(commands_.GameDir(), file, LinkRule::kStayInside, error);
+  FileDescriptor fd;
+  if (entry && !error) fd = OpenEntry(*entry, O_RDONLY | O_NONBLOCK, error);
+  struct stat info {};
+  if (fd && (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    error = std::make_error_code(std::errc::not_supported);
+    fd.Reset();
+  }
+  if (error == FolderError::kLeadsOutside) {
+    WarnOnce(file.string(), "twd3: the " + std::string(kind) + " " + file.string() +
+                                " lies outside the game folder");
+  } else if (error) {
+    WarnOnce(file.string(), "twd3: the " + std::string(kind) + " " + file.string() +
+                                " does not play: " + error.message());
+  }
+  return fd;
+}
+
 bool SdlMedia::StartNextCdTrack() {
   while (cdNext_ < cdQueue_.size()) {
     const auto& file = cdQueue_[cdNext_++];
-    Music track(Mix_LoadMUS(file.c_str()));
+    FileDescriptor fd = OpenInGameFolder(file, "CD track");
+    FILE* stream = fd ? fdopen(fd.Get(), "rb") : nullptr;
+    if (!stream) continue;
+    fd.Release();
+    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!rw) {
+      std::fclose(stream);
+      continue;
+    }
+    Music track(Mix_LoadMUSType_RW(rw, TrackType(file), 1));
     if (!track) {
       WarnOnce(file.string(), "twd3: the CD track " + file.string() + " does not play: " +
                                   Mix_GetError());
@@ -162,16 +198,19 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
       return false;
     }
     if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
-    return midi_->Load(file);
+    std::string why;
+    if (midi_->Load(file, &why)) return true;
+    const std::string name = namer_ ? namer_(file) : file.filename().string();
+    WarnOnce("MIDI " + name, "twd3: the MIDI file " + name + " does not play: " + why);
+    return false;
   }
   if (kind != MediaKind::Video) return false;
   const std::string name = file.filename().string();
-  if (!InsideFolder(file, commands_.GameDir())) {
-    WarnOnce(file.string(), "twd3: the movie " + file.string() + " lies outside the game folder");
-    return false;
-  }
+  FileDescriptor fd = OpenInGameFolder(file, "movie");
+  if (!fd) return false;
   std::string why;
-  auto decoder = MovieDecoder::OpenFile(file, {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  auto decoder = MovieDecoder::OpenDescriptor(fd.Release(),
+                                              {AudioOutput::kRate, AudioOutput::kChannels}, &why);
   if (!decoder) {
     WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
     return false;
@@ -194,8 +233,10 @@ void SdlMedia::PlayFile(MediaKind kind) {
   movie_.reset();
   // "from 0": a movie played before starts again from a freshly opened file.
   if (!movieDecoder_ && !movieFile_.empty()) {
-    movieDecoder_ =
-        MovieDecoder::OpenFile(movieFile_, {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
+    if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
+      movieDecoder_ = MovieDecoder::OpenDescriptor(
+          fd.Release(), {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
+    }
   }
   if (!movieDecoder_) return;
   const bool withSound = AudioReady();
@@ -238,12 +279,17 @@ bool SdlMedia::Ended(MediaKind kind) {
   return true;
 }
 
-void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop) {
+void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) {
   StopWave();
   if (wav.empty() || !AudioReady()) return;
+  std::string why;
   auto samples =
-      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave);
-  if (!samples) return;
+      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave, &why);
+  if (!samples) {
+    WarnOnce("sound " + name, (name.empty() ? "twd3: a sound" : "twd3: the sound " + name) +
+                                  " does not play: " + why);
+    return;
+  }
   waveSamples_ = std::move(*samples);
   wave_.reset(Mix_QuickLoad_RAW(waveSamples_.data(), static_cast<uint32_t>(waveSamples_.size())));
   if (wave_) Mix_PlayChannel(AudioOutput::kWaveChannel, wave_.get(), loop ? -1 : 0);

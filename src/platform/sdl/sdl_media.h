@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/common/media_command_device.h"
+#include "platform/folder_walk.h"
 #include "platform/frame.h"
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
@@ -38,6 +39,10 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
 
   // Where movies are drawn, and how a drawn part is shown.
   void AttachScreen(ClientFrame& frame, Show show);
+  // How a file given in a command string is named when it does not play (the game's name of a
+  // temporary copy); without it, by its own name.
+  using Namer = std::function<std::string(const std::filesystem::path&)>;
+  void NameFilesWith(Namer namer) { namer_ = std::move(namer); }
   // Moves playback on (the next CD track, the movie's pictures). The result is how long the
   // caller may wait before the next call, or nothing when no playback needs it.
   std::optional<uint32_t> Service();
@@ -48,7 +53,8 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   uint32_t CdVolume() override { return cdVolume_; }
   void SetCdVolume(uint32_t volume) override;
   uint64_t MovieWindowHandle() override { return 1; }
-  void PlayWave(const std::vector<uint8_t>& wav, bool loop) override;
+  using MediaDevice::PlayWave;
+  void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) override;
   void StopWave() override;
 
   // For tests and benchmarks: the movie's pictures shown and skipped so far.
@@ -73,6 +79,9 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   bool Ended(MediaKind kind) override;
 
   bool AudioReady();
+  // The game's file `file` (a whole path) opened for reading, never outside the game folder;
+  // otherwise nothing, and the `kind` of file and why are told once.
+  FileDescriptor OpenInGameFolder(const std::filesystem::path& file, const char* kind);
   bool StartNextCdTrack();
   bool MusicPlaying();
   void ApplyCdVolume();
@@ -80,6 +89,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   uint64_t NowMs() const;
 
   Warn warn_;
+  Namer namer_;
   AudioOutput audio_;
   MediaCommandDevice commands_;
   ClientFrame* frame_ = nullptr;

@@ -139,5 +139,35 @@ TEST(MediaCommands, AnUnreadableWaveKeepsTheOneHeld) {
   EXPECT_EQ(std::string(held.begin(), held.end()), "RIFF-a");
 }
 
+// Sounds that cannot play are named on standard error, each once: a wave or MIDI file beyond its
+// size (not even read, nor copied), and a wave whose header says a format no player takes.
+TEST(MediaCommands, ASoundThatCannotPlayIsNamedOnce) {
+  GameRun run({{"0.txt",
+                "*START\nMEDIA MIDI\nWAVE \"BIG.WAV\"\nBGWAVE \"BIG.WAV\"\nMIDI \"HUGE.MID\"\n"
+                "MIDI \"HUGE.MID\"\nWAVE \"ODD.WAV\"\n!W\"ODD.WAV\"\nCLICK\n"},
+               {"BIG.WAV", ""},
+               {"HUGE.MID", ""}},
+              false);
+  fs::resize_file(run.Dir() / "BIG.WAV", kMaxWaveBytes + 1);
+  fs::resize_file(run.Dir() / "HUGE.MID", kMaxMidiBytes + 1);
+  // A RIFF WAVE header of format 0x0161, one channel at 22050 Hz, and four bytes of data.
+  const uint8_t header[] = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V', 'E',
+                            'f',  'm',  't', ' ', 16,   0,    0, 0, 0x61, 0x01, 1,   0,
+                            0x22, 0x56, 0,   0,   0x44, 0xAC, 0, 0, 2,    0,    16,  0,
+                            'd',  'a',  't', 'a', 4,    0,    0, 0, 0,    0,    0,   0};
+  const std::string odd(reinterpret_cast<const char*>(header), sizeof header);
+  run.WriteRaw("ODD.WAV", odd);
+  run.Start();
+  run.Advance(100);
+  EXPECT_EQ(run.Warnings(),
+            "twd3: the sound BIG.WAV does not play: it is larger than 64 MB (67108865 bytes)\n"
+            "twd3: the MIDI file HUGE.MID does not play: it is larger than 16 MB (16777217 "
+            "bytes)\n"
+            "twd3: the sound ODD.WAV does not play: its sound is in Windows Media Audio (format "
+            "0x0161), not PCM, ADPCM, GSM 6.10, TrueSpeech or MPEG audio\n");
+  EXPECT_FALSE(fs::exists(run.Engine().folder.TempDir() / kMidiCopyName));
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+}
+
 }  // namespace
 }  // namespace twd3

@@ -7,12 +7,17 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include "formats/sound_files.h"
 
 namespace twd3 {
 namespace {
 
 // Standard MIDI files of games are small; a larger one is not read.
 constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
+// FluidSynth's player loads no file of more tracks (and says nothing of it to the program).
+constexpr int kMaxTracks = 128;
 
 }  // namespace
 
@@ -54,21 +59,43 @@ bool MidiSynth::Ready() {
   return synth_ && fonts_ > 0;
 }
 
-bool MidiSynth::Load(const std::filesystem::path& file) {
+bool MidiSynth::Load(const std::filesystem::path& file, std::string* why) {
   Unload();
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size < 14 || size > kMaxMidiBytes) return false;
+  if (ec) {
+    if (why) *why = ec.message();
+    return false;
+  }
+  if (size > kMaxMidiBytes) {
+    if (why) *why = "it is larger than 16 MB (" + std::to_string(size) + " bytes)";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   return LoadBytes(
-      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+      why);
 }
 
-bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes) {
+bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, std::string* why) {
   Unload();
-  if (bytes.size() < 14 || bytes.size() > kMaxMidiBytes ||
-      std::memcmp(bytes.data(), "MThd", 4) != 0) {
+  if (bytes.size() > kMaxMidiBytes) {
+    if (why) *why = "it is larger than 16 MB (" + std::to_string(bytes.size()) + " bytes)";
     return false;
+  }
+  int tracks = 0;
+  const auto midi = FindStandardMidi(bytes, &tracks, why);
+  if (!midi) return false;
+  if (tracks > kMaxTracks) {
+    if (why) {
+      *why = "it has " + std::to_string(tracks) + " tracks, more than the " +
+             std::to_string(kMaxTracks) + " FluidSynth plays";
+    }
+    return false;
+  }
+  // An RMID file plays the standard MIDI file it wraps.
+  if (midi->data() != bytes.data() || midi->size() != bytes.size()) {
+    bytes = std::vector<uint8_t>(midi->begin(), midi->end());
   }
   file_ = std::move(bytes);
   return true;

@@ -31,9 +31,10 @@ class MidiSynth {
   bool Ready();
   // Still reading the soundfont: a file asked to play starts once it is read (`Poll`).
   bool Reading() const { return !read_; }
-  // Reads a standard MIDI file; false when it is not one.
-  bool Load(const std::filesystem::path& file);
-  bool LoadBytes(std::vector<uint8_t> bytes);
+  // Reads a standard MIDI file, or the one a RIFF RMID file wraps; false, with why, when there is
+  // none, it is larger than 16 MB or it has more tracks than FluidSynth plays.
+  bool Load(const std::filesystem::path& file, std::string* why = nullptr);
+  bool LoadBytes(std::vector<uint8_t> bytes, std::string* why = nullptr);
   // Plays the loaded file from its beginning on the music stream; while the soundfont is still
   // being read, as soon as it is.
   void Play();

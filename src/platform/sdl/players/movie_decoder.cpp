@@ -8,9 +8,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
+
+#include "platform/sdl/players/ffmpeg_input.h"
 
 namespace twd3 {
 namespace {
@@ -19,7 +23,14 @@ namespace {
 constexpr int kMaxSide = 2048;
 constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 192000;
-constexpr int kIoBufferSize = 32768;
+// FFmpeg scans a damaged AVI byte by byte for the next chunk for as long as the file lasts (some
+// seconds a gigabyte): the work between two results is bounded instead. No movie of the era
+// needs more than a few hundred kilobytes for a picture or a piece of sound; one that reads this
+// much without giving either has ended.
+constexpr uint64_t kReadPerOutput = 4u << 20;
+constexpr int kPacketsPerOutput = 4096;
+// The header, the index and the first packets FFmpeg looks at.
+constexpr uint64_t kReadToOpen = 16u << 20;
 
 struct CodecName {
   AVCodecID id;
@@ -71,51 +82,10 @@ struct SwsFreer {
 struct SwrFreer {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
-struct IoFreer {
-  void operator()(AVIOContext* io) const {
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
-};
-
-struct MemoryInput {
-  std::span<const uint8_t> bytes;
-  size_t pos = 0;
-};
-
-int ReadMemory(void* opaque, uint8_t* buf, int size) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const size_t left = in->bytes.size() - in->pos;
-  const size_t n = std::min(left, static_cast<size_t>(std::max(size, 0)));
-  if (n == 0) return AVERROR_EOF;
-  std::memcpy(buf, in->bytes.data() + in->pos, n);
-  in->pos += n;
-  return static_cast<int>(n);
-}
-
-int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const int64_t size = static_cast<int64_t>(in->bytes.size());
-  if (whence & AVSEEK_SIZE) return size;
-  int64_t base = 0;
-  switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<int64_t>(in->pos); break;
-    case SEEK_END: base = size; break;
-    default: return -1;
-  }
-  if (offset > size || offset < -size) return -1;
-  const int64_t target = base + offset;
-  if (target < 0 || target > size) return -1;
-  in->pos = static_cast<size_t>(target);
-  return target;
-}
-
 }  // namespace
 
 struct MovieDecoder::State {
-  MemoryInput memory;
-  std::unique_ptr<AVIOContext, IoFreer> io;
+  std::unique_ptr<FfmpegInput> input;
   std::unique_ptr<AVFormatContext, FormatCloser> format;
   std::unique_ptr<AVCodecContext, CodecFreer> video;
   std::unique_ptr<AVCodecContext, CodecFreer> audio;
@@ -207,6 +177,14 @@ bool OpenStreams(MovieDecoder::State& s, std::string* why) {
 MovieDecoder::MovieDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 MovieDecoder::~MovieDecoder() = default;
 
+uint64_t MovieDecoder::BytesRead() const {
+  return state_->input->BytesRead();
+}
+
+int64_t MovieDecoder::PicturePixels() const {
+  return static_cast<int64_t>(state_->video->width) * state_->video->height;
+}
+
 bool MovieDecoder::HasSound() const {
   return state_->audio != nullptr;
 }
@@ -217,56 +195,61 @@ double MovieDecoder::FrameSeconds() const {
 
 std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::filesystem::path& file,
                                                      SoundFormat sound, std::string* why) {
-  std::string ignored;
-  if (!why) why = &ignored;
-  av_log_set_level(AV_LOG_QUIET);
-  auto state = std::make_unique<State>();
-  state->sound = sound;
-  const AVInputFormat* avi = av_find_input_format("avi");
-  AVFormatContext* f = nullptr;
-  // Forcing the AVI reader refuses every other container.
-  if (!avi || avformat_open_input(&f, file.c_str(), avi, nullptr) < 0) {
-    *why = "it is not an AVI file";
-    return nullptr;
-  }
-  state->format.reset(f);
-  if (!OpenStreams(*state, why)) return nullptr;
-  return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(state)));
+  return OpenDescriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC), sound, why);
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenDescriptor(int fd, SoundFormat sound,
+                                                           std::string* why) {
+  return Open(FfmpegInput::FromDescriptor(fd), sound, why);
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::OpenMemory(std::span<const uint8_t> bytes,
                                                        SoundFormat sound, std::string* why) {
+  return Open(FfmpegInput::FromMemory(bytes), sound, why);
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::Open(std::unique_ptr<FfmpegInput> input,
+                                                 SoundFormat sound, std::string* why) {
   std::string ignored;
   if (!why) why = &ignored;
   av_log_set_level(AV_LOG_QUIET);
-  auto state = std::make_unique<State>();
-  state->sound = sound;
-  state->memory.bytes = bytes;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  if (!buffer) return nullptr;
-  state->io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, &state->memory, ReadMemory,
-                                     nullptr, SeekMemory));
-  if (!state->io) {
-    av_free(buffer);
+  if (!input) {
+    *why = "it is not an AVI file";
     return nullptr;
   }
+  auto state = std::make_unique<State>();
+  state->sound = sound;
+  state->input = std::move(input);
   AVFormatContext* f = avformat_alloc_context();
   if (!f) return nullptr;
-  f->pb = state->io.get();
+  f->pb = state->input->Io();
   f->flags |= AVFMT_FLAG_CUSTOM_IO;
+  FfmpegInput& in = *state->input;
+  in.LimitReading(kReadToOpen);
+  auto tooLong = [&in, why] {
+    if (in.Limited()) *why = "nothing in its first 16 MB can be played";
+  };
+  // Forcing the AVI reader refuses every other container.
   const AVInputFormat* avi = av_find_input_format("avi");
   if (!avi || avformat_open_input(&f, nullptr, avi, nullptr) < 0) {
     *why = "it is not an AVI file";
+    tooLong();
     return nullptr;  // avformat_open_input frees the context on failure
   }
   state->format.reset(f);
-  if (!OpenStreams(*state, why)) return nullptr;
+  if (!OpenStreams(*state, why)) {
+    tooLong();
+    return nullptr;
+  }
+  in.Unlimit();
   return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(state)));
 }
 
 MovieDecoder::Output MovieDecoder::Next() {
   State& s = *state_;
   AVFrame* frame = s.frame.get();
+  s.input->LimitReading(kReadPerOutput);
+  int packets = 0;
   for (;;) {
     while (!s.draining.empty()) {
       AVCodecContext* codec = s.draining.front();
@@ -336,7 +319,9 @@ MovieDecoder::Output MovieDecoder::Next() {
     if (s.ended) return Output::End;
 
     AVPacket* packet = s.packet.get();
-    if (av_read_frame(s.format.get(), packet) < 0) {
+    const bool read = ++packets <= kPacketsPerOutput && av_read_frame(s.format.get(), packet) >= 0;
+    if (!read || s.input->Limited()) {
+      av_packet_unref(packet);
       // The end of the file: the codecs give up the pictures and sound they still hold.
       s.ended = true;
       for (AVCodecContext* codec : {s.video.get(), s.audio.get()}) {

@@ -9,6 +9,8 @@
 
 namespace twd3 {
 
+class FfmpegInput;
+
 // An AVI movie decoded with FFmpeg into whole 640x480 pictures and signed 16-bit interleaved
 // sound. Only the AVI container and the codecs of its day are accepted. Knows nothing of SDL, so
 // that tests and the fuzzer can drive it alone.
@@ -27,6 +29,8 @@ class MovieDecoder {
   // nullptr with the reason (naming the container or codec) when the movie cannot be played.
   static std::unique_ptr<MovieDecoder> OpenFile(const std::filesystem::path& file,
                                                 SoundFormat sound, std::string* why);
+  // The same from an open file, which the decoder then owns (and closes, also on failure).
+  static std::unique_ptr<MovieDecoder> OpenDescriptor(int fd, SoundFormat sound, std::string* why);
   // The same from bytes in memory, which must outlive the decoder.
   static std::unique_ptr<MovieDecoder> OpenMemory(std::span<const uint8_t> bytes,
                                                   SoundFormat sound, std::string* why);
@@ -34,8 +38,14 @@ class MovieDecoder {
   MovieDecoder(const MovieDecoder&) = delete;
   MovieDecoder& operator=(const MovieDecoder&) = delete;
 
-  // Decodes until a picture or a piece of sound is ready, or the movie has ended.
+  // Decodes until a picture or a piece of sound is ready, or the movie has ended. The work of one
+  // call is bounded whatever the file holds: a call that reads 4 MB or 4096 packets without either
+  // ends the movie there (the rest is padding or damage).
   Output Next();
+  // The bytes read from the file so far.
+  uint64_t BytesRead() const;
+  // The size of the pictures in the file, before they are scaled.
+  int64_t PicturePixels() const;
 
   // The last picture: blue, green, red per pixel, rows from the top, 640 pixels each.
   const std::vector<uint8_t>& Picture() const { return picture_; }
@@ -51,6 +61,8 @@ class MovieDecoder {
 
  private:
   explicit MovieDecoder(std::unique_ptr<State> state);
+  static std::unique_ptr<MovieDecoder> Open(std::unique_ptr<FfmpegInput> input, SoundFormat sound,
+                                            std::string* why);
 
   std::unique_ptr<State> state_;
   std::vector<uint8_t> picture_;

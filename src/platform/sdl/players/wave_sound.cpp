@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+
+#include "formats/sound_files.h"
+#include "platform/sdl/players/compressed_wave.h"
 
 namespace twd3 {
 namespace {
@@ -47,29 +51,33 @@ std::optional<std::span<const uint8_t>> Sane(std::span<const uint8_t> bytes,
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, int rate,
-                                                int channels, uint64_t maxBytes) {
-  if (bytes.size() < 12 || bytes.size() > INT_MAX || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    return std::nullopt;
-  }
+// SDL's reader and converter, for the formats it knows.
+std::optional<std::vector<uint8_t>> ConvertWithSdl(std::span<const uint8_t> bytes, int rate,
+                                                   int channels, uint64_t maxBytes,
+                                                   std::string& why, bool& tooLarge) {
   std::vector<uint8_t> copy;
   const auto sane = Sane(bytes, copy);
+  why = "it is damaged";
   if (!sane) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(sane->data(), static_cast<int>(sane->size()));
   if (!rw) return std::nullopt;
   SDL_AudioSpec loaded{};
   uint8_t* data = nullptr;
   uint32_t length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &data, &length)) return std::nullopt;
+  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &data, &length)) {
+    why = std::string("it is damaged (") + SDL_GetError() + ")";
+    return std::nullopt;
+  }
   SDL_AudioCVT cvt{};
   const int built = SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq,
                                       AUDIO_S16SYS, channels, rate);
   const uint64_t room = static_cast<uint64_t>(length) * std::max(cvt.len_mult, 1);
   if (built < 0 || length == 0 || room > maxBytes || room > INT_MAX) {
     SDL_FreeWAV(data);
+    tooLarge = built >= 0 && length > 0;
+    if (tooLarge) {
+      why = "it would take more than " + std::to_string(maxBytes >> 20) + " MB once converted";
+    }
     return std::nullopt;
   }
   std::vector<uint8_t> out(room, 0);
@@ -84,9 +92,41 @@ std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, 
   }
   converted = std::min(converted, out.size());
   converted -= converted % (sizeof(int16_t) * static_cast<size_t>(channels));
-  if (converted == 0) return std::nullopt;
+  if (converted == 0) {
+    why = "it holds no sound";
+    return std::nullopt;
+  }
   out.resize(converted);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, int rate,
+                                                int channels, uint64_t maxBytes, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
+  if (bytes.size() > INT_MAX) {
+    *why = "it is larger than 2 GB";
+    return std::nullopt;
+  }
+  const std::optional<WaveFormat> format = ReadWaveFormat(bytes, why);
+  if (!format) return std::nullopt;
+  std::string sdlWhy;
+  if (SdlReadsWaveFormat(format->tag)) {
+    bool tooLarge = false;
+    if (auto samples = ConvertWithSdl(bytes, rate, channels, maxBytes, sdlWhy, tooLarge)) {
+      return samples;
+    }
+    if (tooLarge) {
+      *why = sdlWhy;
+      return std::nullopt;
+    }
+  }
+  // SDL reads neither GSM nor MPEG audio, and refuses files that FFmpeg may still make out.
+  auto samples = DecodeCompressedWave(bytes, rate, channels, maxBytes, why);
+  if (!samples && !sdlWhy.empty()) *why = sdlWhy;
+  return samples;
 }
 
 }  // namespace twd3
