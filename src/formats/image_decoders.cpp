@@ -1,7 +1,6 @@
 #include "formats/image_decoders.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
-#include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -119,56 +118,83 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
 
 // ---- GIF ----
 
-struct GifInput {
-  std::span<const uint8_t> bytes;
-  size_t position = 0;
+// The file's blocks are walked here rather than by giflib, whose reader refuses LZW code sizes
+// above 8 although the format lets codes start at up to 12 bits (a code size of 11).
+class GifInput {
+ public:
+  explicit GifInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  // The next `n` bytes; once the file has fewer, nothing from here on (so of several values read
+  // in a row, the last one tells whether all are there).
+  std::optional<std::span<const uint8_t>> Take(size_t n) {
+    if (failed_ || n > bytes_.size() - position_) {
+      failed_ = true;
+      return std::nullopt;
+    }
+    std::span<const uint8_t> taken = bytes_.subspan(position_, n);
+    position_ += n;
+    return taken;
+  }
+  std::optional<int> Byte() {
+    std::optional<std::span<const uint8_t>> b = Take(1);
+    if (!b) return std::nullopt;
+    return (*b)[0];
+  }
+  std::optional<int> Word() {
+    std::optional<std::span<const uint8_t>> b = Take(2);
+    if (!b) return std::nullopt;
+    return (*b)[0] | (*b)[1] << 8;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t position_ = 0;
+  bool failed_ = false;
 };
 
-int GifRead(GifFileType* gif, GifByteType* buffer, int wanted) {
-  auto* input = static_cast<GifInput*>(gif->UserData);
-  if (wanted <= 0) return 0;
-  size_t take = std::min(static_cast<size_t>(wanted), input->bytes.size() - input->position);
-  if (take == 0) return 0;
-  std::memcpy(buffer, input->bytes.data() + input->position, take);
-  input->position += take;
-  return static_cast<int>(take);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
+// Red, green, blue for each of `count` entries, inside the file.
+struct GifPalette {
+  std::span<const uint8_t> rgb;
+  int count = 0;
 };
 
-bool SkipGifExtension(GifFileType* gif) {
-  int code = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-  while (block != nullptr) {
-    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-  }
-  return true;
+// A palette whose presence and size a packed field gives (its bit 7 and its low three bits).
+std::optional<GifPalette> ReadGifPalette(GifInput& in, int packed) {
+  if ((packed & 0x80) == 0) return GifPalette{};
+  const int count = 2 << (packed & 7);
+  std::optional<std::span<const uint8_t>> rgb = in.Take(static_cast<size_t>(count) * 3);
+  if (!rgb) return std::nullopt;
+  return GifPalette{*rgb, count};
 }
 
-void PutGifColour(uint8_t* pixel, const ColorMapObject* map, int index) {
-  if (map == nullptr || index >= map->ColorCount) return;  // stays as it is
-  const GifColorType& colour = map->Colors[index];
-  pixel[0] = colour.Blue;
-  pixel[1] = colour.Green;
-  pixel[2] = colour.Red;
+// Sub-blocks up to the empty one that closes them, joined into `data` (or passed over without
+// it); false for a file that ends before that block.
+bool ReadGifSubBlocks(GifInput& in, std::vector<uint8_t>* data) {
+  for (;;) {
+    std::optional<int> size = in.Byte();
+    if (!size) return false;
+    if (*size == 0) return true;
+    std::optional<std::span<const uint8_t>> block = in.Take(static_cast<size_t>(*size));
+    if (!block) return false;
+    if (data != nullptr) data->insert(data->end(), block->begin(), block->end());
+  }
 }
 
-// The compressed data of the current frame, its sub-blocks joined; false for a file that ends
-// before the block that closes them.
-bool ReadGifFrameData(GifFileType* gif, int* minimumCodeSize, std::vector<uint8_t>* data) {
-  GifByteType* block = nullptr;
-  if (DGifGetCode(gif, minimumCodeSize, &block) == GIF_ERROR) return false;
-  while (block != nullptr) {
-    data->insert(data->end(), block + 1, block + 1 + block[0]);
-    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
-  }
-  return true;
+struct GifFrame {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool interlaced = false;
+  GifPalette palette;
+};
+
+void PutGifColour(uint8_t* pixel, const GifPalette& palette, int index) {
+  if (index >= palette.count) return;  // stays as it is
+  const uint8_t* colour = palette.rgb.data() + static_cast<size_t>(index) * 3;
+  pixel[0] = colour[2];
+  pixel[1] = colour[1];
+  pixel[2] = colour[0];
 }
 
 constexpr int kLzwCodes = 4096;
@@ -232,28 +258,28 @@ void DecodeGifLzw(std::span<const uint8_t> data, int minimumCodeSize, Put put) {
 }
 
 // Paints the frame's pixels onto the picture in the order the data delivers them.
-void PutGifFrame(std::span<const uint8_t> data, int minimumCodeSize, const GifImageDesc& frame,
-                 const ColorMapObject* map, Picture& picture) {
+void PutGifFrame(std::span<const uint8_t> data, int minimumCodeSize, const GifFrame& frame,
+                 Picture& picture) {
   // Interlaced frames arrive in four passes: every 8th row from 0, from 4, every 4th from 2,
   // every 2nd from 1.
   static constexpr int kPassStart[4] = {0, 4, 2, 1};
   static constexpr int kPassStep[4] = {8, 8, 4, 2};
   std::vector<int> rows;
-  const int passes = frame.Interlace ? 4 : 1;
+  const int passes = frame.interlaced ? 4 : 1;
   for (int pass = 0; pass < passes; ++pass) {
-    const int start = frame.Interlace ? kPassStart[pass] : 0;
-    const int step = frame.Interlace ? kPassStep[pass] : 1;
-    for (int y = start; y < frame.Height; y += step) rows.push_back(frame.Top + y);
+    const int start = frame.interlaced ? kPassStart[pass] : 0;
+    const int step = frame.interlaced ? kPassStep[pass] : 1;
+    for (int y = start; y < frame.height; y += step) rows.push_back(frame.top + y);
   }
   size_t row = 0;
   int x = 0;
-  uint8_t* target = RowOf(picture, rows[0]) + static_cast<size_t>(frame.Left) * 3;
+  uint8_t* target = RowOf(picture, rows[0]) + static_cast<size_t>(frame.left) * 3;
   DecodeGifLzw(data, minimumCodeSize, [&](int index) {
-    PutGifColour(target + x * 3, map, index);
-    if (++x < frame.Width) return true;
+    PutGifColour(target + x * 3, frame.palette, index);
+    if (++x < frame.width) return true;
     x = 0;
     if (++row == rows.size()) return false;
-    target = RowOf(picture, rows[row]) + static_cast<size_t>(frame.Left) * 3;
+    target = RowOf(picture, rows[row]) + static_cast<size_t>(frame.left) * 3;
     return true;
   });
 }
@@ -387,45 +413,54 @@ std::optional<Picture> DecodeJpeg(std::span<const uint8_t> bytes) {
 }
 
 std::optional<Picture> DecodeGif(std::span<const uint8_t> bytes) {
-  GifInput input{bytes};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, GifRead, &error));
-  if (!gif) return std::nullopt;
+  GifInput in(bytes);
+  // The version is not checked: both have the same blocks.
+  std::optional<std::span<const uint8_t>> signature = in.Take(6);
+  if (!signature || std::memcmp(signature->data(), "GIF", 3) != 0) return std::nullopt;
+  const std::optional<int> screenWidth = in.Word(), screenHeight = in.Word();
+  const std::optional<int> screenPacked = in.Byte(), background = in.Byte(), aspect = in.Byte();
+  if (!aspect) return std::nullopt;
+  const std::optional<GifPalette> global = ReadGifPalette(in, *screenPacked);
+  if (!global) return std::nullopt;
   for (;;) {
-    GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return std::nullopt;
-    if (record == TERMINATE_RECORD_TYPE) return std::nullopt;  // no frame at all
-    if (record == EXTENSION_RECORD_TYPE) {
-      if (!SkipGifExtension(gif.get())) return std::nullopt;
+    const std::optional<int> record = in.Byte();
+    if (!record || *record == 0x3b) return std::nullopt;  // no frame at all
+    if (*record == 0x21) {
+      if (!in.Byte() || !ReadGifSubBlocks(in, nullptr)) return std::nullopt;
       continue;
     }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::nullopt;
-    const GifImageDesc& frame = gif->Image;
-    if (!PictureSizeAllowed(frame.Width, frame.Height) || frame.Left < 0 || frame.Top < 0) {
+    if (*record != 0x2c) return std::nullopt;
+    const std::optional<int> left = in.Word(), top = in.Word(), width = in.Word(),
+                             height = in.Word(), packed = in.Byte();
+    if (!packed) return std::nullopt;
+    const std::optional<GifPalette> local = ReadGifPalette(in, *packed);
+    if (!local) return std::nullopt;
+    const GifFrame frame{
+        *left, *top, *width, *height, (*packed & 0x40) != 0, local->count > 0 ? *local : *global};
+    if (!PictureSizeAllowed(frame.width, frame.height) || frame.palette.count == 0) {
       return std::nullopt;
     }
+    const std::optional<int> minimumCodeSize = in.Byte();
+    std::vector<uint8_t> data;
+    if (!minimumCodeSize || !ReadGifSubBlocks(in, &data)) return std::nullopt;
+    // Codes have 12 bits at most, and the first ones one bit more than this.
+    if (*minimumCodeSize > 11) return std::nullopt;
     // A frame reaching past the logical screen widens it, as viewers do.
-    int64_t width = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
-    int64_t height = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
-    std::optional<Picture> picture = Blank(width, height);
+    const int64_t pictureWidth = std::max<int64_t>(*screenWidth, int64_t{frame.left} + frame.width);
+    const int64_t pictureHeight =
+        std::max<int64_t>(*screenHeight, int64_t{frame.top} + frame.height);
+    std::optional<Picture> picture = Blank(pictureWidth, pictureHeight);
     if (!picture) return std::nullopt;
-    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (map == nullptr) return std::nullopt;
-    if (gif->SColorMap != nullptr && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-      uint8_t background[3] = {0, 0, 0};
-      PutGifColour(background, gif->SColorMap, gif->SBackGroundColor);
+    if (*background < global->count) {
+      uint8_t colour[3] = {0, 0, 0};
+      PutGifColour(colour, *global, *background);
       uint8_t* first = RowOf(*picture, 0);
-      for (int x = 0; x < picture->width; ++x) std::memcpy(first + x * 3, background, 3);
+      for (int x = 0; x < picture->width; ++x) std::memcpy(first + x * 3, colour, 3);
       for (int y = 1; y < picture->height; ++y) {
         std::memcpy(RowOf(*picture, y), first, static_cast<size_t>(picture->width) * 3);
       }
     }
-    int minimumCodeSize = 0;
-    std::vector<uint8_t> data;
-    if (!ReadGifFrameData(gif.get(), &minimumCodeSize, &data)) return std::nullopt;
-    if (minimumCodeSize > 11) return std::nullopt;  // codes have 12 bits at most
-    PutGifFrame(data, minimumCodeSize, frame, map, *picture);
+    PutGifFrame(data, *minimumCodeSize, frame, *picture);
     return picture;
   }
 }

@@ -96,6 +96,31 @@ TEST_F(MediaDevices, AWaveSoundIsHeard) {
   EXPECT_GT(Peak(Heard()), 6000);
 }
 
+// Without a sound card the player is told once, in our words: libasound's lines about each step
+// of its search stay off standard error. A configuration that defines no device makes ALSA fail
+// whatever the machine has.
+TEST(AudioOutput, NoSoundCardIsToldInOneLineOfOurOwn) {
+  const fs::path config =
+      fs::temp_directory_path() / ("twd3-alsa-" + std::to_string(getpid()) + ".conf");
+  std::ofstream(config) << "# no devices\n";
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  std::string told;
+  testing::internal::CaptureStderr();
+  {
+    AudioOutput audio([&told](const std::string& text) { told += text + "\n"; });
+    audio.Ready();
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  unsetenv("ALSA_CONFIG_PATH");
+  unsetenv("SDL_AUDIODRIVER");
+  fs::remove(config);
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(told.starts_with("twd3: no audio device (")) << told;
+  EXPECT_TRUE(told.ends_with("); playing on without sound\n")) << told;
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
 TEST(WaveSound, ConvertsToTheOutputAndRefusesDamagedOrHugeFiles) {
   const std::vector<uint8_t> wave = MakeWave(0.1, 440, 12000, 22050, 1);
   auto good = ConvertWave(wave, 44100, 2, 1 << 20);

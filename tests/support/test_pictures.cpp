@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace twd3::testing {
 
@@ -266,13 +267,13 @@ std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCode
   const int clear = 1 << minimumCodeSize;
   int next = clear + 2;
   // The code of each (string code, next index) pair defined so far.
-  std::vector<int> table(size_t{4096} << minimumCodeSize, -1);
+  std::unordered_map<size_t, int> table;
   put(clear);
   int current = indices.empty() ? -1 : indices[0];
   for (size_t i = 1; i < indices.size(); ++i) {
     const size_t key = (static_cast<size_t>(current) << minimumCodeSize) | indices[i];
-    if (table[key] >= 0) {
-      current = table[key];
+    if (auto found = table.find(key); found != table.end()) {
+      current = found->second;
       continue;
     }
     put(current);
@@ -291,10 +292,11 @@ std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCode
   return out;
 }
 
-std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw) {
+std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw,
+                                int minimumCodeSize) {
   int bits = 1;
   while ((size_t{1} << bits) < request.palette.size()) ++bits;
-  const int minimumCodeSize = std::max(bits, 2);
+  if (minimumCodeSize == 0) minimumCodeSize = std::max(bits, 2);
   if (lzw.empty()) {
     std::vector<uint8_t> stored;
     for (int y : GifRowOrder(request.height, request.interlaced)) {

@@ -95,8 +95,10 @@ std::vector<uint8_t> MakeGif(const GifLayout& request);
 // it never clears a full table: once all 4096 codes are defined it goes on coding with them.
 std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minimumCodeSize);
 // The first frame of MakeGif's file, with `lzw` as its compressed data; when `lzw` is empty,
-// GifLzw of the indices in the order the frame stores its rows.
-std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw = {});
+// GifLzw of the indices in the order the frame stores its rows. The LZW minimum code size is
+// `minimumCodeSize`, or when 0 the palette's bits (at least 2, as encoders write it).
+std::vector<uint8_t> GifWithLzw(const GifLayout& request, std::vector<uint8_t> lzw = {},
+                                int minimumCodeSize = 0);
 
 enum class ArchiveKind { kZip, kSevenZip, kTar, kTarGz, kTarBz2 };
 using ArchiveFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;

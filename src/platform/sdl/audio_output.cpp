@@ -2,12 +2,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace twd3 {
+namespace {
+
+// libasound writes each step of its failed search for a sound card on standard error, eight
+// lines before SDL gives up on it; the one line of our own says all the player needs to know.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
 
 std::string FindSoundFonts(const char* environment) {
   if (environment && *environment) return environment;
@@ -55,6 +63,8 @@ bool AudioOutput::Ready() {
   if (tried_) return open_;
   tried_ = true;
   Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_MID);
+  // SDL loads the same libasound when it tries ALSA, so the handler holds there too.
+  snd_lib_error_set_handler(IgnoreAlsaError);
   if (!OpenMixer()) {
     const std::string reason = SDL_GetError();
     if (warn_) warn_("twd3: no audio device (" + reason + "); playing on without sound");

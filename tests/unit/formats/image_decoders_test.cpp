@@ -324,6 +324,35 @@ TEST(Gif, FullCodeTableWithoutClearCode) {
   }
 }
 
+// The LZW minimum code size may be larger than the palette needs, up to 11, where the codes start
+// at their 12-bit limit (other decoders show such files); 12 would need 13-bit codes.
+TEST(Gif, EveryCodeSizeUpToTwelveBitCodes) {
+  uint32_t seed = 99;
+  auto random = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16 & 0xff; };
+  for (int colours : {2, 16}) {
+    GifLayout request{.screenWidth = 100, .screenHeight = 100, .width = 100, .height = 100};
+    for (int i = 0; i < colours; ++i) request.palette.push_back({int(random()), i, 7});
+    // Random pixels fill the table, which at code size 11 holds only 2046 codes of its own.
+    std::vector<Rgb> expected;
+    for (int i = 0; i < 100 * 100; ++i) {
+      request.indices.push_back(static_cast<uint8_t>(random() % colours));
+      expected.push_back(request.palette[request.indices.back()]);
+    }
+    for (int size = colours == 2 ? 1 : 4; size <= 12; ++size) {
+      for (bool interlaced : {false, true}) {
+        request.interlaced = interlaced;
+        std::optional<Picture> d = DecodeGif(testing::GifWithLzw(request, {}, size));
+        if (size == 12) {
+          EXPECT_FALSE(d.has_value()) << colours << " colours";
+          continue;
+        }
+        ASSERT_TRUE(d.has_value()) << colours << " colours, code size " << size;
+        EXPECT_EQ(PixelsOf(*d), expected) << colours << " colours, code size " << size;
+      }
+    }
+  }
+}
+
 // Compressed data that stops before the frame is complete, with its blocks intact, shows what it
 // holds; the rest of the frame stays on the background.
 TEST(Gif, DataThatStopsEarlyLeavesTheBackground) {
@@ -400,6 +429,14 @@ TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
                          .height = 2,
                          .palette = kPalette,
                          .indices = std::vector<uint8_t>(40, 2)})},
+      {"gif with 12-bit codes", DecodeGif,
+       testing::GifWithLzw({.screenWidth = 20,
+                            .screenHeight = 2,
+                            .width = 20,
+                            .height = 2,
+                            .palette = kPalette,
+                            .indices = std::vector<uint8_t>(40, 2)},
+                           {}, 11)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.decode(c.file).has_value()) << c.what;
