@@ -389,13 +389,13 @@ class FormReader {
       std::string noun;
       int64_t count = 1;  // 0: a word shown as it is written
       bool oneOrMore = false;
-      bool pairs = false;
+      bool group = false;  // the repeated group
     };
     std::vector<Run> runs;
     auto add = [&](const Param& p) {
       if (p.kind == ParamKind::kWord) {
         runs.push_back({std::string(p.name), 0});
-      } else if (!runs.empty() && runs.back().count > 0 && !runs.back().pairs &&
+      } else if (!runs.empty() && runs.back().count > 0 && !runs.back().group &&
                  runs.back().noun == Noun(p)) {
         ++runs.back().count;
       } else {
@@ -412,16 +412,16 @@ class FormReader {
       std::vector<std::string> parts;
       for (const Param& p : group) parts.push_back("a " + Noun(p));
       Run run{JoinList(parts, "and"), groups_.value_or(-1)};
-      run.pairs = true;
+      run.group = true;
       runs.push_back(run);
     }
     if (runs.empty()) return "no parameters";
     std::vector<std::string> items;
     for (const Run& run : runs) {
-      if (run.pairs) {
-        const std::string kind = group.size() == 2 ? "pairs" : "groups";
-        items.push_back((run.count >= 0 ? std::to_string(run.count) + " " : "") + kind + " of " +
-                        run.noun);
+      if (run.group) {
+        const std::string count = run.count >= 0 ? std::to_string(run.count) + " " : "";
+        items.push_back(group.size() == 1 ? count + Noun(group[0]) + "s"
+                                          : count + "pairs of " + run.noun);
       } else if (run.count == 0) {
         items.push_back(run.noun);
       } else if (run.oneOrMore) {
