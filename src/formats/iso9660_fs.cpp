@@ -64,8 +64,9 @@ std::string Utf16BeToUtf8(const uint8_t* p, size_t bytes) {
 }
 
 bool IsUtf8WithMultiByte(std::string_view s) {
-  bool multi = false;
-  return IsValidUtf8({reinterpret_cast<const uint8_t*>(s.data()), s.size()}, &multi) && multi;
+  int longest = 1;
+  return IsValidUtf8({reinterpret_cast<const uint8_t*>(s.data()), s.size()}, &longest) &&
+         longest > 1;
 }
 
 // UTF-8 to the code page 932 the scenarios use; characters it lacks become "?".
