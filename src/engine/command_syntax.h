@@ -70,8 +70,16 @@ struct Param {
   bool ranged = false;
   ValueRange range;
 
-  constexpr Param AfterBlanks() const { return With(&Param::gap, Gap::kBlanks); }
-  constexpr Param As(Role r) const { return With(&Param::role, r); }
+  constexpr Param AfterBlanks() const {
+    Param p = *this;
+    p.gap = Gap::kBlanks;
+    return p;
+  }
+  constexpr Param As(Role r) const {
+    Param p = *this;
+    p.role = r;
+    return p;
+  }
   constexpr Param In(int32_t min, int32_t max, std::string_view message) const {
     Param p = *this;
     p.ranged = true;
@@ -82,14 +90,6 @@ struct Param {
   constexpr Param Heeds(int32_t min, int32_t max, std::string_view message) const {
     Param p = In(min, max, message);
     p.range.stops = false;
-    return p;
-  }
-
- private:
-  template <typename T>
-  constexpr Param With(T Param::*field, T value) const {
-    Param p = *this;
-    p.*field = value;
     return p;
   }
 };
@@ -114,12 +114,19 @@ struct Form {
   // The group after the head, `count` times (SELECT's text and label).
   template <typename... P>
   constexpr Form Repeated(P... params) const {
-    return WithGroup(Repeat::kCounted, params...);
+    static_assert(sizeof...(P) >= 1 && sizeof...(P) <= kMaxGroup);
+    Form f = *this;
+    f.group = {params...};
+    f.groupCount = sizeof...(P);
+    f.repeat = Repeat::kCounted;
+    return f;
   }
   // The group after the head, again after every comma (DEFINE's names).
   template <typename... P>
   constexpr Form RepeatedAfterCommas(P... params) const {
-    return WithGroup(Repeat::kWhileCommas, params...);
+    Form f = Repeated(params...);
+    f.repeat = Repeat::kWhileCommas;
+    return f;
   }
   // Taken by the game and ignored: the checker warns, the reference leaves it out.
   constexpr Form Tolerated() const {
@@ -138,16 +145,6 @@ struct Form {
   Repeat repeat = Repeat::kNone;
   bool tolerated = false;
 
- private:
-  template <typename... P>
-  constexpr Form WithGroup(Repeat how, P... params) const {
-    static_assert(sizeof...(P) >= 1 && sizeof...(P) <= kMaxGroup);
-    Form f = *this;
-    f.group = {params...};
-    f.groupCount = sizeof...(P);
-    f.repeat = how;
-    return f;
-  }
 };
 
 // What a statement does to the reading of the scenario around it.
