@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formats/bmp_reader.h"
@@ -25,7 +26,9 @@ void Draw(const twd3::Surface& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  if (std::optional<twd3::Surface> bmp = twd3::ReadBmp(bytes)) Draw(*bmp);
+  if (std::optional<twd3::Picture> bmp = twd3::ReadBmp(bytes)) {
+    Draw(twd3::Surface(std::move(*bmp)));
+  }
   twd3::DecodeJpeg(bytes);
   twd3::DecodeGif(bytes);
   twd3::DecodePng(bytes);

@@ -105,8 +105,8 @@ TEST(SoundFiles, AnRmidFileHoldsItsStandardMidiFile) {
   const auto inside = FindStandardMidi(rmid, &tracks, &why);
   ASSERT_TRUE(inside);
   EXPECT_EQ(std::vector<uint8_t>(inside->begin(), inside->end()), smf);
-  std::vector<uint8_t> cut = rmid;
-  cut.resize(cut.size() - 12);  // the data chunk said to run past the end: what is there
+  // The data chunk said to run past the end: what is there.
+  const std::vector<uint8_t> cut(rmid.begin(), rmid.end() - 12);
   EXPECT_TRUE(FindStandardMidi(cut, &tracks, &why));
   std::vector<uint8_t> none = smf;
   none[10] = none[11] = 0;
