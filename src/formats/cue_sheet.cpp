@@ -215,8 +215,6 @@ bool ParseCueSheet(std::string_view text, CueSheet& sheet, std::string& error) {
       int64_t& gap = keyword == "PREGAP" ? track.pregap : track.postgap;
       if (gap != 0)
         return fail("a second " + keyword + " in track " + std::to_string(track.number));
-      if (keyword == "PREGAP" && !track.indexes.empty())
-        return fail("PREGAP after INDEX in track " + std::to_string(track.number));
       gap = *frames;
     }
     // Everything else (REM, CATALOG, TITLE, PERFORMER, FLAGS, ISRC, CDTEXTFILE …) says nothing

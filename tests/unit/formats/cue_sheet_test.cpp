@@ -47,8 +47,8 @@ TEST(CueSheet, SheetsThatCannotBeReadSayWhichLine) {
       {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 02 00:00:00\n",
        "line 3: INDEX 2 out of order"},
       {"FILE \"a.bin\" BINARY\nINDEX 01 00:00:00\n", "line 2: INDEX before any TRACK"},
-      {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPREGAP 00:02:00\n",
-       "line 4: PREGAP after INDEX"},
+      {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\nPREGAP 00:01:00\n",
+       "line 4: a second PREGAP in track 1"},
       {"REM nothing here\n", "no TRACK"},
       {"", "no TRACK"},
   };
