@@ -90,7 +90,7 @@ void ReplayMidi(Engine& e) {
 bool LoadWave(Engine& e, const std::string& file) {
   const auto size = e.folder.Size(file);
   if (!size || *size > kMaxWaveBytes) return false;
-  auto bytes = e.folder.Read(file);
+  auto bytes = e.folder.Read(file, kMaxWaveBytes);
   if (!bytes || bytes->size() > kMaxWaveBytes) return false;
   // The sound playing from the old buffer ends before the buffer goes.
   if (e.media.waveLoaded) StopWave(e);

@@ -10,7 +10,8 @@ class MediaDevice;
 
 // The temporary copy a MIDI file plays from, in the program's temporary folder.
 inline constexpr const char* kMidiCopyName = "twd3mdtm.mid";
-// A wave file larger than this is not read; it plays nothing.
+// A wave file larger than this is not read; it plays nothing. Six minutes of CD-quality stereo
+// is far beyond any sound a game of the time plays from memory.
 inline constexpr uint64_t kMaxWaveBytes = 64u << 20;
 
 // CD audio: the track files of the game folder stand in for the disc.

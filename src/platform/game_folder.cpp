@@ -13,6 +13,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/file_reading.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
 
@@ -146,24 +147,20 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code&
   return size;
 }
 
-std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) const {
+std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
+                                                     std::error_code& error) const {
   auto path = Find(name);
-  if (!path) return std::nullopt;
-  std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  std::error_code ec;
-  const auto expected = fs::file_size(*path, ec);
-  if (!ec) bytes.resize(expected);
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  bytes.resize(got);
-  // The file may have grown since its size was taken.
-  uint8_t buffer[65536];
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
+  if (!path) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return std::nullopt;
   }
-  std::fclose(f);
-  return bytes;
+  return ReadWholeFile(*path, maxBytes, error);
+}
+
+std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name,
+                                                     uint64_t maxBytes) const {
+  std::error_code error;
+  return Read(name, maxBytes, error);
 }
 
 size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,

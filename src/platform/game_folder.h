@@ -32,7 +32,11 @@ class GameFolder {
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
   std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
-  std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
+  // The whole file `name` when it holds at most `maxBytes` bytes (the most its format can need);
+  // otherwise nothing and why in `error`: ENOENT, EFBIG over the cap, ENOMEM when memory ran out.
+  std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes,
+                                           std::error_code& error) const;
+  std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes) const;
   // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
   // says why the file could not be opened or read to its end (the count then stops there).
   size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "formats/cursor_file.h"
 #include "platform/common/settings_file.h"
@@ -16,6 +17,8 @@
 namespace twd3 {
 namespace {
 
+// A cursor picture of the largest size (256 x 256, 32 bits, with its mask) takes 270 KB: room
+// for a dozen of them.
 constexpr uint64_t kMaxCursorFileBytes = 4u << 20;
 // Where the window-mode picture sits on the screen.
 constexpr int kClientScreenX = 20;
@@ -194,14 +197,12 @@ void SdlHost::ApplyWindowGeometry(bool move) {
 void SdlHost::LoadCursors() {
   if (arrowCursor_ == nullptr) arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (gameCursor_ != nullptr) return;
-  std::optional<uint64_t> size = folder_.Size("twd3.cur");
-  if (!size) return;
+  std::error_code error;
+  const std::optional<std::vector<uint8_t>> bytes =
+      folder_.Read("twd3.cur", kMaxCursorFileBytes, error);
+  if (!bytes && error == std::errc::no_such_file_or_directory) return;
   std::optional<CursorImage> image;
-  if (*size <= kMaxCursorFileBytes) {
-    if (std::optional<std::vector<uint8_t>> bytes = folder_.Read("twd3.cur")) {
-      image = ParseCursorFile(*bytes);
-    }
-  }
+  if (bytes) image = ParseCursorFile(*bytes);
   if (!image) {
     WriteLogLine("twd3: twd3.cur is not a cursor this program can read; using the arrow");
     return;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/config_file.h"
 #include "platform/headless/headless_host.h"
@@ -73,6 +74,22 @@ TEST(Startup, ASecondCopyDoesNotStart) {
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(app.Window(), nullptr);
   std::fclose(options.out);
+}
+
+// twd3.def and global.sav are read only within the size their formats can need: a huge (here
+// sparse) file under either name costs nothing, is named on standard error, and the game starts
+// with the defaults.
+TEST(Startup, HugeFilesUnderKnownNamesAreNotRead) {
+  test::GameRun run({{"0.txt", "*START\nCLICK\n"}, {"twd3.def", ""}, {"global.sav", ""}}, false);
+  for (const char* name : {"twd3.def", "global.sav"}) {
+    ASSERT_EQ(truncate((run.Dir() / name).c_str(), off_t{2} << 30), 0);
+  }
+  ASSERT_TRUE(run.Start());
+  run.Advance(100);
+  EXPECT_EQ(run.Warnings(),
+            "twd3: cannot read twd3.def: File too large; using the defaults\n"
+            "twd3: cannot read global.sav: File too large; the flags start at 0\n");
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
 }
 
 }  // namespace

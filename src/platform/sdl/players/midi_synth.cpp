@@ -5,13 +5,15 @@
 #include <fluidsynth.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <system_error>
+
+#include "formats/file_reading.h"
 
 namespace twd3 {
 namespace {
 
-// Standard MIDI files of games are small; a larger one is not read.
+// Standard MIDI files of games are tens of kilobytes, the longest pieces a few hundred; a larger
+// one is not read.
 constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
 
 }  // namespace
@@ -56,12 +58,9 @@ bool MidiSynth::Ready() {
 
 bool MidiSynth::Load(const std::filesystem::path& file) {
   Unload();
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size < 14 || size > kMaxMidiBytes) return false;
-  std::ifstream in(file, std::ios::binary);
-  return LoadBytes(
-      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  std::error_code error;
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kMaxMidiBytes, error);
+  return bytes && LoadBytes(std::move(*bytes));
 }
 
 bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes) {
