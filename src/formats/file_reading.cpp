@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace twd3 {
 namespace {
@@ -16,7 +17,90 @@ std::error_code LastError() {
   return {errno, std::generic_category()};
 }
 
+class Category : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "twd3 file"; }
+  std::string message(int value) const override {
+    switch (static_cast<FileError>(value)) {
+      case FileError::kNotRegular:
+        return "not a regular file";
+    }
+    return "unknown error";
+  }
+};
+
+// Why something a stat describes is not a regular file.
+std::error_code NotRegular(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  return FileError::kNotRegular;
+}
+
 }  // namespace
+
+const std::error_category& FileErrorCategory() {
+  static const Category category;
+  return category;
+}
+
+std::error_code make_error_code(FileError e) {
+  return {static_cast<int>(e), FileErrorCategory()};
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int FileHandle::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+std::optional<uint64_t> RegularFileSize(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = LastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = NotRegular(info);
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(info.st_size);
+}
+
+FileHandle OpenRegularFile(const std::filesystem::path& path, std::error_code& error) {
+  if (!RegularFileSize(path, error)) return {};
+  // O_NONBLOCK: a FIFO put in the file's place since the stat would otherwise wait for a writer.
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) {
+    error = LastError();
+    return {};
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    error = LastError();
+    return {};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = NotRegular(info);
+    return {};
+  }
+  // Reading a regular file never waits anyway; the flag goes so that no reader is surprised.
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  return file;
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(int fd, uint64_t maxBytes,
                                                   std::error_code& error) {
@@ -74,19 +158,19 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(int fd, uint64_t maxBytes,
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   uint64_t maxBytes, std::error_code& error) {
-  return ReadNamedFile(path, maxBytes, error);
+  const FileHandle file = OpenRegularFile(path, error);
+  if (!file) return std::nullopt;
+  return ReadWholeFile(file.Get(), maxBytes, error);
 }
 
 std::optional<std::vector<uint8_t>> ReadNamedFile(const std::filesystem::path& path,
                                                   uint64_t maxBytes, std::error_code& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) {
     error = LastError();
     return std::nullopt;
   }
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(fd, maxBytes, error);
-  ::close(fd);
-  return bytes;
+  return ReadWholeFile(file.Get(), maxBytes, error);
 }
 
 }  // namespace twd3

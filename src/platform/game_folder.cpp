@@ -142,14 +142,12 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code&
     error = std::make_error_code(std::errc::no_such_file_or_directory);
     return std::nullopt;
   }
-  auto size = fs::file_size(*path, error);
-  if (error) return std::nullopt;
-  return size;
+  return RegularFileSize(*path, error);
 }
 
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
                                                      std::error_code& error) const {
-  auto path = Find(name);
+  auto path = Map(name);
   if (!path) {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
     return std::nullopt;
@@ -171,14 +169,11 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
     error = std::make_error_code(std::errc::no_such_file_or_directory);
     return 0;
   }
-  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return 0;
-  }
+  const FileHandle file = OpenRegularFile(*path, error);
+  if (!file) return 0;
   size_t got = 0;
   while (got < into.size()) {
-    const ssize_t n = read(fd, into.data() + got, into.size() - got);
+    const ssize_t n = read(file.Get(), into.data() + got, into.size() - got);
     if (n > 0) {
       got += static_cast<size_t>(n);
     } else if (n == 0) {
@@ -188,7 +183,6 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
       break;
     }
   }
-  close(fd);
   return got;
 }
 
@@ -237,17 +231,32 @@ const fs::path& GameFolder::TempDir() {
 }
 
 bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
-  auto source = Find(name);
+  auto source = Map(name);
   const fs::path& dir = TempDir();
   if (!source || dir.empty() || tempName.find('/') != std::string_view::npos) return false;
   std::error_code ec;
+  const FileHandle from = OpenRegularFile(*source, ec);
+  if (!from) return false;
   const fs::path target = dir / std::string(tempName);
-  fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  // A read-only source must not make a copy that cannot be replaced.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                  ec);
-  return true;
+  ::unlink(target.c_str());
+  const FileHandle to(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!to) return false;
+  bool ok = true;
+  uint8_t buffer[65536];
+  for (ssize_t n; ok && (n = ::read(from.Get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t wrote = ::write(to.Get(), buffer + done, static_cast<size_t>(n - done));
+      if (wrote > 0) done += wrote;
+      ok = wrote > 0 || (wrote < 0 && errno == EINTR);
+    }
+  }
+  if (!ok) ::unlink(target.c_str());
+  return ok;
 }
 
 void GameFolder::RemoveStaleTempFolders() {

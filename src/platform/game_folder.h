@@ -32,13 +32,15 @@ class GameFolder {
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
   std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
-  // The whole file `name` when it holds at most `maxBytes` bytes (the most its format can need);
-  // otherwise nothing and why in `error`: ENOENT, EFBIG over the cap, ENOMEM when memory ran out.
+  // The whole regular file `name` when it holds at most `maxBytes` bytes (the most its format can
+  // need); otherwise nothing and why in `error`: ENOENT, EISDIR, FileError::kNotRegular (a FIFO or
+  // a device, which is never opened), EFBIG over the cap, ENOMEM when memory ran out.
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes,
                                            std::error_code& error) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes) const;
-  // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
-  // says why the file could not be opened or read to its end (the count then stops there).
+  // Reads at most `into.size()` bytes of the regular file `name` into `into` and returns how many
+  // arrived; `error` says why the file could not be opened or read to its end (the count then
+  // stops there).
   size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;
   // Creates or replaces the file (an existing file keeps the spelling it has) so that a crash, a
   // kill or a full disk at any moment leaves either the old file or the new one whole: the bytes
@@ -64,7 +66,7 @@ class GameFolder {
   // A private folder for temporary files, made on first use and removed with this object. It is
   // locked while this object lives, so that a later run can tell it was left behind by a crash.
   const std::filesystem::path& TempDir();
-  // Copies the file `name` denotes into the temporary folder as `tempName`, replacing it.
+  // Copies the regular file `name` denotes into the temporary folder as `tempName`, replacing it.
   bool CopyToTemp(std::string_view name, std::string_view tempName);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);

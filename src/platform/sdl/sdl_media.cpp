@@ -4,9 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "formats/file_reading.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/players/wave_sound.h"
@@ -28,6 +30,22 @@ bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path
   if (ec) return false;
   const auto rel = f.lexically_relative(root);
   return !rel.empty() && *rel.begin() != "..";
+}
+
+// The track file, streamed from a descriptor of our own: SDL would open a FIFO put in its place
+// and wait for a writer for ever.
+Mix_Music* OpenTrack(const std::filesystem::path& file, std::error_code& error) {
+  FileHandle handle = OpenRegularFile(file, error);
+  if (!handle) return nullptr;
+  FILE* stream = fdopen(handle.Get(), "rb");
+  if (stream == nullptr) return nullptr;
+  handle.Release();
+  SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+  if (rw == nullptr) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return Mix_LoadMUS_RW(rw, 1);
 }
 
 }  // namespace
@@ -124,10 +142,11 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
 bool SdlMedia::StartNextCdTrack() {
   while (cdNext_ < cdQueue_.size()) {
     const auto& file = cdQueue_[cdNext_++];
-    Music track(Mix_LoadMUS(file.c_str()));
+    std::error_code error;
+    Music track(OpenTrack(file, error));
     if (!track) {
       WarnOnce(file.string(), "twd3: the CD track " + file.string() + " does not play: " +
-                                  Mix_GetError());
+                                  (error ? error.message() : std::string(Mix_GetError())));
       continue;
     }
     cdMusic_ = std::move(track);

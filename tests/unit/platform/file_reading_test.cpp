@@ -1,10 +1,11 @@
-// Files read whole are never read past the size their format can need, and running out of memory
-// while reading one is an error like any other.
+// Only regular files are opened, and opening never waits; files read whole are never read past the
+// size their format can need; running out of memory while reading one is an error like any other.
 #include "formats/file_reading.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "formats/archive.h"
+#include "platform/common/settings_file.h"
+#include "platform/game_folder.h"
 
 namespace twd3 {
 namespace {
@@ -104,6 +109,44 @@ TEST_F(FileReading, AStreamIsCutAtTheCap) {
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), text);
     }
   }
+}
+
+// A FIFO under a name the program reads (settings.ini, twd3.def, a picture, an archive…) would
+// hold it for ever once opened for reading, and a device may do something on open. Every reader
+// refuses both without waiting; the child is ended by an alarm if one waits.
+[[noreturn]] void ReadSpecialFiles(const fs::path& dir) {
+  alarm(10);
+  std::string problems;
+  auto expect = [&problems](bool ok, const std::string& what) {
+    if (!ok) problems += what + "\n";
+  };
+  const fs::path fifo = dir / "fifo";
+  std::error_code error;
+  for (const fs::path& path : {fifo, fs::path("/dev/zero")}) {
+    expect(!ReadWholeFile(path, 100, error) && error == FileError::kNotRegular,
+           "ReadWholeFile " + path.string() + ": " + error.message());
+    expect(!OpenRegularFile(path, error) && error == FileError::kNotRegular, "OpenRegularFile");
+    expect(!RegularFileSize(path, error) && error == FileError::kNotRegular, "RegularFileSize");
+  }
+  expect(!OpenRegularFile(dir, error) && error == std::errc::is_a_directory, "a folder");
+  GameFolder folder(dir);
+  expect(!folder.Read("FIFO", 100, error) && error == FileError::kNotRegular, "GameFolder::Read");
+  expect(!folder.Size("fifo", error) && error == FileError::kNotRegular, "GameFolder::Size");
+  uint8_t into[4];
+  expect(folder.ReadInto("fifo", into, error) == 0 && error == FileError::kNotRegular, "ReadInto");
+  expect(!folder.CopyToTemp("fifo", "copy"), "CopyToTemp");
+  expect(ExtractArchiveEntry(fifo, "a.bmp").status == ArchiveStatus::kUnreadable, "an archive");
+  std::string warning;
+  LoadSettingsFile(fifo, &warning);
+  expect(warning == "cannot read " + fifo.string() + ": not a regular file; using the defaults",
+         "settings: " + warning);
+  std::fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(FileReading, NothingButARegularFileIsOpenedAndNothingWaits) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  EXPECT_EXIT(ReadSpecialFiles(dir_), testing::ExitedWithCode(0), "");
 }
 
 // Reads `path` whole under an address-space limit of what the process holds now and 32 MB more;
