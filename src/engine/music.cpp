@@ -1,6 +1,9 @@
 #include "engine/music.h"
 
+#include <system_error>
+
 #include "engine/engine.h"
+#include "formats/sjis.h"
 #include "media/command_strings.h"
 
 namespace twd3 {
@@ -64,8 +67,12 @@ void StopCdDevice(MediaDevice& device) {
 
 void PlayMidi(Engine& e, const std::string& file) {
   StopMidi(e);
-  // A missing file makes no copy; the open then fails and nothing plays.
-  e.folder.CopyToTemp(file, kMidiCopyName);
+  // A missing file or one beyond the cap makes no copy; the open then fails and nothing plays. A
+  // missing one was named where the scenario gave it.
+  std::error_code error;
+  if (!e.folder.CopyToTemp(file, kMidiCopyName, kMaxMidiBytes, error) && e.folder.Exists(file)) {
+    e.window.Warn("cannot read " + SjisToUtf8(file) + ": " + error.message());
+  }
   e.media.midiOpen = true;
   e.device.SendMedia(MidiOpenCommand(MidiCopyPath(e)));
   e.device.SendMedia("play midifile notify from 0");

@@ -10,6 +10,9 @@ class MediaDevice;
 
 // The temporary copy a MIDI file plays from, in the program's temporary folder.
 inline constexpr const char* kMidiCopyName = "twd3mdtm.mid";
+// A MIDI file larger than this is not copied; it plays nothing. Standard MIDI files of games are
+// tens of kilobytes, and the window's MIDI player reads no more than this either.
+inline constexpr uint64_t kMaxMidiBytes = 16u << 20;
 // A wave file larger than this is not read; it plays nothing. Six minutes of CD-quality stereo
 // is far beyond any sound a game of the time plays from memory.
 inline constexpr uint64_t kMaxWaveBytes = 64u << 20;

@@ -230,33 +230,35 @@ const fs::path& GameFolder::TempDir() {
   return temp_;
 }
 
-bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
-  auto source = Map(name);
+bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName, uint64_t maxBytes,
+                            std::error_code& error) {
+  error.clear();
   const fs::path& dir = TempDir();
-  if (!source || dir.empty() || tempName.find('/') != std::string_view::npos) return false;
-  std::error_code ec;
-  const FileHandle from = OpenRegularFile(*source, ec);
-  if (!from) return false;
+  if (dir.empty() || tempName.find('/') != std::string_view::npos) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
   const fs::path target = dir / std::string(tempName);
   ::unlink(target.c_str());
-  const FileHandle to(
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!to) return false;
-  bool ok = true;
-  uint8_t buffer[65536];
-  for (ssize_t n; ok && (n = ::read(from.Get(), buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      ok = errno == EINTR;
-      continue;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t wrote = ::write(to.Get(), buffer + done, static_cast<size_t>(n - done));
-      if (wrote > 0) done += wrote;
-      ok = wrote > 0 || (wrote < 0 && errno == EINTR);
+  // Whole into memory first: the cap holds before a byte is written, also for a file that grows.
+  const std::optional<std::vector<uint8_t>> bytes = Read(name, maxBytes, error);
+  if (!bytes) return false;
+  FileHandle to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!to) {
+    error.assign(errno, std::generic_category());
+    return false;
+  }
+  for (size_t done = 0; done < bytes->size() && !error;) {
+    const ssize_t n = ::write(to.Get(), bytes->data() + done, bytes->size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      error.assign(n == 0 ? ENOSPC : errno, std::generic_category());
     }
   }
-  if (!ok) ::unlink(target.c_str());
-  return ok;
+  if (::close(to.Release()) != 0 && !error) error.assign(errno, std::generic_category());
+  if (error) ::unlink(target.c_str());
+  return !error;
 }
 
 void GameFolder::RemoveStaleTempFolders() {

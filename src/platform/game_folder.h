@@ -66,8 +66,11 @@ class GameFolder {
   // A private folder for temporary files, made on first use and removed with this object. It is
   // locked while this object lives, so that a later run can tell it was left behind by a crash.
   const std::filesystem::path& TempDir();
-  // Copies the regular file `name` denotes into the temporary folder as `tempName`, replacing it.
-  bool CopyToTemp(std::string_view name, std::string_view tempName);
+  // Copies the regular file `name` denotes into the temporary folder as `tempName`, replacing it,
+  // when it holds at most `maxBytes` bytes (a larger one is refused by its size, before anything
+  // is written); otherwise no copy is left and `error` says why (as for Read).
+  bool CopyToTemp(std::string_view name, std::string_view tempName, uint64_t maxBytes,
+                  std::error_code& error);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
   // Removes the temporary folders that runs which ended without cleaning up left behind.

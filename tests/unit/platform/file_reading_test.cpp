@@ -134,7 +134,8 @@ TEST_F(FileReading, AStreamIsCutAtTheCap) {
   expect(!folder.Size("fifo", error) && error == FileError::kNotRegular, "GameFolder::Size");
   uint8_t into[4];
   expect(folder.ReadInto("fifo", into, error) == 0 && error == FileError::kNotRegular, "ReadInto");
-  expect(!folder.CopyToTemp("fifo", "copy"), "CopyToTemp");
+  expect(!folder.CopyToTemp("fifo", "copy", 100, error) && error == FileError::kNotRegular,
+         "CopyToTemp");
   expect(ExtractArchiveEntry(fifo, "a.bmp").status == ArchiveStatus::kUnreadable, "an archive");
   std::string warning;
   LoadSettingsFile(fifo, &warning);
