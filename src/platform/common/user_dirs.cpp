@@ -34,6 +34,10 @@ fs::path DataHome() {
   return XdgOr("XDG_DATA_HOME", ".local/share");
 }
 
+fs::path StateHome() {
+  return XdgOr("XDG_STATE_HOME", ".local/state");
+}
+
 fs::path UserDirFromText(std::string_view text, std::string_view key, const fs::path& home) {
   std::istringstream in{std::string(text)};
   fs::path found;

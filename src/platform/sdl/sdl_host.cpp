@@ -332,8 +332,11 @@ bool SdlHost::AcquireInstanceLock() {
     case InstanceLock::Result::kHeldElsewhere:
       return false;
     case InstanceLock::Result::kUnavailable:
-      WriteLogLine("twd3: cannot open " + lock_.Path().string() +
-                   "; a second copy will not be detected");
+      WriteLogLine(lock_.Path().empty()
+                       ? "twd3: no folder of this user's own for the lock file; a second copy "
+                         "will not be detected"
+                       : "twd3: cannot open " + lock_.Path().string() +
+                             "; a second copy will not be detected");
       return true;
   }
   return true;
