@@ -44,6 +44,22 @@ bool RasterizesInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// The displays the environment names ("DISPLAY=:0, WAYLAND_DISPLAY=wayland-0"); empty for none.
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+  }
+  return named;
+}
+
+std::string NoDisplay(const std::string& named) {
+  if (named.empty()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  return "no display (" + named + " cannot be opened)";
+}
+
 }  // namespace
 
 void SdlHost::WriteLogLine(const std::string& line) {
@@ -60,8 +76,25 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Without a display SDL falls back to a driver that shows nothing: the game would play its
+  // music unseen, never end and hold the lock. A driver the user chose (SDL_VIDEODRIVER) stands.
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool driverChosen = chosen != nullptr && *chosen != '\0';
+  const std::string named = NamedDisplays();
+  if (!driverChosen && named.empty()) {
+    if (error != nullptr) *error = NoDisplay(named);
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error != nullptr) *error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  // A display named but not reached ends the same way.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    if (error != nullptr) *error = NoDisplay(named);
     return nullptr;
   }
   std::unique_ptr<SdlHost> host(new SdlHost(std::move(gameDir), options));
