@@ -36,6 +36,8 @@ bool EngineApp::InitInstance() {
   GameFolder& folder = host_.Folder();
   folder.SetWriteFallback(
       GameFolder::DefaultWriteFallback(folder.Root(), SjisToUtf8(config_.windowCaption)));
+  // A run killed while it saved left its temporary file beside the save.
+  folder.RemoveStaleWriteTemporaries();
   // Full screen the player chose last time, as twd3.def's "full" would.
   if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);

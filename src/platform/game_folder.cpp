@@ -200,6 +200,11 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
   return WriteFileAtomically(*path, bytes);
 }
 
+void GameFolder::RemoveStaleWriteTemporaries() const {
+  RemoveStaleTemporaries(root_);
+  if (!fallback_.empty()) RemoveStaleTemporaries(fallback_);
+}
+
 bool GameFolder::Readable(std::string_view name) const {
   auto path = Find(name);
   return path && ::access(path->c_str(), R_OK) == 0;

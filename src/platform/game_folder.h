@@ -49,6 +49,9 @@ class GameFolder {
   // in place; the old one is then untouched.
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
+  // Removes the temporary files of writes that a killed run left in the folders Write uses (the
+  // game folder, and the fallback when one is set), those of processes that are gone only.
+  void RemoveStaleWriteTemporaries() const;
 
   // Where the game's own files go when its folder cannot be written (a CD, /usr/share/games):
   // `dir` then takes every file written, and every name is looked up there first, so saves made
