@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 #include "version.h"
 #include "window_options.h"
 
-int main(int argc, char** argv) {
+// Running out of memory ends the program with a word, never an abort.
+int main(int argc, char** argv) try {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
   if (!parsed) {
@@ -59,4 +61,7 @@ int main(int argc, char** argv) {
   twd3::EngineApp app(*host);
   if (app.InitInstance()) host->Run(app);
   return app.ExitInstance();
+} catch (const std::bad_alloc&) {
+  std::fputs("twd3: out of memory\n", stderr);
+  return 1;
 }

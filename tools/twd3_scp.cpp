@@ -2,15 +2,18 @@
 // operation undoes itself).
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include <string_view>
-
+#include "formats/file_reading.h"
 #include "script/scenario_loader.h"
 #include "version.h"
 
-int main(int argc, char** argv) {
+// Running out of memory ends the program with a word, never an abort.
+int main(int argc, char** argv) try {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(
         "usage: twd3-scp IN OUT\n"
@@ -34,21 +37,24 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "twd3-scp: cannot read %s\n", argv[1]);
+  // No scenario file the game reads is larger than all of them together may be.
+  std::error_code error;
+  std::optional<std::vector<uint8_t>> bytes =
+      twd3::ReadNamedFile(argv[1], twd3::kMaxScenarioBytes, error);
+  if (!bytes) {
+    std::fprintf(stderr, "twd3-scp: cannot read %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "twd3-scp: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  for (char& b : bytes) b = static_cast<char>(static_cast<unsigned char>(b) ^ twd3::kScrambleKey);
+  for (uint8_t& b : *bytes) b ^= twd3::kScrambleKey;
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+  if (!out.write(reinterpret_cast<const char*>(bytes->data()),
+                 static_cast<std::streamsize>(bytes->size())) ||
+      !out.flush()) {
     std::fprintf(stderr, "twd3-scp: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;
+} catch (const std::bad_alloc&) {
+  std::fputs("twd3-scp: out of memory\n", stderr);
+  return 1;
 }

@@ -1,5 +1,7 @@
 #include "app/engine_app.h"
 
+#include <system_error>
+
 #include "app/config_file.h"
 #include "app/engine_window.h"
 #include "engine/music.h"
@@ -21,16 +23,21 @@ bool EngineApp::InitInstance() {
   locked_ = true;
   // A run that crashed left its temporary MIDI copy behind.
   GameFolder::RemoveStaleTempFolders();
-  if (auto bytes = host_.Folder().Read("twd3.def")) {
+  std::error_code configError;
+  if (auto bytes = host_.Folder().Read("twd3.def", kMaxConfigFileBytes, configError)) {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (ParseConfig(text, config_) == ConfigResult::TooManyPlugins) {
       host_.Window().MessageBox(host_.Window().AppName(), "spi登録は２０個までです。");
       return false;
     }
+  } else if (configError != std::errc::no_such_file_or_directory) {
+    host_.Window().Warn("cannot read twd3.def: " + configError.message() + "; using the defaults");
   }
   GameFolder& folder = host_.Folder();
   folder.SetWriteFallback(
       GameFolder::DefaultWriteFallback(folder.Root(), SjisToUtf8(config_.windowCaption)));
+  // A run killed while it saved left its temporary file beside the save.
+  folder.RemoveStaleWriteTemporaries();
   // Full screen the player chose last time, as twd3.def's "full" would.
   if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);

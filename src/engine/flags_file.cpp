@@ -1,5 +1,7 @@
 #include "engine/flags_file.h"
 
+#include <system_error>
+
 #include "engine/engine.h"
 #include "engine/slots.h"
 
@@ -7,9 +9,12 @@ namespace twd3 {
 
 void ReadGlobalFlags(Engine& e) {
   e.globalFlags = GlobalFlags{};
-  if (auto bytes = e.folder.Read("global.sav")) {
+  std::error_code error;
+  if (auto bytes = e.folder.Read("global.sav", GlobalFlags::kMaxFileBytes, error)) {
     e.globalFlags = ParseGlobalFlags(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  } else if (error != std::errc::no_such_file_or_directory) {
+    e.window.Warn("cannot read global.sav: " + error.message() + "; the flags start at 0");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/music.h"
 
+#include <system_error>
+
 #include "engine/engine.h"
 #include "formats/sjis.h"
 #include "media/command_strings.h"
@@ -80,10 +82,12 @@ void StopCdDevice(MediaDevice& device) {
 void PlayMidi(Engine& e, const std::string& file) {
   StopMidi(e);
   // A missing file makes no copy, nor one too large; the open then fails and nothing plays.
-  if (WithinLimit(e, file, "MIDI file", kMaxMidiBytes)) {
-    e.folder.CopyToTemp(file, kMidiCopyName);
-  } else {
+  std::error_code error;
+  if (!WithinLimit(e, file, "MIDI file", kMaxMidiBytes)) {
     e.folder.RemoveTempFile(kMidiCopyName);
+  } else if (!e.folder.CopyToTemp(file, kMidiCopyName, kMaxMidiBytes, error) &&
+             e.folder.Exists(file)) {
+    e.window.Warn("cannot read " + SjisToUtf8(file) + ": " + error.message());
   }
   e.media.midiOpen = true;
   e.device.SendMedia(MidiOpenCommand(MidiCopyPath(e)));
@@ -110,7 +114,7 @@ bool LoadWave(Engine& e, const std::string& file) {
   if (!WithinLimit(e, file, "sound", kMaxWaveBytes)) return false;
   const auto size = e.folder.Size(file);
   if (!size) return false;
-  auto bytes = e.folder.Read(file);
+  auto bytes = e.folder.Read(file, kMaxWaveBytes);
   if (!bytes || bytes->size() > kMaxWaveBytes) return false;
   // The sound playing from the old buffer ends before the buffer goes.
   if (e.media.waveLoaded) StopWave(e);

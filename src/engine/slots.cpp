@@ -134,7 +134,7 @@ LoadOutcome LoadSlot(Engine& e, int32_t n) {
   std::optional<std::vector<uint8_t>> bytes;
   // A file larger than any record is refused unread.
   if (*size <= RecordLimits::kFileBytes) {
-    bytes = e.folder.Read(name);
+    bytes = e.folder.Read(name, RecordLimits::kFileBytes);
     if (!bytes) return LoadOutcome::kMissing;
   }
   RecordParse parsed;

@@ -3,12 +3,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "formats/file_reading.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -198,13 +200,12 @@ bool ArchiveNameMatches(std::string_view entryName, std::string_view wanted) {
 
 ArchiveEntry ExtractArchiveEntry(const std::filesystem::path& archiveFile, std::string_view name,
                                  const ArchiveLimits& limits) {
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(archiveFile, ec);
-  if (ec) return {};
-  const std::string path = archiveFile.string();
-  return Extract(
-      [&](struct archive* a) { return archive_read_open_filename(a, path.c_str(), 65536); }, size,
-      name, limits);
+  std::error_code error;
+  const FileHandle file = OpenRegularFile(archiveFile, error);
+  struct stat info {};
+  if (!file || ::fstat(file.Get(), &info) != 0) return {};
+  return Extract([&](struct archive* a) { return archive_read_open_fd(a, file.Get(), 65536); },
+                 static_cast<uint64_t>(info.st_size), name, limits);
 }
 
 ArchiveEntry ExtractArchiveEntry(std::span<const uint8_t> archiveBytes, std::string_view name,

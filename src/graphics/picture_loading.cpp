@@ -39,7 +39,7 @@ LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
   if (!bytes) {
     const std::optional<uint64_t> size = folder.Size(current);
     if (!size || *size > kMaxPictureFileBytes) return LoadResult::kNothing;
-    bytes = folder.Read(current);
+    bytes = folder.Read(current, kMaxPictureFileBytes);
   }
   if (!bytes) return LoadResult::kNothing;
 

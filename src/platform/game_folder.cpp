@@ -12,6 +12,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/file_reading.h"
 #include "formats/sjis.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
@@ -79,9 +80,10 @@ std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule li
 
 namespace {
 
-// Why an entry that is there is not a file to read: as std::filesystem says it.
+// Why an entry that is there is not a file to read.
 std::error_code NotAFile(mode_t mode) {
-  return std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::not_supported);
+  return S_ISDIR(mode) ? std::make_error_code(std::errc::is_a_directory)
+                       : std::error_code(FileError::kNotRegular);
 }
 
 }  // namespace
@@ -138,25 +140,17 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code&
   return size;
 }
 
-std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name) const {
-  std::error_code ec;
-  FileDescriptor fd = OpenToRead(name, ec);
+std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
+                                                     std::error_code& error) const {
+  FileDescriptor fd = OpenToRead(name, error);
   if (!fd) return std::nullopt;
-  std::FILE* f = fdopen(fd.Get(), "rb");
-  if (!f) return std::nullopt;
-  fd.Release();
-  std::vector<uint8_t> bytes;
-  struct stat info {};
-  if (fstat(fileno(f), &info) == 0) bytes.resize(static_cast<size_t>(info.st_size));
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  bytes.resize(got);
-  // The file may have grown since its size was taken.
-  uint8_t buffer[65536];
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  std::fclose(f);
-  return bytes;
+  return ReadWholeFile(fd.Get(), maxBytes, error);
+}
+
+std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name,
+                                                     uint64_t maxBytes) const {
+  std::error_code error;
+  return Read(name, maxBytes, error);
 }
 
 size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
@@ -189,6 +183,11 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
   if (!WriteFileAtomicallyAt(entry->dir.Get(), entry->name, bytes)) return false;
   if (fallback) noticePending_ = true;
   return true;
+}
+
+void GameFolder::RemoveStaleWriteTemporaries() const {
+  RemoveStaleTemporaries(root_);
+  if (!fallback_.empty()) RemoveStaleTemporaries(fallback_);
 }
 
 bool GameFolder::Readable(std::string_view name) const {
@@ -226,34 +225,38 @@ const fs::path& GameFolder::TempDir() {
   return temp_;
 }
 
-bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName) {
+bool GameFolder::CopyToTemp(std::string_view name, std::string_view tempName, uint64_t maxBytes,
+                            std::error_code& error) {
+  error.clear();
   copies_.erase(std::string(tempName));
-  std::error_code ec;
-  FileDescriptor source = OpenToRead(name, ec);
   const fs::path& dir = TempDir();
-  if (!source || dir.empty() || tempName.find('/') != std::string_view::npos) return false;
+  if (dir.empty() || tempName.find('/') != std::string_view::npos) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
   const fs::path target = dir / std::string(tempName);
+  ::unlink(target.c_str());
+  // Whole into memory first: the cap holds before a byte is written, also for a file that grows.
+  const std::optional<std::vector<uint8_t>> bytes = Read(name, maxBytes, error);
+  if (!bytes) return false;
   // The folder is this process's own (mode 0700); owner read and write, whatever the source's.
-  FileDescriptor copy(
-      open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  bool ok = static_cast<bool>(copy);
-  uint8_t buffer[65536];
-  while (ok) {
-    const ssize_t n = read(source.Get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = write(copy.Get(), buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      done += std::max<ssize_t>(w, 0);
+  FileDescriptor to(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!to) {
+    error.assign(errno, std::generic_category());
+    return false;
+  }
+  for (size_t done = 0; done < bytes->size() && !error;) {
+    const ssize_t n = ::write(to.Get(), bytes->data() + done, bytes->size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      error.assign(n == 0 ? ENOSPC : errno, std::generic_category());
     }
   }
-  if (!ok) {
-    unlink(target.c_str());
+  if (::close(to.Release()) != 0 && !error) error.assign(errno, std::generic_category());
+  if (error) {
+    ::unlink(target.c_str());
     return false;
   }
   copies_[std::string(tempName)] = std::string(name);

@@ -40,9 +40,15 @@ class GameFolder {
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
   std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
-  std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
-  // Reads at most `into.size()` bytes of `name` into `into` and returns how many arrived; `error`
-  // says why the file could not be opened or read to its end (the count then stops there).
+  // The whole regular file `name` when it holds at most `maxBytes` bytes (the most its format can
+  // need); otherwise nothing and why in `error`: ENOENT, EISDIR, FileError::kNotRegular (a FIFO or
+  // a device, which is never opened), EFBIG over the cap, ENOMEM when memory ran out.
+  std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes,
+                                           std::error_code& error) const;
+  std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes) const;
+  // Reads at most `into.size()` bytes of the regular file `name` into `into` and returns how many
+  // arrived; `error` says why the file could not be opened or read to its end (the count then
+  // stops there).
   size_t ReadInto(std::string_view name, std::span<uint8_t> into, std::error_code& error) const;
   // Creates or replaces the file (an existing file keeps the spelling it has; a link in its place
   // is replaced, never written through, and no folder on the way may be a link) so that a crash, a
@@ -52,6 +58,9 @@ class GameFolder {
   // in place; the old one is then untouched.
   bool Write(std::string_view name, std::span<const uint8_t> bytes) const;
   bool Remove(std::string_view name) const;
+  // Removes the temporary files of writes that a killed run left in the folders Write uses (the
+  // game folder, and the fallback when one is set), those of processes that are gone only.
+  void RemoveStaleWriteTemporaries() const;
 
   // Where the game's own files go when its folder cannot be written (a CD, /usr/share/games):
   // `dir` then takes every file written, and every name is looked up there first, so saves made
@@ -69,8 +78,11 @@ class GameFolder {
   // A private folder for temporary files, made on first use and removed with this object. It is
   // locked while this object lives, so that a later run can tell it was left behind by a crash.
   const std::filesystem::path& TempDir();
-  // Copies the file `name` denotes into the temporary folder as `tempName`, replacing it.
-  bool CopyToTemp(std::string_view name, std::string_view tempName);
+  // Copies the regular file `name` denotes into the temporary folder as `tempName`, replacing it,
+  // when it holds at most `maxBytes` bytes (a larger one is refused by its size, before anything
+  // is written); otherwise no copy is left and `error` says why (as for Read).
+  bool CopyToTemp(std::string_view name, std::string_view tempName, uint64_t maxBytes,
+                  std::error_code& error);
   // Deletes a file of the temporary folder, if it is there.
   void RemoveTempFile(std::string_view name);
   // The game's name of a file, in UTF-8: for a copy in the temporary folder, the (Shift_JIS) name

@@ -10,6 +10,9 @@ namespace twd3 {
 // The hundred flags kept in global.sav.
 struct GlobalFlags {
   static constexpr int kCount = 100;
+  // A hundred numbers of at most eleven characters and a blank take 1,200 bytes; the rest is
+  // room for a file edited by hand. A larger file is not read.
+  static constexpr uint64_t kMaxFileBytes = 64 << 10;
   std::array<int32_t, kCount> flags{};
 };
 

@@ -121,7 +121,7 @@ bool DecodeScenarioFile(std::vector<uint8_t>& bytes, bool scrambled, bool& utf8,
 
 std::optional<std::vector<uint8_t>> ReadSourceText(const GameFolder& folder,
                                                    const SourceFile& file) {
-  std::optional<std::vector<uint8_t>> bytes = folder.Read(file.name);
+  std::optional<std::vector<uint8_t>> bytes = folder.Read(file.name, kMaxScenarioBytes);
   if (!bytes) return std::nullopt;
   bool utf8 = false;
   if (!DecodeScenarioFile(*bytes, file.scrambled, utf8)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace twd3 {
@@ -476,6 +477,38 @@ TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveABox) {
   EXPECT_TRUE(painted);
   EXPECT_TRUE(boxShown);
   EXPECT_LT(ticksInBox, 6);
+}
+
+// Without a display SDL would fall back to a driver that shows nothing: the host is not made, and
+// the reason is short. A driver the user chose is used as asked.
+TEST(SdlHostStart, WithoutADisplayNothingStartsUnlessTheDriverWasChosen) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  std::string error;
+  std::unique_ptr<SdlHost> host =
+      SdlHost::Create(std::filesystem::temp_directory_path(), {}, &error);
+  EXPECT_FALSE(host);
+  EXPECT_EQ(error, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  // A display named but not there (unless SDL can draw on this machine's console).
+  setenv("DISPLAY", ":4711", 1);
+  host = SdlHost::Create(std::filesystem::temp_directory_path(), {}, &error);
+  if (!host) {
+    EXPECT_EQ(error, "no display (DISPLAY=:4711 cannot be opened)");
+  }
+  host.reset();
+  unsetenv("DISPLAY");
+  for (const char* driver : {"offscreen", "dummy"}) {
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    host = SdlHost::Create(std::filesystem::temp_directory_path(), {}, &error);
+    ASSERT_TRUE(host) << driver << ": " << error;
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), driver);
+    host.reset();
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace

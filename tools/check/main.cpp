@@ -1,18 +1,25 @@
 // twd3-check: reads a game without playing it, or merges route coverage files.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "check/check_options.h"
 #include "check/checker.h"
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
+#include "formats/file_reading.h"
 #include "version.h"
 
 namespace {
+
+// A coverage file lists each label and option of a game once, in a line not much longer than the
+// scenario's own line for it, and the scenario holds at most 256 MB.
+constexpr uint64_t kMaxCoverageFileBytes = uint64_t{1} << 30;
 
 int Report(const std::vector<twd3::Diagnostic>& diagnostics, bool json) {
   if (json) {
@@ -28,15 +35,18 @@ int Report(const std::vector<twd3::Diagnostic>& diagnostics, bool json) {
 int MergeRuns(const twd3::CheckOptions& options) {
   twd3::Coverage merged;
   for (const std::string& path : options.paths) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      std::fprintf(stderr, "twd3-check: cannot read %s\n", path.c_str());
+    std::error_code readError;
+    const std::optional<std::vector<uint8_t>> text =
+        twd3::ReadNamedFile(path, kMaxCoverageFileBytes, readError);
+    if (!text) {
+      std::fprintf(stderr, "twd3-check: cannot read %s: %s\n", path.c_str(),
+                   readError.message().c_str());
       return 2;
     }
     std::string error;
-    if (!twd3::MergeCoverage(text.str(), merged, error)) {
+    if (!twd3::MergeCoverage(
+            std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), merged,
+            error)) {
       std::fprintf(stderr, "twd3-check: %s: cannot read the line: %s\n", path.c_str(),
                    error.c_str());
       return 2;
@@ -49,7 +59,8 @@ int MergeRuns(const twd3::CheckOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Running out of memory ends the program with a word, never an abort.
+int main(int argc, char** argv) try {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::optional<twd3::CheckOptions> options = twd3::ParseCheckOptions(args);
   if (!options) {
@@ -77,4 +88,7 @@ int main(int argc, char** argv) {
                  result.errors == 1 ? "" : "s", result.warnings, result.warnings == 1 ? "" : "s");
   }
   return result.errors > 0 ? 1 : 0;
+} catch (const std::bad_alloc&) {
+  std::fputs("twd3-check: out of memory\n", stderr);
+  return 2;
 }

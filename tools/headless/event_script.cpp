@@ -119,4 +119,25 @@ std::optional<Event> ParseEvent(std::string_view line) {
   return event;
 }
 
+LineRead ReadEventLine(std::FILE* in, std::string& line) {
+  line.clear();
+  bool any = false;
+  bool tooLong = false;
+  for (int c; (c = std::getc(in)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() <= kMaxEventLineBytes) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+  }
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  if (tooLong || line.size() > kMaxEventLineBytes) {
+    line.clear();
+    return LineRead::kTooLong;
+  }
+  return any ? LineRead::kLine : LineRead::kEnd;
+}
+
 }  // namespace twd3

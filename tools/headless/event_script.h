@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,15 @@ struct Event {
 
 // Reads one event line; nothing when it cannot be read.
 std::optional<Event> ParseEvent(std::string_view line);
+
+// An event line longer than this is refused unread: the longest event, a screenshot with its
+// path, needs PATH_MAX (4096 bytes) and a few more, and a comment has no use for more.
+inline constexpr size_t kMaxEventLineBytes = 64 << 10;
+
+enum class LineRead { kLine, kEnd, kTooLong };
+// The next line of `in` into `line`, without its line end (LF, CR LF); kTooLong (with the rest
+// of that line passed over) for a line of more than kMaxEventLineBytes.
+LineRead ReadEventLine(std::FILE* in, std::string& line);
 
 // The key codes of the `key` event's names.
 std::optional<int> ParseKeyName(std::string_view name);

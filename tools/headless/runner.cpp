@@ -297,11 +297,16 @@ int RunHeadless(int argc, char** argv) {
   Runner runner(host, app, shots);
   int status = 0;
   if (events) {
-    char* line = nullptr;
-    size_t capacity = 0;
-    while (!host.WindowDestroyed() && getline(&line, &capacity, events.get()) >= 0) {
-      std::string text(line);
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string text;
+    while (!host.WindowDestroyed()) {
+      const LineRead read = ReadEventLine(events.get(), text);
+      if (read == LineRead::kEnd) break;
+      if (read == LineRead::kTooLong) {
+        std::fprintf(stderr, "twd3-headless: cannot read an event line of more than %zu bytes\n",
+                     kMaxEventLineBytes);
+        status = 2;
+        break;
+      }
       if (!runner.Run(text)) {
         std::fprintf(stderr, "twd3-headless: cannot read the event line: %s\n", text.c_str());
         status = 2;
@@ -312,7 +317,6 @@ int RunHeadless(int argc, char** argv) {
         break;
       }
     }
-    std::free(line);
   }
   app.ExitInstance();
   if (!writeCoverage() && status == 0) status = 2;

@@ -25,8 +25,16 @@ class InstanceLock {
   bool Held() const { return fd_ >= 0; }
   const std::filesystem::path& Path() const { return path_; }
 
-  // $XDG_RUNTIME_DIR/twd3.lock, or a per-user file in /tmp when there is no runtime directory.
+  // $XDG_RUNTIME_DIR/twd3.lock. Without a runtime directory, a folder of this user's own in /tmp,
+  // made if missing (twd3-lock-<uid>: checked to be a folder, not a link, owned by this user and
+  // writable by no one else), since any user could make and hold a lock file there first; when
+  // another has taken that name, the state folder's twd3/. Empty when neither can be had.
   static std::filesystem::path DefaultPath();
+  // DefaultPath's choice from the runtime directory (may be null), the folder shared by all users
+  // and the user's state folder.
+  static std::filesystem::path ChoosePath(const char* runtimeDir,
+                                          const std::filesystem::path& shared,
+                                          const std::filesystem::path& stateHome);
 
  private:
   std::filesystem::path path_;

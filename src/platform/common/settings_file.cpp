@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "formats/decimal.h"
+#include "formats/file_reading.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
 
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uintmax_t kMaxSettingsBytes = 64 * 1024;
+// The program writes a few hundred bytes; the rest is room for comments added by hand.
+constexpr uint64_t kMaxSettingsBytes = 64 * 1024;
 
 struct ParseState {
   PlayerSettings settings;
@@ -99,17 +100,17 @@ std::string FormatSettings(const PlayerSettings& s) {
 }
 
 PlayerSettings LoadSettingsFile(const fs::path& path, std::string* warning) {
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return {};
-  const uintmax_t size = fs::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in || size > kMaxSettingsBytes) {
-    if (warning != nullptr) *warning = "cannot read " + path.string() + "; using the defaults";
+  if (path.empty()) return {};
+  std::error_code error;
+  const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaxSettingsBytes, error);
+  if (!bytes) {
+    if (warning != nullptr && error != std::errc::no_such_file_or_directory) {
+      *warning = "cannot read " + path.string() + ": " + error.message() + "; using the defaults";
+    }
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::optional<PlayerSettings> parsed = ParseSettings(text.str());
+  std::optional<PlayerSettings> parsed =
+      ParseSettings(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!parsed) {
     if (warning != nullptr) *warning = path.string() + " is damaged; using the defaults";
     return {};

@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "formats/file_reading.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
@@ -31,6 +32,10 @@ fs::path ConfigHome() {
 
 fs::path DataHome() {
   return XdgOr("XDG_DATA_HOME", ".local/share");
+}
+
+fs::path StateHome() {
+  return XdgOr("XDG_STATE_HOME", ".local/state");
 }
 
 fs::path UserDirFromText(std::string_view text, std::string_view key, const fs::path& home) {
@@ -63,11 +68,12 @@ fs::path PicturesDir() {
   const fs::path home = Home();
   const fs::path config = ConfigHome();
   if (!config.empty()) {
-    std::ifstream in(config / "user-dirs.dirs");
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      fs::path dir = UserDirFromText(text.str(), "XDG_PICTURES_DIR", home);
+    // The file xdg-user-dirs writes holds eight lines; the cap leaves room for any edited by hand.
+    std::error_code error;
+    if (auto text = ReadWholeFile(config / "user-dirs.dirs", 64 << 10, error)) {
+      fs::path dir = UserDirFromText(
+          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+          "XDG_PICTURES_DIR", home);
       std::error_code ec;
       if (!dir.empty() && fs::is_directory(dir, ec)) return dir;
     }

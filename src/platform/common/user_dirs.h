@@ -10,6 +10,8 @@ namespace twd3 {
 // $XDG_DATA_HOME, else ~/.config and ~/.local/share. Empty when neither is known.
 std::filesystem::path ConfigHome();
 std::filesystem::path DataHome();
+// $XDG_STATE_HOME, else ~/.local/state.
+std::filesystem::path StateHome();
 // XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else the home folder.
 std::filesystem::path PicturesDir();
 

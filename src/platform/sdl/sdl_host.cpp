@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "formats/cursor_file.h"
 #include "platform/common/settings_file.h"
@@ -16,6 +17,8 @@
 namespace twd3 {
 namespace {
 
+// A cursor picture of the largest size (256 x 256, 32 bits, with its mask) takes 270 KB: room
+// for a dozen of them.
 constexpr uint64_t kMaxCursorFileBytes = 4u << 20;
 // Where the window-mode picture sits on the screen.
 constexpr int kClientScreenX = 20;
@@ -41,6 +44,22 @@ bool RasterizesInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// The displays the environment names ("DISPLAY=:0, WAYLAND_DISPLAY=wayland-0"); empty for none.
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+  }
+  return named;
+}
+
+std::string NoDisplay(const std::string& named) {
+  if (named.empty()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  return "no display (" + named + " cannot be opened)";
+}
+
 }  // namespace
 
 void SdlHost::WriteLogLine(const std::string& line) {
@@ -57,8 +76,25 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Without a display SDL falls back to a driver that shows nothing: the game would play its
+  // music unseen, never end and hold the lock. A driver the user chose (SDL_VIDEODRIVER) stands.
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool driverChosen = chosen != nullptr && *chosen != '\0';
+  const std::string named = NamedDisplays();
+  if (!driverChosen && named.empty()) {
+    if (error != nullptr) *error = NoDisplay(named);
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error != nullptr) *error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  // A display named but not reached ends the same way.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    if (error != nullptr) *error = NoDisplay(named);
     return nullptr;
   }
   std::unique_ptr<SdlHost> host(new SdlHost(std::move(gameDir), options));
@@ -195,14 +231,12 @@ void SdlHost::ApplyWindowGeometry(bool move) {
 void SdlHost::LoadCursors() {
   if (arrowCursor_ == nullptr) arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (gameCursor_ != nullptr) return;
-  std::optional<uint64_t> size = folder_.Size("twd3.cur");
-  if (!size) return;
+  std::error_code error;
+  const std::optional<std::vector<uint8_t>> bytes =
+      folder_.Read("twd3.cur", kMaxCursorFileBytes, error);
+  if (!bytes && error == std::errc::no_such_file_or_directory) return;
   std::optional<CursorImage> image;
-  if (*size <= kMaxCursorFileBytes) {
-    if (std::optional<std::vector<uint8_t>> bytes = folder_.Read("twd3.cur")) {
-      image = ParseCursorFile(*bytes);
-    }
-  }
+  if (bytes) image = ParseCursorFile(*bytes);
   if (!image) {
     WriteLogLine("twd3: twd3.cur is not a cursor this program can read; using the arrow");
     return;
@@ -332,8 +366,11 @@ bool SdlHost::AcquireInstanceLock() {
     case InstanceLock::Result::kHeldElsewhere:
       return false;
     case InstanceLock::Result::kUnavailable:
-      WriteLogLine("twd3: cannot open " + lock_.Path().string() +
-                   "; a second copy will not be detected");
+      WriteLogLine(lock_.Path().empty()
+                       ? "twd3: no folder of this user's own for the lock file; a second copy "
+                         "will not be detected"
+                       : "twd3: cannot open " + lock_.Path().string() +
+                             "; a second copy will not be detected");
       return true;
   }
   return true;

@@ -36,7 +36,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
     bool smoothTextForRun = false;       // --smooth-text: on for this run, not kept
   };
 
-  // Starts SDL's video; nullptr with a reason when there is no display to work with.
+  // Starts SDL's video; nullptr with a reason when there is no display to work with ("no display
+  // (…)" when SDL found only a driver that shows nothing and the user did not choose it).
   static std::unique_ptr<SdlHost> Create(std::filesystem::path gameDir, const Options& options,
                                          std::string* error);
   ~SdlHost() override;

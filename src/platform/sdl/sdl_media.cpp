@@ -135,7 +135,7 @@ FileDescriptor SdlMedia::OpenInGameFolder(const std::filesystem::path& file, con
   if (entry && !error) fd = OpenEntry(*entry, O_RDONLY | O_NONBLOCK, error);
   struct stat info {};
   if (fd && (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
-    error = std::make_error_code(std::errc::not_supported);
+    error = FileError::kNotRegular;
     fd.Reset();
   }
   if (error == FolderError::kLeadsOutside) {

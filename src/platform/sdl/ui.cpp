@@ -6,8 +6,9 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <system_error>
+
+#include "formats/file_reading.h"
 
 namespace twd3 {
 namespace {
@@ -15,18 +16,12 @@ namespace {
 constexpr float kFontPixels = 16.0f;
 constexpr float kWrapWidth = 520.0f;
 constexpr const char* kDebianGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+// The largest Japanese fonts, collections of several faces, stay under 30 MB.
 constexpr size_t kMaxFontBytes = 64u << 20;
 
 std::vector<uint8_t> ReadFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size <= 0 || static_cast<uint64_t>(size) > kMaxFontBytes) return {};
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-  return bytes;
+  std::error_code error;
+  return ReadWholeFile(path, kMaxFontBytes, error).value_or(std::vector<uint8_t>{});
 }
 
 // IPAGothic through fontconfig, accepted only when it really holds kana; then the file the

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "app/config_file.h"
 #include "formats/sjis.h"
@@ -93,6 +98,45 @@ TEST(Startup, ASecondCopyDoesNotStart) {
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(app.Window(), nullptr);
   std::fclose(options.out);
+}
+
+// twd3.def and global.sav are read only within the size their formats can need: a huge (here
+// sparse) file under either name costs nothing, is named on standard error, and the game starts
+// with the defaults.
+TEST(Startup, HugeFilesUnderKnownNamesAreNotRead) {
+  test::GameRun run({{"0.txt", "*START\nCLICK\n"}, {"twd3.def", ""}, {"global.sav", ""}}, false);
+  for (const char* name : {"twd3.def", "global.sav"}) {
+    ASSERT_EQ(truncate((run.Dir() / name).c_str(), off_t{2} << 30), 0);
+  }
+  ASSERT_TRUE(run.Start());
+  run.Advance(100);
+  EXPECT_EQ(run.Warnings(),
+            "twd3: cannot read twd3.def: File too large; using the defaults\n"
+            "twd3: cannot read global.sav: File too large; the flags start at 0\n");
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+}
+
+// A FIFO under a name the game reads would hold the start for ever: each is named on standard
+// error as a folder would be, and the game plays on. The child is ended by an alarm if it waits.
+[[noreturn]] void StartWithFifos() {
+  alarm(10);
+  test::GameRun run({{"0.txt", "*START\nCLICK\n"}}, false);
+  for (const char* name : {"twd3.def", "global.sav", "1.txt"}) {
+    if (mkfifo((run.Dir() / name).c_str(), 0600) != 0) _exit(2);
+  }
+  const bool started = run.Start();
+  run.Advance(100);
+  const std::string expected =
+      "twd3: cannot read twd3.def: not a regular file; using the defaults\n"
+      "twd3: cannot read global.sav: not a regular file; the flags start at 0\n"
+      "twd3: cannot read 1.txt: not a regular file\n";
+  const std::string warnings = run.Warnings();
+  std::fputs(warnings.c_str(), stderr);
+  _exit(started && warnings == expected && run.State() == ExecState::CommandClickWait ? 0 : 1);
+}
+
+TEST(Startup, FifosUnderKnownNamesNeverHoldTheStart) {
+  EXPECT_EXIT(StartWithFifos(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

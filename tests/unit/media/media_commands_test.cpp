@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,9 +64,31 @@ TEST(MediaCommands, MidiPlaysFromATemporaryCopyDeletedAtStopAndExit) {
   run.Engine().media.currentMedium = 0;
   StopMidi(run.Engine());
   EXPECT_FALSE(fs::exists(copy));
-  run.Engine().folder.CopyToTemp("song.mid", kMidiCopyName);
+  std::error_code error;
+  ASSERT_TRUE(run.Engine().folder.CopyToTemp("song.mid", kMidiCopyName, kMaxMidiBytes, error));
   run.App().ExitInstance();
   EXPECT_FALSE(fs::exists(copy));
+}
+
+// The size decides before anything is copied: a huge (here sparse) MIDI file would otherwise fill
+// the temporary folder. It is named and plays nothing; a file at the cap is copied whole.
+TEST(MediaCommands, AMidiFileBeyondTheCapIsNotCopied) {
+  GameRun run({{"0.txt", "*START\nMEDIA MIDI\nMIDI \"BIG.MID\"\nCLICK\nMIDI \"FULL.MID\"\nCLICK\n"},
+               {"BIG.MID", ""},
+               {"FULL.MID", ""}},
+              false);
+  ASSERT_EQ(truncate((run.Dir() / "BIG.MID").c_str(), off_t{1} << 30), 0);
+  ASSERT_EQ(truncate((run.Dir() / "FULL.MID").c_str(), kMaxMidiBytes), 0);
+  ASSERT_TRUE(run.Start());
+  run.Advance(100);
+  const fs::path copy = run.Engine().folder.TempDir() / kMidiCopyName;
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(run.Warnings(),
+            "twd3: the MIDI file BIG.MID does not play: it is larger than 16 MB (1073741824 bytes)\n");
+  run.Click();
+  run.Advance(100);
+  std::error_code error;
+  EXPECT_EQ(fs::file_size(copy, error), kMaxMidiBytes);
 }
 
 // A crashed run's folder (marker, free lock) goes; a live run's folder and foreign folders stay.

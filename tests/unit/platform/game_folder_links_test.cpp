@@ -87,7 +87,7 @@ TEST_F(GameFolderLinks, ALinkIsFollowedOnlyWhileItStaysInside) {
     const auto found = folder.Find(c.name, why);
     EXPECT_EQ(found.has_value(), c.bytes != nullptr);
     EXPECT_EQ(why == FolderError::kLeadsOutside, c.outside) << why.message();
-    const auto read = folder.Read(c.name);
+    const auto read = folder.Read(c.name, 1 << 20);
     EXPECT_EQ(read ? std::string(read->begin(), read->end()) : "<none>",
               c.bytes ? c.bytes : "<none>");
     EXPECT_EQ(folder.Readable(c.name), c.bytes != nullptr);
@@ -96,7 +96,8 @@ TEST_F(GameFolderLinks, ALinkIsFollowedOnlyWhileItStaysInside) {
     uint8_t buffer[16];
     std::error_code readWhy;
     EXPECT_EQ(folder.ReadInto(c.name, buffer, readWhy), c.bytes ? 6u : 0u);
-    EXPECT_EQ(folder.CopyToTemp(c.name, "copy.mid"), c.bytes != nullptr);
+    std::error_code copyWhy;
+    EXPECT_EQ(folder.CopyToTemp(c.name, "copy.mid", 1 << 20, copyWhy), c.bytes != nullptr);
   }
   // A file reached through a link inside is named as the scenario names it.
   EXPECT_EQ(folder.Find("PICS\\PIC.BMP"), game_ / "pics" / "pic.bmp");
@@ -132,7 +133,7 @@ TEST_F(GameFolderLinks, TheSaveFolderKeepsTheSameRules) {
   folder.SetWriteFallback(saves);
   folder.SetWritableProbe([](const fs::path&) { return false; });
   // The link in the save folder is no file; the game folder's own link is none either.
-  EXPECT_FALSE(folder.Read("global.sav"));
+  EXPECT_FALSE(folder.Read("global.sav", 1 << 20));
   ASSERT_TRUE(folder.Write("global.sav", Bytes("FLAGS")));
   EXPECT_EQ(Slurp(saves / "global.sav"), "FLAGS");
   EXPECT_EQ(Slurp(outside_ / "global.sav"), "SECRET");
@@ -158,7 +159,7 @@ TEST_F(GameFolderLinks, AFolderSwappedForALinkDuringReadsGivesNothingOutside) {
   GameFolder folder(game_);
   int inside = 0;
   for (int i = 0; i < 10000; ++i) {
-    const auto read = folder.Read("d\\pic.bmp");
+    const auto read = folder.Read("d\\pic.bmp", 1 << 20);
     if (!read) continue;
     const std::string text(read->begin(), read->end());
     ASSERT_EQ(text, "INSIDE") << "read " << i;

@@ -1,12 +1,16 @@
 #include "platform/common/instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "platform/common/user_dirs.h"
 
 namespace twd3 {
 namespace {
@@ -67,18 +71,70 @@ TEST_F(InstanceLockTest, ALockFileThatCannotBeOpenedIsReportedAsSuch) {
 }
 
 TEST_F(InstanceLockTest, DefaultPathPrefersTheRuntimeDirectory) {
+  const fs::path shared = dir_ / "tmp";
+  const fs::path state = dir_ / "state";
+  fs::create_directories(shared);
+  const fs::path own = shared / ("twd3-lock-" + std::to_string(geteuid()));
+  EXPECT_EQ(InstanceLock::ChoosePath(dir_.c_str(), shared, state), dir_ / "twd3.lock");
+  for (const char* runtime : {static_cast<const char*>(nullptr), "relative/dir", "/absent/dir"}) {
+    EXPECT_EQ(InstanceLock::ChoosePath(runtime, shared, state), own / "twd3.lock");
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  std::string savedValue = saved ? saved : "";
+  const std::string savedValue = saved ? saved : "";
   setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   EXPECT_EQ(InstanceLock::DefaultPath(), dir_ / "twd3.lock");
-  std::string perUser = "/tmp/twd3-" + std::to_string(getuid()) + ".lock";
-  setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-  EXPECT_EQ(InstanceLock::DefaultPath(), fs::path(perUser));
-  setenv("XDG_RUNTIME_DIR", (dir_ / "absent").c_str(), 1);
-  EXPECT_EQ(InstanceLock::DefaultPath(), fs::path(perUser));
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(InstanceLock::DefaultPath(), fs::path(perUser));
+  EXPECT_EQ(InstanceLock::DefaultPath(), InstanceLock::ChoosePath(nullptr, "/tmp", StateHome()));
   if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+}
+
+// In the folder all users share, another user could make the lock file (or our folder's name)
+// first and hold it, and twd3 would never start: a name that is not a folder of our own alone
+// is passed over for the state folder, and the lock works there.
+TEST_F(InstanceLockTest, ANameTakenInTheSharedFolderIsPassedOver) {
+  const fs::path shared = dir_ / "tmp";
+  const fs::path state = dir_ / "state";
+  const fs::path own = shared / ("twd3-lock-" + std::to_string(geteuid()));
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Case {
+    const char* what;
+    void (*take)(const fs::path& own, const fs::path& elsewhere);
+  } cases[] = {
+      {"a link to a folder",
+       [](const fs::path& o, const fs::path& e) { fs::create_directory_symlink(e, o); }},
+      {"a file", [](const fs::path& o, const fs::path&) { std::ofstream(o) << "x"; }},
+      {"a folder anyone can write",
+       [](const fs::path& o, const fs::path&) {
+         fs::create_directory(o);
+         chmod(o.c_str(), 0777);
+       }},
+      {"a folder of another user",
+       [](const fs::path& o, const fs::path&) {
+         fs::create_directory(o);
+         if (chown(o.c_str(), 65534, 65534) != 0) fs::remove(o);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    c.take(own, elsewhere);
+    if (fs::symlink_status(own).type() == fs::file_type::not_found) continue;  // not root
+    const fs::path path = InstanceLock::ChoosePath(nullptr, shared, state);
+    EXPECT_EQ(path, state / "twd3" / "twd3.lock") << c.what;
+    InstanceLock lock(path);
+    EXPECT_EQ(lock.Acquire(), InstanceLock::Result::kAcquired) << c.what;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+  }
+  // Nowhere of our own at all: the guard cannot work, and says so.
+  std::ofstream(dir_ / "not-a-folder") << "x";
+  const fs::path none = InstanceLock::ChoosePath(nullptr, shared, dir_ / "not-a-folder");
+  EXPECT_EQ(none, fs::path());
+  EXPECT_EQ(InstanceLock(none).Acquire(), InstanceLock::Result::kUnavailable);
 }
 
 }  // namespace

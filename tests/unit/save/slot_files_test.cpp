@@ -46,6 +46,46 @@ TEST(SlotFiles, AWriterKilledAtAnyMomentLeavesOneWholeRecord) {
     const std::string now = run.ReadRaw("0.sav");
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
   }
+  // The writers killed between making their temporary file and renaming it left it behind; the
+  // next start removes them all.
+  folder.RemoveStaleWriteTemporaries();
+  for (const auto& entry : std::filesystem::directory_iterator(run.Dir())) {
+    EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+  }
+}
+
+// Only our own temporary files go, and only those whose writer is gone: a live writer's stays, and
+// so does every file of another kind or owner.
+TEST(SlotFiles, AtStartTheTemporaryFilesOfDeadWritersGo) {
+  GameRun run({{"0.txt", "*START\nCLICK\n"}}, false);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), live = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".0.sav.twd3-" + dead + "-0.tmp", false},  // a killed writer's
+      {".global.sav.twd3-" + dead + "-17.tmp", false},
+      {".0.sav.twd3-" + live + "-0.tmp", true},      // still being written
+      {".0.sav." + dead + ".0.tmp", true},           // not a name of ours
+      {"0.sav.twd3-" + dead + "-0.tmp", true},       // not hidden
+      {".0.sav.twd3-" + dead + "-x.tmp", true},      // no counter
+      {".0.sav.twd3--" + dead + "-0.tmp", true},     // no process ID
+      {".twd3-" + dead + "-0.tmp", true},            // no file name
+      {".0.sav.twd3-" + dead + "-0.tmp.bak", true},  // another end
+      {".1.sav.twd3-" + dead + "-0.tmp", true},      // another user's (made so below, as root)
+  };
+  for (const Case& c : cases) run.WriteRaw(c.name, "x");
+  const bool root = chown((run.Dir() / cases[9].name).c_str(), 65534, 65534) == 0;
+  if (!root) std::filesystem::remove(run.Dir() / cases[9].name);
+  ASSERT_TRUE(run.Start());
+  for (const Case& c : cases) {
+    if (c.name == cases[9].name && !root) continue;
+    EXPECT_EQ(std::filesystem::exists(run.Dir() / c.name), c.stays) << c.name;
+  }
 }
 
 // Runs `body` in a child process that cannot write into folders it does not own, even as root.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,26 @@ TEST(EventScript, ReadsEveryEventAndRefusesTheRest) {
                                "screenshot", "jump 3", "state now", "tick 999999999999999999"}) {
     EXPECT_FALSE(ParseEvent(bad).has_value()) << bad;
   }
+}
+
+// An event line is read up to its cap and no further, whatever stands in the file.
+TEST(EventScript, LinesAreReadUpToTheirCap) {
+  std::string text = "tick\r\n" + std::string(kMaxEventLineBytes + 1, 'x') + "\nadvance 5\n" +
+                     std::string(kMaxEventLineBytes, 'y') + "\r\nlast";
+  FILE* in = fmemopen(text.data(), text.size(), "r");
+  ASSERT_NE(in, nullptr);
+  std::string line;
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kLine);
+  EXPECT_EQ(line, "tick");
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kTooLong);
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kLine);
+  EXPECT_EQ(line, "advance 5");
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kLine);
+  EXPECT_EQ(line, std::string(kMaxEventLineBytes, 'y'));
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kLine);
+  EXPECT_EQ(line, "last");
+  EXPECT_EQ(ReadEventLine(in, line), LineRead::kEnd);
+  std::fclose(in);
 }
 
 TEST(CommandLines, HeadlessAndWindowOptions) {

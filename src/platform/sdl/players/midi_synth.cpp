@@ -5,16 +5,17 @@
 #include <fluidsynth.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <system_error>
 
+#include "formats/file_reading.h"
 #include "formats/sound_files.h"
 
 namespace twd3 {
 namespace {
 
-// Standard MIDI files of games are small; a larger one is not read.
+// Standard MIDI files of games are tens of kilobytes, the longest pieces a few hundred; a larger
+// one is not read.
 constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
 // FluidSynth's player loads no file of more tracks (and says nothing of it to the program).
 constexpr int kMaxTracks = 128;
@@ -61,20 +62,15 @@ bool MidiSynth::Ready() {
 
 bool MidiSynth::Load(const std::filesystem::path& file, std::string* why) {
   Unload();
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    if (why) *why = ec.message();
+  std::error_code error;
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kMaxMidiBytes, error);
+  if (!bytes) {
+    if (why) {
+      *why = error == std::errc::file_too_large ? "it is larger than 16 MB" : error.message();
+    }
     return false;
   }
-  if (size > kMaxMidiBytes) {
-    if (why) *why = "it is larger than 16 MB (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  return LoadBytes(
-      std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-      why);
+  return LoadBytes(std::move(*bytes), why);
 }
 
 bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, std::string* why) {
