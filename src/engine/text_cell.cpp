@@ -44,6 +44,7 @@ void PaintCell(Engine& e, std::string_view cell, uint32_t colour, int64_t x, int
   const uint8_t first = static_cast<uint8_t>(cell.size() > 0 ? cell[0] : 0);
   const uint8_t second = static_cast<uint8_t>(cell.size() > 1 ? cell[1] : 0);
   const GlyphMask& mask = e.fonts.Cell(request, first, second);
+  if (auto notice = e.fonts.TakeStandInNotice()) e.window.Warn(*notice);
   RecordBacklogCell(e.backlog, request, x, y, static_cast<char>(first), static_cast<char>(second),
                     colour);
   if (mask.Empty()) return;

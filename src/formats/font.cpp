@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -126,12 +127,18 @@ struct SizedFace {
   bool embolden = false;  // bold was asked for and the face has none
 };
 
+bool HasKana(const SizedFace& sized) {
+  return sized.face && FT_Get_Char_Index(sized.face.get(), 0x3042) != 0;
+}
+
 // One font request with its faces and the cells drawn with it.
 struct SizedFont {
   FontRequest request;
   SizedFace primary;
   SizedFace fallback;
   bool fallbackOpened = false;
+  SizedFace standIn;
+  bool standInOpened = false;
   int overstrike = 0;  // pixels the bold strike adds
   int halfWidth = 0;   // the share of a byte that draws nothing
   std::unordered_map<uint16_t, GlyphMask> cells;
@@ -165,6 +172,8 @@ struct FontLibrary::Impl {
   std::vector<std::unique_ptr<SizedFont>> fonts;
   SizedFont* last = nullptr;
   size_t cachedBytes = 0;
+  std::optional<std::string> notice;  // what stood in, until it was told
+  bool noticeTold = false;
 
   Impl() {
     FT_Library raw = nullptr;
@@ -267,6 +276,24 @@ struct FontLibrary::Impl {
     return sized;
   }
 
+  // The first Japanese font file we know of that opens, when fontconfig gave none.
+  SizedFace OpenStandIn(const FontRequest& request) {
+    for (const char* path : KnownJapaneseFontFiles()) {
+      SizedFace sized = Open(FaceFile{path, 0, false}, request);
+      if (!sized.face) continue;
+      if (!noticeTold && !notice) {
+        notice =
+            std::string("no Japanese font was found through fontconfig; the text is drawn in ") +
+            (sized.face->family_name ? sized.face->family_name : "?") + " (" + path + ")";
+      }
+      return sized;
+    }
+    if (!noticeTold && !notice) {
+      notice = "no Japanese font was found: the text cannot be drawn (install fonts-ipafont)";
+    }
+    return {};
+  }
+
   SizedFont& Select(const FontRequest& request) {
     if (last && last->request == request) return *last;
     for (auto& font : fonts) {
@@ -281,6 +308,10 @@ struct FontLibrary::Impl {
     if (!font->primary.face) {
       font->primary = Open(Locate(kFallbackFamily, bold), request);
       font->fallbackOpened = true;
+    }
+    if (!font->primary.face) {
+      font->primary = OpenStandIn(request);
+      font->standInOpened = true;
     }
     if (font->primary.face) {
       FT_Face face = font->primary.face.get();
@@ -316,8 +347,17 @@ struct FontLibrary::Impl {
       }
       sized = &font.fallback;
       index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
-      if (index == 0) return font.halfWidth;
     }
+    // fontconfig may know no face at all, or none with kana: then a file we know stands in.
+    if (index == 0 && !HasKana(font.fallback)) {
+      if (!font.standInOpened) {
+        font.standInOpened = true;
+        font.standIn = OpenStandIn(font.request);
+      }
+      sized = &font.standIn;
+      index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
+    }
+    if (index == 0) return font.halfWidth;
     FT_Face face = sized->face.get();
     const bool smooth = font.request.smooth;
     if (FT_Load_Glyph(face, index, smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO) != 0) {
@@ -454,6 +494,23 @@ bool FontLibrary::FontExists(std::string_view faceSjis) {
 
 const GlyphMask& FontLibrary::Cell(const FontRequest& font, uint8_t first, uint8_t second) {
   return impl_->Cell(font, first, second);
+}
+
+std::optional<std::string> FontLibrary::TakeStandInNotice() {
+  if (!impl_->notice) return std::nullopt;
+  impl_->noticeTold = true;
+  return std::exchange(impl_->notice, std::nullopt);
+}
+
+std::span<const char* const> KnownJapaneseFontFiles() {
+  // Debian's IPA fonts, then the alternatives that provide the same faces.
+  static constexpr const char* kFiles[] = {
+      "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
+      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+      "/usr/share/fonts/truetype/fonts-japanese-mincho.ttf",
+      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+  };
+  return kFiles;
 }
 
 void FontLibrary::ClearCache() {

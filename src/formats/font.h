@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,10 @@ class FontLibrary {
   // keep their half of the cell. The reference stays valid until the next Cell or ClearCache.
   const GlyphMask& Cell(const FontRequest& font, uint8_t first, uint8_t second);
 
+  // Once, when fontconfig knew no Japanese face and a font file we know stood in (or none could):
+  // what the player should be told.
+  std::optional<std::string> TakeStandInNotice();
+
   // Forgets the rasterised cells and the opened faces.
   void ClearCache();
 
@@ -74,5 +80,8 @@ class FontLibrary {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The Japanese font files of Debian's packages, in the order they stand in for a missing face.
+std::span<const char* const> KnownJapaneseFontFiles();
 
 }  // namespace twd3

@@ -9,13 +9,13 @@
 #include <system_error>
 
 #include "formats/file_reading.h"
+#include "formats/font.h"
 
 namespace twd3 {
 namespace {
 
 constexpr float kFontPixels = 16.0f;
 constexpr float kWrapWidth = 520.0f;
-constexpr const char* kDebianGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 // The largest Japanese fonts, collections of several faces, stay under 30 MB.
 constexpr size_t kMaxFontBytes = 64u << 20;
 
@@ -24,8 +24,8 @@ std::vector<uint8_t> ReadFontFile(const std::string& path) {
   return ReadWholeFile(path, kMaxFontBytes, error).value_or(std::vector<uint8_t>{});
 }
 
-// IPAGothic through fontconfig, accepted only when it really holds kana; then the file the
-// Debian package installs.
+// IPAGothic through fontconfig, accepted only when it really holds kana; then the first file of
+// Debian's Japanese fonts that is there.
 std::string FindJapaneseFont() {
   std::string found;
   if (FcInit()) {
@@ -48,7 +48,11 @@ std::string FindJapaneseFont() {
       FcPatternDestroy(pattern);
     }
   }
-  if (found.empty()) found = kDebianGothic;
+  for (const char* file : KnownJapaneseFontFiles()) {
+    if (!found.empty()) break;
+    std::error_code error;
+    if (RegularFileSize(file, error)) found = file;
+  }
   return found;
 }
 

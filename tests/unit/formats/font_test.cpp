@@ -3,8 +3,12 @@
 #include "formats/font.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -211,6 +215,35 @@ TEST_F(FontTest, MissingFaceStillDrawsJapanese) {
   GlyphMask mask = Cell(missing, Utf8ToSjis("漢"));
   EXPECT_FALSE(mask.Empty());
   EXPECT_LE(mask.top + mask.height, 32);
+}
+
+// fontconfig configured with no font at all (as in a bare container): a file of Debian's IPA
+// fonts draws the text, and the player is told once which face stood in. The child is a fresh
+// process, so fontconfig starts from the empty configuration.
+[[noreturn]] void DrawWithoutFontconfigFonts(const std::filesystem::path& config) {
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  FontLibrary fonts;
+  const std::string kanji = Utf8ToSjis("漢");
+  const FontRequest request{kMincho, 32, 16, 700};
+  const bool drawn = !fonts.Cell(request, kanji[0], kanji[1]).Empty();
+  const std::string notice = fonts.TakeStandInNotice().value_or("");
+  fonts.Cell(request, kanji[0], kanji[1]);
+  const bool once = !fonts.TakeStandInNotice();
+  std::fprintf(stderr, "%s\n", notice.c_str());
+  _exit(drawn && once && notice.find("the text is drawn in IPAMincho") != std::string::npos ? 0
+                                                                                            : 1);
+}
+
+TEST(FontStandIn, AFontFileStandsInWhenFontconfigKnowsNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path config =
+      std::filesystem::path(testing::TempDir()) / "twd3-empty-fonts.conf";
+  std::FILE* f = std::fopen(config.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
+  std::fclose(f);
+  EXPECT_EXIT(DrawWithoutFontconfigFonts(config), testing::ExitedWithCode(0),
+              "the text is drawn in IPAMincho");
 }
 
 TEST_F(FontTest, OutlandishRequestsStayBounded) {
