@@ -47,7 +47,7 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN;
-  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DISABLE_IPV6;
   info.user = server.get();
   info.gid = -1;
   info.uid = -1;
@@ -59,7 +59,10 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   lws_context_creation_info vhost;
   std::memset(&vhost, 0, sizeof vhost);
   vhost.port = port;
-  vhost.iface = "127.0.0.1";  // the loopback only: the text is the player's own
+  // The loopback only: the text is the player's own. The address binds only a socket of its
+  // own family; a dual-stack one would listen everywhere.
+  vhost.iface = "127.0.0.1";
+  vhost.options = LWS_SERVER_OPTION_DISABLE_IPV6;
   vhost.protocols = kProtocols;
   vhost.gid = -1;
   vhost.uid = -1;

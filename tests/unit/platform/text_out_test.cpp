@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/common/settings_file.h"
 #include "platform/common/text_json.h"
@@ -189,6 +190,35 @@ TEST(TextSocketTest, ClientsGetTheLastTextAtOnceThenEveryFrame) {
   // Stopping the server with a client still connected ends its thread cleanly.
   server.reset();
   EXPECT_EQ(client.Next().rfind("error", 0), 0u);
+}
+
+// The local addresses listening on `port`, as /proc/net/tcp and tcp6 write them.
+std::vector<std::string> Listening(int port) {
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", port);
+  std::vector<std::string> found;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string slot, local, remote, state;
+      words >> slot >> local >> remote >> state;
+      if (state == "0A" && local.size() > 5 && local.ends_with(suffix)) found.push_back(local);
+    }
+  }
+  return found;
+}
+
+TEST(TextSocketTest, ListensOnTheLoopbackOnly) {
+  const int port = FreePort();
+  std::string why;
+  auto server = TextSocket::Start(port, why);
+  ASSERT_TRUE(server) << why;
+  char loopback[16];
+  std::snprintf(loopback, sizeof loopback, "0100007F:%04X", port);
+  EXPECT_EQ(Listening(port), std::vector<std::string>{loopback});
 }
 
 TEST(TextSocketTest, APortInUseIsRefusedWithWhy) {
