@@ -170,6 +170,7 @@ Flow CmdWaitTimer(Engine& e) {
   TWD3_READ(ms, ReadNumberParam(e.lexer));
   // A negative amount would wait for weeks; it means "no wait".
   e.script.timerWaitMs = ms < 0 ? 0 : static_cast<uint32_t>(ms);
+  if (ms >= kReadingWaitTicks * 100) SendPendingText(e);
   return EndWith(e, ExecState::TimerWait);
 }
 

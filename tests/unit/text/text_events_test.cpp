@@ -49,6 +49,9 @@ TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
       {"*START\nあ\nWAIT 9\nい\nWAIT 10\nCLICK\n",
        ExecState::CommandClickWait,
        {"text 0.txt:2 あ\nい"}},
+      {"*START\nう\nRESETTIMER\nWAITTIMER 999\nえ\nWAITTIMER 1000\nCLICK\n",
+       ExecState::CommandClickWait,
+       {"text 0.txt:2 う\nえ"}},
       // Nothing drawn, nothing sent; half-width pairs are text too.
       {"*START\n@\n", ExecState::ClickWait, {}},
       {"*START\nあAB C\\\n", ExecState::PageWait, {"text 0.txt:2 あAB C"}},
