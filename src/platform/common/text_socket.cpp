@@ -16,6 +16,9 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void*, size_t) {
       server->Joined(*session);
       lws_callback_on_writable(wsi);
       break;
+    case LWS_CALLBACK_CLOSED:
+      server->Left();
+      break;
     case LWS_CALLBACK_SERVER_WRITEABLE:
       if (server->SendNext(wsi, *session)) lws_callback_on_writable(wsi);
       break;
@@ -91,8 +94,14 @@ void TextSocket::Serve() {
 
 void TextSocket::Joined(Session& s) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ++clients_;
   // The last frame at once, then every one after it.
   s.next = frames_.empty() ? firstSerial_ : firstSerial_ + frames_.size() - 1;
+}
+
+void TextSocket::Left() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --clients_;
 }
 
 bool TextSocket::SendNext(lws* wsi, Session& s) {
@@ -118,11 +127,13 @@ bool TextSocket::SendNext(lws* wsi, Session& s) {
 void TextSocket::Send(std::string frame) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    const bool heard = clients_ > 0;
     frames_.push_back(std::move(frame));
     if (frames_.size() > kKeptFrames) {
       frames_.pop_front();
       ++firstSerial_;
     }
+    if (!heard) return;  // kept for the next client that connects
   }
   lws_cancel_service(context_);
 }

@@ -38,6 +38,7 @@ class TextSocket : public TextSink {
     uint64_t next = 0;  // serial of the next frame this client is sent
   };
   void Joined(Session& s);
+  void Left();
   // Sends this client's next frame; true when more wait.
   bool SendNext(lws* wsi, Session& s);
 
@@ -51,6 +52,7 @@ class TextSocket : public TextSink {
   std::mutex mutex_;
   std::deque<std::string> frames_;
   uint64_t firstSerial_ = 0;  // serial of frames_.front()
+  int clients_ = 0;           // while none is connected, a frame wakes no one
   std::atomic<bool> stop_{false};
   lws_context* context_ = nullptr;
   std::thread thread_;
