@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "formats/font.h"
 #include "formats/sjis.h"
 #include "graphics/surface.h"
+#include "platform/common/text_outputs.h"
+#include "support/game_run.h"
 #include "text/glyph_ink.h"
 #include "text/wide_number.h"
 
@@ -131,6 +135,41 @@ void BM_PageFirst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageFirst)->Unit(benchmark::kMillisecond);
+
+// The text path as the game plays it: a page of scenario text drawn glyph by glyph, a click, the
+// next page. With the text outputs on (the JSON Lines file and the WebSocket server) it may be no
+// more than 5% slower than with them off, when the engine gathers nothing at all.
+// range(0): 0 all off, 1 the file, 2 the socket, 3 both.
+void BM_TextPath(benchmark::State& state) {
+  const int outputs = static_cast<int>(state.range(0));
+  std::string scenario = "*START\nDEFINE $N\nMOV $N 12\n*LOOP\n%S0";
+  for (int row = 0; row < 12; ++row) scenario += "吾輩は猫である。名前は$N 無い。\n";
+  scenario += "ここで始めて人間というものを見た。\\\nGOTO *LOOP\n";
+  test::GameRun run({{"0.txt", scenario}}, false);
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("bench_text_out_" + std::to_string(getpid()));
+  TextFanout fanout;
+  PlayerSettings settings;
+  if (outputs & 1) settings.textOutPath = out.string();
+  if (outputs & 2) settings.textSocketPort = 20000 + getpid() % 20000;
+  const std::string error = OpenTextOutputs(
+      settings, fanout, [&](const std::string& w) { state.SkipWithError(w.c_str()); });
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  run.Host().SetTextSink(fanout.OrNull());
+  run.Start();
+  auto untilPageWait = [&] {
+    for (int i = 0; i < 100 && run.State() != ExecState::PageWait; ++i) run.Advance(100);
+  };
+  untilPageWait();
+  if (run.State() != ExecState::PageWait) state.SkipWithError("the page did not play");
+  for (auto _ : state) {
+    run.Click();
+    untilPageWait();
+  }
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+}
+BENCHMARK(BM_TextPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 bool WritePng(const Surface& surface, const char* path) {
   std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * surface.height * 3);

@@ -12,6 +12,7 @@
 #include "app/engine_app.h"
 #include "platform/common/settings_file.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_text.h"
 #include "version.h"
 #include "window_options.h"
 
@@ -36,6 +37,15 @@ int main(int argc, char** argv) try {
   // The command line chooses for this run only.
   options.scale = parsed->scaleGiven ? parsed->scale : options.settings.scale;
   options.smoothTextForRun = parsed->smoothText;
+  if (parsed->speak) options.settings.speak = true;
+  // The text outputs for this run: the settings, then the command line over them.
+  twd3::PlayerSettings textSettings = options.settings;
+  if (parsed->textOut) {
+    std::error_code here;
+    textSettings.textOutPath = std::filesystem::absolute(*parsed->textOut, here).string();
+  }
+  if (parsed->textSocket) textSettings.textSocketPort = *parsed->textSocket;
+  if (parsed->copyText) textSettings.copyText = true;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // The game's files are named relative to the working directory.
@@ -58,6 +68,14 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "twd3: %s\n", error.c_str());
     return 1;
   }
+  // After the window: the clipboard needs SDL's video.
+  twd3::WindowText text(
+      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
+  host->SetTextSink(text.Sink());
+  host->OnSettingsChanged([&](const twd3::PlayerSettings& s) {
+    text.Apply(s);
+    host->SetTextSink(text.Sink());
+  });
   twd3::EngineApp app(*host);
   if (app.InitInstance()) host->Run(app);
   return app.ExitInstance();

@@ -18,6 +18,17 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
       const std::optional<int> scale = ParseDecimal<int>(text);
       if (!scale || *scale < 1 || *scale > 8) return std::nullopt;
       options.scale = *scale;
+    } else if (arg == "--text-out" && i + 1 < args.size()) {
+      if (args[i + 1].empty()) return std::nullopt;
+      options.textOut = std::string(args[++i]);
+    } else if (arg == "--text-socket" && i + 1 < args.size()) {
+      const std::optional<int> port = ParseDecimal<int>(args[++i]);
+      if (!port || *port < 1 || *port > 65535) return std::nullopt;
+      options.textSocket = *port;
+    } else if (arg == "--copy-text") {
+      options.copyText = true;
+    } else if (arg == "--speak") {
+      options.speak = true;
     } else if (arg == "--smooth-text") {
       options.smoothText = true;
     } else if (arg == "--help") {

@@ -12,16 +12,23 @@ struct WindowOptions {
   int scale = 1;            // whole-number zoom of the window-mode picture, 1 to 8; 0: "fit"
   bool scaleGiven = false;  // otherwise the player's settings choose
   bool smoothText = false;
+  // Text out for this run, over the settings (docs/text-out.md).
+  std::optional<std::string> textOut;
+  std::optional<int> textSocket;
+  bool copyText = false;
+  bool speak = false;
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;
 };
 
 inline constexpr const char* kWindowUsage =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n";
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--text-out FILE] [--text-socket PORT] "
+    "[--copy-text] [--speak] [GAME_DIR]\n";
 
 inline constexpr const char* kWindowHelp =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n"
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--text-out FILE] [--text-socket PORT] "
+    "[--copy-text] [--speak] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
     "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
@@ -31,6 +38,11 @@ inline constexpr const char* kWindowHelp =
     "                 screen allows (fit); never larger than the screen. Default: the scale\n"
     "                 kept in settings.ini, else 1\n"
     "  --smooth-text  draw the text with smoothed (anti-aliased) edges for this run\n"
+    "  --text-out FILE      write the text, choices, boxes and captions to FILE as JSON\n"
+    "                       Lines (docs/text-out.md)\n"
+    "  --text-socket PORT   send each text to WebSocket clients on 127.0.0.1:PORT\n"
+    "  --copy-text          put each text on the clipboard\n"
+    "  --speak              read the text aloud through speech-dispatcher (V switches it)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"

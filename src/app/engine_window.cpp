@@ -50,6 +50,7 @@ bool EngineWindow::MenuHas(int id) const {
     case kCmdAutoMode:
     case kCmdSmoothText:
     case kCmdBacklog:
+    case kCmdSpeak:
       return true;
     default:
       return false;

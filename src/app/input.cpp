@@ -118,11 +118,13 @@ void EngineWindow::Click() {
       ClickChoice(engine);
       break;
     case ExecState::ClickWait:
+      SendAdvanced(engine);
       engine.script.execState = ExecState::Ready;
       engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
       break;
     case ExecState::PageWait:
+      SendAdvanced(engine);
       engine.script.execState = ExecState::Ready;
       engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
@@ -130,6 +132,7 @@ void EngineWindow::Click() {
       TakeSavePoint(engine);
       break;
     case ExecState::CommandClickWait:
+      SendAdvanced(engine);
       engine.script.execState = ExecState::Ready;
       break;
     case ExecState::SaveLoadMenu:
@@ -187,6 +190,7 @@ void EngineWindow::OnKeyDown(int key) {
     return;
   }
   if (key == kKeyPageUp) OpenBacklog(engine);
+  if (key == 'V') OnCommand(kCmdSpeak);
   if (key == kKeyBackspace || key == kKeyEnter || key == kKeySpace) OnLButtonUp(0, 0);
 }
 
@@ -223,6 +227,10 @@ void EngineWindow::OnCommand(int id) {
       break;
     case kCmdBacklog:
       OpenBacklog(engine);
+      break;
+    case kCmdSpeak:
+      settings.speak = !settings.speak;
+      engine.host.SaveSettings();
       break;
     case kCmdVersion:
       engine.ShowBox(Message("Talewind 3 Version 2.32"));

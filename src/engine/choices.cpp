@@ -4,6 +4,7 @@
 #include "engine/save_point.h"
 #include "engine/screen.h"
 #include "engine/slot_menu.h"
+#include "engine/text_events.h"
 #include "engine/text_output.h"
 #include "graphics/blit.h"
 
@@ -65,6 +66,7 @@ void ClickTitle(Engine& e) {
   if (c.hoverIndex == -1) return;
   const int entry = c.hoverIndex;
   ClearOptions(e);
+  SendChosen(e, entry);
   e.script.skipMode = false;
   e.script.execState = ExecState::Ready;
   // The second entry does what the menu's load command does, also when autosave drops the menu.
@@ -76,6 +78,7 @@ void ClickChoice(Engine& e) {
   if (c.hoverIndex == -1) return;
   const int chosen = c.hoverIndex;
   ClearOptions(e);
+  SendChosen(e, chosen);
   if (e.lexer.coverage && c.selectPos >= 0) ++e.lexer.coverage->optionsTaken[{c.selectPos, chosen}];
   e.lexer.MarkAt(c.choiceLabelPos[chosen]);
   e.lexer.FindLabel(c.choiceLabel[chosen]);

@@ -34,6 +34,7 @@ void Engine::PresentRect(int left, int top, int right, int bottom) {
 
 void Engine::SetCaption(const std::string& sjis) {
   window.SetCaption(SjisToUtf8(sjis));
+  SendCaption(*this, sjis);
 }
 
 void Engine::ToggleFullScreen() {
@@ -54,12 +55,14 @@ void Engine::LoseFocus() {
 
 void Engine::ShowBox(const std::string& sjisText, const std::string& sjisCaption) {
   LoseFocus();
+  SendBox(*this, sjisText);
   window.MessageBox(sjisCaption.empty() ? window.AppName() : SjisToUtf8(sjisCaption),
                     SjisToUtf8(sjisText));
 }
 
 bool Engine::Ask(const std::string& sjisText) {
   LoseFocus();
+  SendBox(*this, sjisText);
   return window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/config.h"
+#include "engine/text_events.h"
 #include "formats/font.h"
 #include "graphics/picture_state.h"
 #include "graphics/scene_surfaces.h"
@@ -90,6 +91,7 @@ class Engine : public ScriptErrorSink {
   SceneSurfaces surfaces;
   PictureState pictures;
   MediaState media;
+  TextEventState textEvents;
   FontLibrary fonts;
   Lexer lexer;
   // The scenario files as written, for the source lines of diagnostics.

@@ -37,6 +37,7 @@ void RunScript(Engine& e) {
     }
     if (b == '\n') {
       // A line end no statement consumed leaves an empty row.
+      NoteTextLineEnd(e);
       if (!NewRow(e)) return;
       lx.Advance();
     } else if (b == ' ' || b == '\t') {

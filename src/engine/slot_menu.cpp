@@ -48,6 +48,14 @@ void OpenSlotMenu(Engine& e) {
   e.text.windowDimmed = 0;
   e.choices.hoverIndex = -1;
   DrawSlotMenu(e);
+  if (e.host.Text()) {
+    std::string rows[SlotMenuLayout::kSlots + 1] = {
+        std::string(SlotMenuTitle(e.save.slotMenuIsLoad != 0))};
+    for (int i = 0; i < SlotMenuLayout::kSlots; ++i) {
+      rows[i + 1] = SlotRowText(e.config.saveSlotWord, i);
+    }
+    SendMenuRows(e, rows, SlotMenuLayout::kSlots + 1);
+  }
 }
 
 void DrawSlotMenu(Engine& e) {

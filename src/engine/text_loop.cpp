@@ -7,6 +7,7 @@
 #include "engine/file_names.h"
 #include "engine/message_page.h"
 #include "engine/music.h"
+#include "engine/text_events.h"
 #include "engine/text_output.h"
 #include "engine/wait_cursor.h"
 #include "script/params.h"
@@ -86,6 +87,7 @@ Flow Colour(Engine& e) {
 
 Flow VariableValue(Engine& e, uint32_t stepStart) {
   Lexer& lx = e.lexer;
+  const int64_t at = lx.MarkPos();
   TWD3_READ(value, ReadNumberParam(lx));
   int32_t width = -1;
   if (lx.Peek() == ',') {
@@ -94,6 +96,7 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
     width = given;
   }
   std::string digits = FormatNumberWide(value, width);
+  NoteTextGlyphs(e, digits, at);
   for (size_t i = 0; i < digits.size(); i += 2) {
     if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::End;
     ++e.reading.glyphsSinceWait;
@@ -146,6 +149,7 @@ Flow RunText(Engine& e) {
       case 0:
         return Flow::Continue;  // the dispatch reports the end of the scenario
       case '\n':
+        NoteTextLineEnd(e);
         if (!NewRow(e)) return Flow::End;
         lx.Advance();
         return Flow::Continue;
@@ -166,6 +170,7 @@ Flow RunText(Engine& e) {
         lx.Advance();
         return Flow::Continue;
       case '@':
+        SendPendingText(e);
         e.script.inputReady = true;
         e.script.execState = ExecState::ClickWait;
         e.reading.waitStartMs = e.clock.NowMs();
@@ -179,6 +184,7 @@ Flow RunText(Engine& e) {
         }
         return Flow::End;
       case '\\':
+        SendPendingText(e);
         e.script.inputReady = true;
         e.script.execState = ExecState::PageWait;
         e.reading.waitStartMs = e.clock.NowMs();
@@ -195,6 +201,7 @@ Flow RunText(Engine& e) {
           lx.Advance();
         }
         if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = lx.MarkPos();
+        NoteTextGlyphs(e, glyph, lx.MarkPos());
         if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::End;
         ++e.reading.glyphsSinceWait;
         GlyphPause(e, stepStart);

@@ -4,6 +4,7 @@
 #include "platform/game_folder.h"
 #include "platform/media_device.h"
 #include "platform/player_settings.h"
+#include "platform/text_sink.h"
 #include "platform/window.h"
 
 namespace twd3 {
@@ -28,6 +29,13 @@ class Host {
   // the headless runner takes them from its command line and keeps nothing.
   virtual PlayerSettings& Settings() = 0;
   virtual void SaveSettings() {}
+
+  // Who hears the text the player reads; none unless the program sets one.
+  TextSink* Text() const { return textSink_; }
+  void SetTextSink(TextSink* sink) { textSink_ = sink; }
+
+ private:
+  TextSink* textSink_ = nullptr;
 };
 
 }  // namespace twd3

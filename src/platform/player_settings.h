@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace twd3 {
 
 // What the player chooses for every game: kept in settings.ini between runs by the window, given
@@ -15,6 +17,15 @@ struct PlayerSettings {
   bool autoMode = false;    // click waits end by themselves (not kept between runs)
   int autoSpeed = 5;        // 1 slow … 9 fast
   int volume = 100;         // percent; kept for the sound to come
+
+  // The text for readers, look-up pages and speech (docs/text-out.md); all off by default.
+  std::string textOutPath;  // JSON Lines of the text events; empty: none
+  int textSocketPort = 0;   // loopback WebSocket server; 0: none
+  bool copyText = false;    // each text onto the clipboard (the window only)
+  bool speak = false;       // read aloud through speech-dispatcher (the window only)
+  std::string speechLanguage = "ja";
+  std::string speechVoice;  // a speech-dispatcher synthesis voice; empty: the language's own
+  int speechRate = 0;       // -100 slow … 100 fast
 
   bool operator==(const PlayerSettings&) const = default;
 };

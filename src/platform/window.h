@@ -20,6 +20,7 @@ enum MenuCommand : int {
   kCmdAutoMode = 40038,
   kCmdSmoothText = 40039,
   kCmdBacklog = 40040,
+  kCmdSpeak = 40049,  // reading aloud on or off
 };
 
 // Virtual-key codes the engine reacts to.

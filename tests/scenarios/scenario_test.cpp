@@ -6,7 +6,8 @@
 //   events      the event script
 //   expected    the expected standard output
 //   status      the expected exit status (0 when absent)
-//   args        extra command-line options (one line), e.g. --limit 5000
+//   args        extra command-line options (one line), e.g. --limit 5000; GAME stands for the
+//               game folder of the run
 //   checks      further checks, one per line:
 //                 scramble SRC DST     before the run: DST = twd3-scp of SRC (game files)
 //                 pixel FILE X Y RRGGBB  after the run: a screenshot pixel (BMP or PNG)
@@ -50,6 +51,15 @@ std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   return words;
+}
+
+// `args` with every GAME made the game folder of the run.
+std::string InGame(std::string args, const fs::path& folder) {
+  for (size_t at = args.find("GAME"); at != std::string::npos;
+       at = args.find("GAME", at + folder.string().size())) {
+    args.replace(at, 4, folder.string());
+  }
+  return args;
 }
 
 // Runs a shell command; returns its exit status.
@@ -168,9 +178,10 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       env += c[1] + "=" + Quote(value) + " ";
     }
     return Shell(env + "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
-                 std::string(HEADLESS_BIN) + " " + args + " --mci-log " + Quote(folder / ".mci") +
-                 " --events " + Quote(dir / "events") + " " + Quote(folder) + " > " +
-                 Quote(folder / ".stdout") + " 2> " + Quote(folder / ".stderr"));
+                 std::string(HEADLESS_BIN) + " " + InGame(args, folder) + " --mci-log " +
+                 Quote(folder / ".mci") + " --events " + Quote(dir / "events") + " " +
+                 Quote(folder) + " > " + Quote(folder / ".stdout") + " 2> " +
+                 Quote(folder / ".stderr"));
   };
   bool replay = false;
   for (const auto& c : checks) replay = replay || c[0] == "replay";

@@ -39,6 +39,17 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.settings.smoothText = true;
     } else if (arg == "--auto") {
       options.settings.autoMode = true;
+    } else if (arg == "--text-out") {
+      auto v = value();
+      if (!v || v->empty()) return std::nullopt;
+      options.settings.textOutPath = *v;
+    } else if (arg == "--text-socket") {
+      auto v = value();
+      auto port = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
+      if (!port || *port < 1 || *port > 65535) return std::nullopt;
+      options.settings.textSocketPort = static_cast<int>(*port);
+    } else if (arg == "--copy-text") {
+      options.settings.copyText = true;
     } else if (arg == "--auto-speed") {
       auto v = value();
       auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;

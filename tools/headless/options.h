@@ -29,12 +29,12 @@ struct HeadlessOptions {
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [GAME_DIR]\n";
+    "[--auto-speed N] [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [GAME_DIR]\n"
+    "[--auto-speed N] [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
     "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
@@ -54,6 +54,10 @@ inline constexpr const char* kHeadlessHelp =
     "  --smooth-text      draw the text with smoothed (anti-aliased) edges\n"
     "  --auto             start in auto mode: click waits end by themselves\n"
     "  --auto-speed N     auto mode's speed, 1 (slowest) to 9 (fastest; default 5)\n"
+    "  --text-out FILE    write the text the player reads, the choices, boxes and captions to\n"
+    "                     FILE as JSON Lines: the route's transcript (docs/text-out.md)\n"
+    "  --text-socket PORT send each text to WebSocket clients on 127.0.0.1:PORT\n"
+    "  --copy-text        accepted for the window's sake; the runner has no clipboard\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

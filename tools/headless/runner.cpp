@@ -23,6 +23,7 @@
 #include "headless/options.h"
 #include "headless/shot_folder.h"
 #include "platform/common/dialog_log.h"
+#include "platform/common/text_outputs.h"
 #include "platform/headless/headless_host.h"
 #include "script/scenario_loader.h"
 #include "version.h"
@@ -239,6 +240,15 @@ int RunHeadless(int argc, char** argv) {
     }
     options.mediaLog = mediaLog.get();
   }
+  // Before the move into the game folder: FILE is relative to where the program was started.
+  TextFanout textOut;
+  const std::string textError = OpenTextOutputs(
+      parsed->settings, textOut,
+      [](const std::string& w) { std::fprintf(stderr, "twd3-headless: %s\n", w.c_str()); });
+  if (!textError.empty()) {
+    std::fprintf(stderr, "twd3-headless: %s\n", textError.c_str());
+    return 2;
+  }
   if (gameDir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*gameDir, ec) || chdir(gameDir->c_str()) != 0) {
@@ -270,6 +280,7 @@ int RunHeadless(int argc, char** argv) {
   };
 
   HeadlessHost host(options);
+  host.SetTextSink(textOut.OrNull());
   // The time limit ends the run wherever it is, even inside a long wait of the engine.
   host.onTimeMoved = [&host, limitMs, &writeCoverage](uint64_t now) {
     if (now <= limitMs) return;

@@ -40,6 +40,7 @@ Flow CmdSelect(Engine& e) {
   e.script.execState = ExecState::ChoiceWait;
   c.hoverIndex = -1;
   DrawChoices(e);
+  SendChoices(e);
   return EndOfCommand(lx, Flow::End);
 }
 
@@ -55,6 +56,7 @@ Flow CmdTitle(Engine& e) {
   c.choiceText[1] = Message("続きから");
   c.hoverIndex = -1;
   DrawChoices(e);
+  SendChoices(e);
   return EndOfCommand(e.lexer, Flow::End);
 }
 

@@ -42,8 +42,12 @@ Flow FlagJump(Engine& e, int32_t wanted) {
   return Flow::End;
 }
 
+// From a second on, a wait lets the player read what stands on the screen.
+constexpr int32_t kReadingWaitTicks = 10;
+
 Flow Delay(Engine& e, bool skippable) {
   TWD3_READ(ticks, ReadNumberParam(e.lexer));
+  if (ticks >= kReadingWaitTicks) SendPendingText(e);
   // A count below 1 would never reach 0: it waits one tick.
   e.script.delayTicks = ticks < 1 ? 1 : ticks;
   e.script.delaySkippable = skippable;
@@ -114,6 +118,7 @@ Flow CmdIf(Engine& e) {
 }
 
 Flow CmdEnd(Engine& e) {
+  SendPendingText(e);
   e.script.execState = ExecState::RestartPending;
   return Flow::End;
 }
@@ -146,6 +151,7 @@ Flow CmdReset(Engine& e) {
 }
 
 Flow CmdClick(Engine& e) {
+  SendPendingText(e);
   return EndWith(e, ExecState::CommandClickWait);
 }
 Flow CmdWait(Engine& e) {
@@ -164,6 +170,7 @@ Flow CmdWaitTimer(Engine& e) {
   TWD3_READ(ms, ReadNumberParam(e.lexer));
   // A negative amount would wait for weeks; it means "no wait".
   e.script.timerWaitMs = ms < 0 ? 0 : static_cast<uint32_t>(ms);
+  if (ms >= kReadingWaitTicks * 100) SendPendingText(e);
   return EndWith(e, ExecState::TimerWait);
 }
 
@@ -194,6 +201,7 @@ Flow CmdCaption(Engine& e) {
 }
 
 Flow CmdQuit(Engine& e) {
+  SendPendingText(e);
   e.windowState.quitRequested = 1;
   e.window.PostClose();
   return Flow::End;

@@ -10,6 +10,7 @@
 #include "formats/decimal.h"
 #include "formats/file_reading.h"
 #include "platform/common/atomic_file.h"
+#include "platform/common/text_settings.h"
 #include "platform/common/user_dirs.h"
 
 namespace twd3 {
@@ -38,6 +39,11 @@ std::optional<bool> YesNo(std::string_view text) {
 // inih calls this for every key; returning 0 marks the line as an error.
 int OnValue(void* user, const char* section, const char* name, const char* value) {
   auto& state = *static_cast<ParseState*>(user);
+  if (std::strcmp(section, "text") == 0) {
+    if (ReadTextSetting(state.settings, name, value)) return 1;
+    state.bad = true;
+    return 0;
+  }
   if (std::strcmp(section, "player") != 0) return 1;
   PlayerSettings& s = state.settings;
   const std::string_view key(name);
@@ -96,6 +102,7 @@ std::string FormatSettings(const PlayerSettings& s) {
       << "# auto mode's reading speed, 1 slow to 9 fast\n"
       << "auto_speed = " << s.autoSpeed << "\n"
       << "volume = " << s.volume << "\n";
+  out << FormatTextSettings(s);
   return out.str();
 }
 

@@ -331,6 +331,7 @@ bool SdlHost::CtrlHeld() {
 }
 
 void SdlHost::SaveSettings() {
+  if (onSettingsChanged_) onSettingsChanged_(options_.settings);
   if (options_.settingsPath.empty()) return;
   PlayerSettings kept = options_.settings;
   // Auto mode is for this reading only, and so is smooth text that the command line asked for,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool AcquireInstanceLock() override;
   PlayerSettings& Settings() override { return options_.settings; }
   void SaveSettings() override;
+  // Told whenever the player changed the settings (the text outputs follow them).
+  void OnSettingsChanged(std::function<void(const PlayerSettings&)> f) {
+    onSettingsChanged_ = std::move(f);
+  }
 
   uint32_t NowMs() override;
   uint32_t RandomSeed() override;
@@ -174,6 +179,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   std::vector<Dialog*> dialogs_;
   int dialogSerial_ = 0;
   PressTarget press_[2] = {PressTarget::kNone, PressTarget::kNone};
+  std::function<void(const PlayerSettings&)> onSettingsChanged_;
 };
 
 }  // namespace twd3

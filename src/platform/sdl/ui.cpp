@@ -133,7 +133,7 @@ Ui::Ui() {
   if (fontData_.empty()) fontPath_.clear();
   NeedText(
       "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
-      "設定オートモード文字をなめらかにバックログ");
+      "設定オートモード文字をなめらかにバックログ読み上げ");
   BuildFonts();
 }
 
@@ -288,6 +288,7 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
       commands.push_back(kCmdSmoothText);
     }
     if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
+    if (ImGui::MenuItem("読み上げ", "V", settings->speak)) commands.push_back(kCmdSpeak);
     ImGui::EndMenu();
   }
   ImGui::EndMainMenuBar();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace twd3 {
+
+class Engine;
+
+// The text drawn since the last text event, gathered only while a host listens (Host::Text()).
+struct TextEventState {
+  std::string pending;    // Shift_JIS, "\n" between rows
+  int64_t firstPos = -1;  // buffer position of its first glyph
+  std::string caption;    // the last caption sent (Shift_JIS); a restart sets it again
+};
+
+// Scenario text as it is drawn: glyphs (a variable's digits as drawn) and line ends.
+void NoteTextGlyphs(Engine& e, std::string_view sjis, int64_t pos);
+void NoteTextLineEnd(Engine& e);
+// The text stops for the player: sends what was gathered as one text event, if any.
+void SendPendingText(Engine& e);
+// The options on screen; the one the player took.
+void SendChoices(Engine& e);
+void SendChosen(Engine& e, int index);
+void SendBox(Engine& e, const std::string& sjis);
+void SendCaption(Engine& e, const std::string& sjis);
+void SendMenuRows(Engine& e, const std::string* sjisRows, int count);
+void SendAdvanced(Engine& e);
+
+}  // namespace twd3

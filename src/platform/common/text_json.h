@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twd3 {
+
+// The lines of the text-out stream (JSON Lines, UTF-8): one object a line, each ended by LF.
+// Schema: docs/text-out.md.
+std::string JsonString(std::string_view utf8);
+std::string TextEventLine(std::string_view text, std::string_view file, int line);
+std::string ChoiceEventLine(const std::vector<std::string>& options);
+std::string ChosenEventLine(int index);
+std::string BoxEventLine(std::string_view text);
+std::string CaptionEventLine(std::string_view text);
+
+}  // namespace twd3

@@ -1,0 +1,28 @@
+#include "platform/common/text_outputs.h"
+
+#include "platform/common/text_out_file.h"
+#include "platform/common/text_socket.h"
+
+namespace twd3 {
+
+std::string OpenTextOutputs(const PlayerSettings& settings, TextFanout& fanout,
+                            const std::function<void(const std::string&)>& warn) {
+  if (!settings.textOutPath.empty()) {
+    std::string why;
+    auto file = TextOutFile::Open(settings.textOutPath, why);
+    if (!file) return "cannot write " + settings.textOutPath + ": " + why;
+    fanout.Add(std::move(file));
+  }
+  if (settings.textSocketPort != 0) {
+    std::string why;
+    auto socket = TextSocket::Start(settings.textSocketPort, why);
+    if (socket) {
+      fanout.Add(std::move(socket));
+    } else {
+      warn("no text socket: " + why);
+    }
+  }
+  return {};
+}
+
+}  // namespace twd3

@@ -1,0 +1,154 @@
+#include "platform/common/text_socket.h"
+
+#include <libwebsockets.h>
+
+#include <cstring>
+#include <vector>
+
+namespace twd3 {
+namespace {
+
+int Callback(lws* wsi, lws_callback_reasons reason, void* user, void*, size_t) {
+  auto* server = static_cast<TextSocket*>(lws_context_user(lws_get_context(wsi)));
+  auto* session = static_cast<TextSocket::Session*>(user);
+  switch (reason) {
+    case LWS_CALLBACK_ESTABLISHED:
+      server->Joined(*session);
+      lws_callback_on_writable(wsi);
+      break;
+    case LWS_CALLBACK_CLOSED:
+      server->Left();
+      break;
+    case LWS_CALLBACK_SERVER_WRITEABLE:
+      if (server->SendNext(wsi, *session)) lws_callback_on_writable(wsi);
+      break;
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+      // A new frame: every client is asked to take it.
+      lws_callback_on_writable_all_protocol(lws_get_context(wsi), lws_get_protocol(wsi));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+const lws_protocols kProtocols[] = {
+    {"text", Callback, sizeof(TextSocket::Session), 0, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+}  // namespace
+
+std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
+  if (port < 1 || port > 65535) {
+    why = "no such port";
+    return nullptr;
+  }
+  // The library's own lines would repeat ours; the warning below says what matters.
+  lws_set_log_level(0, nullptr);
+  std::unique_ptr<TextSocket> server(new TextSocket());
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_DISABLE_IPV6;
+  info.user = server.get();
+  info.gid = -1;
+  info.uid = -1;
+  server->context_ = lws_create_context(&info);
+  if (!server->context_) {
+    why = "the WebSocket library did not start";
+    return nullptr;
+  }
+  lws_context_creation_info vhost;
+  std::memset(&vhost, 0, sizeof vhost);
+  vhost.port = port;
+  // The loopback only: the text is the player's own. The address binds only a socket of its
+  // own family; a dual-stack one would listen everywhere.
+  vhost.iface = "127.0.0.1";
+  vhost.options = LWS_SERVER_OPTION_DISABLE_IPV6;
+  vhost.protocols = kProtocols;
+  vhost.gid = -1;
+  vhost.uid = -1;
+  if (!lws_create_vhost(server->context_, &vhost)) {
+    why = "port " + std::to_string(port) + " is in use or cannot be listened on";
+    return nullptr;  // the destructor ends the context
+  }
+  server->thread_ = std::thread([s = server.get()] { s->Serve(); });
+  return server;
+}
+
+TextSocket::~TextSocket() {
+  if (thread_.joinable()) {
+    stop_ = true;
+    lws_cancel_service(context_);
+    thread_.join();
+  }
+  if (context_) lws_context_destroy(context_);
+}
+
+void TextSocket::Serve() {
+  while (!stop_) {
+    if (lws_service(context_, 0) < 0) break;
+  }
+}
+
+void TextSocket::Joined(Session& s) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++clients_;
+  // The last frame at once, then every one after it.
+  s.next = frames_.empty() ? firstSerial_ : firstSerial_ + frames_.size() - 1;
+}
+
+void TextSocket::Left() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --clients_;
+}
+
+bool TextSocket::SendNext(lws* wsi, Session& s) {
+  std::vector<unsigned char> buffer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (s.next < firstSerial_) s.next = firstSerial_;
+    const uint64_t end = firstSerial_ + frames_.size();
+    if (s.next >= end) return false;
+    const std::string& frame = frames_[s.next - firstSerial_];
+    buffer.resize(LWS_PRE + frame.size());
+    std::memcpy(buffer.data() + LWS_PRE, frame.data(), frame.size());
+    ++s.next;
+  }
+  const size_t size = buffer.size() - LWS_PRE;
+  if (lws_write(wsi, buffer.data() + LWS_PRE, size, LWS_WRITE_TEXT) < static_cast<int>(size)) {
+    return false;  // the connection is closing
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return s.next < firstSerial_ + frames_.size();
+}
+
+void TextSocket::Send(std::string frame) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool heard = clients_ > 0;
+    frames_.push_back(std::move(frame));
+    if (frames_.size() > kKeptFrames) {
+      frames_.pop_front();
+      ++firstSerial_;
+    }
+    if (!heard) return;  // kept for the next client that connects
+  }
+  lws_cancel_service(context_);
+}
+
+void TextSocket::Text(const std::string& text, const std::string&, int) {
+  Send(text);
+}
+
+void TextSocket::Choice(const std::vector<std::string>& options) {
+  std::string frame;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) frame.push_back('\n');
+    frame += options[i];
+  }
+  Send(std::move(frame));
+}
+
+}  // namespace twd3

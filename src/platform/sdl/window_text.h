@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/common/text_fanout.h"
+#include "platform/player_settings.h"
+#include "platform/text_sink.h"
+
+namespace twd3 {
+
+class SpeechOut;
+
+// The window's text outputs: the file and the socket both programs have, the clipboard and
+// speech. Sink() is nothing while all are off, so the engine gathers no text then.
+class WindowText : public TextSink {
+ public:
+  using Warn = std::function<void(const std::string&)>;
+  // Opens what the settings ask for; what cannot start is one warning and the game goes on.
+  WindowText(const PlayerSettings& settings, Warn warn);
+  ~WindowText() override;
+  WindowText(const WindowText&) = delete;
+  WindowText& operator=(const WindowText&) = delete;
+
+  // The player changed the settings (speech switched on or off from the menu or the key).
+  void Apply(const PlayerSettings& settings);
+  TextSink* Sink();
+
+  void Text(const std::string& text, const std::string& file, int line) override;
+  void Choice(const std::vector<std::string>& options) override;
+  void Chosen(int index) override;
+  void Box(const std::string& text) override;
+  void Caption(const std::string& text) override;
+  void Menu(const std::vector<std::string>& rows) override;
+  void Advanced() override;
+
+ private:
+  Warn warn_;
+  TextFanout shared_;  // the file, the socket, the clipboard
+  std::unique_ptr<SpeechOut> speech_;
+  std::string speechKey_;  // the speech settings speech_ was made with
+};
+
+}  // namespace twd3

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace twd3 {
+
+// Whoever hears the words the player reads, as they stop on the screen: the text-out file, the
+// loopback socket, the clipboard, speech. All text is UTF-8; the engine calls these from the
+// thread that runs the game, and only when a host has one (off by default).
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+
+  // The text drawn since the previous text event, stopped for the player: line breaks as "\n",
+  // no markup. `file` and `line` name the source of its first glyph (empty and 0 when unknown).
+  virtual void Text(const std::string& text, const std::string& file, int line) = 0;
+  virtual void Choice(const std::vector<std::string>& options) = 0;
+  virtual void Chosen(int index) = 0;
+  // A message box or a yes/no question.
+  virtual void Box(const std::string& text) = 0;
+  virtual void Caption(const std::string& text) = 0;
+  // The rows of the slot menu (load or save), as shown.
+  virtual void Menu(const std::vector<std::string>& rows) { (void)rows; }
+  // The player moved on (a click ended a wait, a new page): whatever is being read out stops.
+  virtual void Advanced() {}
+};
+
+}  // namespace twd3

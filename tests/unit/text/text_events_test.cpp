@@ -1,0 +1,118 @@
+// The text events the engine sends while a host listens: what a text holds and when it is sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+using test::GameRun;
+
+// Every event as one line, in the order sent.
+struct Recorder : TextSink {
+  std::vector<std::string> events;
+  void Text(const std::string& t, const std::string& file, int line) override {
+    events.push_back("text " + file + ":" + std::to_string(line) + " " + t);
+  }
+  void Choice(const std::vector<std::string>& options) override {
+    std::string s = "choice";
+    for (const auto& o : options) s += " " + o;
+    events.push_back(s);
+  }
+  void Chosen(int index) override { events.push_back("chosen " + std::to_string(index)); }
+  void Box(const std::string& t) override { events.push_back("box " + t); }
+  void Caption(const std::string& t) override { events.push_back("caption " + t); }
+  void Menu(const std::vector<std::string>& rows) override {
+    events.push_back("menu " + std::to_string(rows.size()));
+  }
+  void Advanced() override { events.push_back("advanced"); }
+};
+
+void RunUntil(GameRun& run, ExecState state) {
+  for (int i = 0; i < 200 && run.State() != state && !run.Closed(); ++i) run.Advance(100);
+}
+
+TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
+  struct Case {
+    const char* scenario;
+    ExecState until;
+    std::vector<std::string> events;
+  } cases[] = {
+      // A variable as drawn, line ends kept inside, none before or after, no markup.
+      {"*START\nDEFINE $N\nMOV $N 12\n\n第$N 話[9]%S0\n　扉を!S開けた\n@\nCLICK\n",
+       ExecState::ClickWait,
+       {"text 0.txt:5 第１２話\n　扉を開けた"}},
+      // A short WAIT is a pause inside the text; one of a second is a stop.
+      {"*START\nあ\nWAIT 9\nい\nWAIT 10\nCLICK\n",
+       ExecState::CommandClickWait,
+       {"text 0.txt:2 あ\nい"}},
+      {"*START\nう\nRESETTIMER\nWAITTIMER 999\nえ\nWAITTIMER 1000\nCLICK\n",
+       ExecState::CommandClickWait,
+       {"text 0.txt:2 う\nえ"}},
+      // Nothing drawn, nothing sent; half-width pairs are text too.
+      {"*START\n@\n", ExecState::ClickWait, {}},
+      {"*START\nあAB C\\\n", ExecState::PageWait, {"text 0.txt:2 あAB C"}},
+      // The text before a choice comes first, then the options.
+      {"*START\n行くか\nSELECT 2,\"行く\",*A,\"帰る\",*A\n*A\nCLICK\n",
+       ExecState::ChoiceWait,
+       {"text 0.txt:2 行くか", "choice 行く 帰る"}},
+  };
+  for (const Case& c : cases) {
+    GameRun run({{"0.txt", c.scenario}}, false);
+    Recorder recorder;
+    run.Host().SetTextSink(&recorder);
+    ASSERT_TRUE(run.Start());
+    RunUntil(run, c.until);
+    EXPECT_EQ(recorder.events, c.events) << c.scenario;
+  }
+}
+
+TEST(TextEventsTest, TheFileAndLineOfTheFirstGlyphAcrossFiles) {
+  GameRun run({{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "; one\n*NEXT\nここ\nから@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ClickWait);
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"text 1.txt:3 ここ\nから"});
+  // The click that ends the wait stops what is being read.
+  run.Click();
+  EXPECT_EQ(recorder.events.back(), "advanced");
+}
+
+TEST(TextEventsTest, ChoicesTakenBoxesCaptionsAndTheSlotMenu) {
+  GameRun run({{"0.txt",
+                "*START\nCAPTION \"館\"\nSELECT 2,\"行く\",*A,\"帰る\",*B\n*A\nCLICK\n*B\n"
+                "DEBUG\n終わり@\n"}},
+              false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ChoiceWait);
+  // The second option's row.
+  const TextState& t = run.Engine().text;
+  run.App().OnMouseMove(t.textOriginX + 4, t.textOriginY + t.glyphHeight + t.glyphGapY + 4);
+  run.Click();
+  RunUntil(run, ExecState::ClickWait);
+  run.Host().PostCommand(kCmdLoad);
+  run.Host().Pump();
+  ASSERT_EQ(recorder.events.size(), 6u);
+  EXPECT_EQ(recorder.events[0], "caption 館");
+  EXPECT_EQ(recorder.events[1], "choice 行く 帰る");
+  EXPECT_EQ(recorder.events[2], "chosen 1");
+  EXPECT_EQ(recorder.events[3].rfind("box ", 0), 0u) << recorder.events[3];
+  EXPECT_EQ(recorder.events[4], "text 0.txt:8 終わり");
+  EXPECT_EQ(recorder.events[5], "menu 6");
+}
+
+TEST(TextEventsTest, NothingIsGatheredWhileNoOneListens) {
+  GameRun run({{"0.txt", "*START\nあいうえお\nCLICK\n"}});
+  RunUntil(run, ExecState::CommandClickWait);
+  EXPECT_TRUE(run.Engine().textEvents.pending.empty());
+  EXPECT_EQ(run.Engine().textEvents.firstPos, -1);
+}
+
+}  // namespace
+}  // namespace twd3

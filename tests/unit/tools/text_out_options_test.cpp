@@ -1,0 +1,57 @@
+// The text-out options on both programs' command lines.
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "headless/options.h"
+#include "window_options.h"
+
+namespace twd3 {
+namespace {
+
+using Args = std::vector<std::string_view>;
+
+TEST(TextOutOptions, BothProgramsTakeTheFileTheSocketAndTheClipboard) {
+  std::optional<HeadlessOptions> h = ParseHeadlessOptions(
+      Args{"--text-out", "route.jsonl", "--text-socket", "6677", "--copy-text", "game"});
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->settings.textOutPath, "route.jsonl");
+  EXPECT_EQ(h->settings.textSocketPort, 6677);
+  EXPECT_TRUE(h->settings.copyText);
+  EXPECT_EQ(h->gameDir, "game");
+
+  std::optional<WindowOptions> w = ParseWindowOptions(
+      Args{"--text-out", "t.jsonl", "--text-socket", "1", "--copy-text", "--speak", "game"});
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->textOut, "t.jsonl");
+  EXPECT_EQ(w->textSocket, 1);
+  EXPECT_TRUE(w->copyText);
+  EXPECT_TRUE(w->speak);
+}
+
+TEST(TextOutOptions, OffByDefault) {
+  std::optional<HeadlessOptions> h = ParseHeadlessOptions(Args{"game"});
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->settings.textOutPath.empty());
+  EXPECT_EQ(h->settings.textSocketPort, 0);
+  EXPECT_FALSE(h->settings.copyText);
+  EXPECT_FALSE(h->settings.speak);
+  std::optional<WindowOptions> w = ParseWindowOptions(Args{"game"});
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->textOut || w->textSocket || w->copyText || w->speak);
+}
+
+TEST(TextOutOptions, BadValuesAreBadUsage) {
+  for (const Args& bad : {Args{"--text-out"}, Args{"--text-out", ""}, Args{"--text-socket"},
+                          Args{"--text-socket", "0"}, Args{"--text-socket", "65536"},
+                          Args{"--text-socket", "http"}, Args{"--text-socket", "-1"}}) {
+    EXPECT_FALSE(ParseHeadlessOptions(bad)) << bad[0];
+    EXPECT_FALSE(ParseWindowOptions(bad)) << bad[0];
+  }
+  // The runner has no speech.
+  EXPECT_FALSE(ParseHeadlessOptions(Args{"--speak"}));
+}
+
+}  // namespace
+}  // namespace twd3
