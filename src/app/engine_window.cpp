@@ -50,9 +50,16 @@ bool EngineWindow::MenuHas(int id) const {
     case kCmdAutoMode:
     case kCmdSmoothText:
     case kCmdBacklog:
+    case kCmdRollback:
+    case kCmdSkipReadOnly:
+    case kCmdWholeScale:
+    case kCmdSharpPixels:
       return true;
+    case kCmdQuickSave:
+    case kCmdQuickLoad:
+      return !engine.config.autoSaveMode;
     default:
-      return false;
+      return id >= kCmdTextSpeed1 && id < kCmdTextSpeed1 + PlayerSettings::kMaxTextSpeed;
   }
 }
 

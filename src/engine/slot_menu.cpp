@@ -80,6 +80,14 @@ void HoverSlotMenu(Engine& e, int x, int y) {
   }
 }
 
+void MoveSlotHighlight(Engine& e, int step) {
+  constexpr int kRows = SaveState::kMenuSlots;
+  int& hover = e.choices.hoverIndex;
+  if (step == 0) return;
+  hover = hover < 0 ? (step > 0 ? 0 : kRows - 1) : ((hover + step) % kRows + kRows) % kRows;
+  DrawSlotMenu(e);
+}
+
 void ClickSlotMenu(Engine& e) {
   const int slot = e.choices.hoverIndex;
   if (slot < 0 || slot >= SaveState::kMenuSlots) return;

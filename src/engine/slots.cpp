@@ -114,9 +114,12 @@ std::string SlotFileName(int32_t n) {
 }
 
 bool WriteSlot(Engine& e, int32_t n) {
+  return WriteSlotFile(e, SlotFileName(n));
+}
+
+bool WriteSlotFile(Engine& e, const std::string& name) {
   // Before the first save point there is nothing that would load again.
   if (e.save.saveRecord.empty()) return false;
-  const std::string name = SlotFileName(n);
   const std::string bytes = ToCrLf(e.save.saveRecord);
   if (e.folder.Write(name,
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
@@ -128,7 +131,10 @@ bool WriteSlot(Engine& e, int32_t n) {
 }
 
 LoadOutcome LoadSlot(Engine& e, int32_t n) {
-  const std::string name = SlotFileName(n);
+  return LoadSlotFile(e, SlotFileName(n));
+}
+
+LoadOutcome LoadSlotFile(Engine& e, const std::string& name) {
   const std::optional<uint64_t> size = e.folder.Size(name);
   if (!size) return LoadOutcome::kMissing;
   std::optional<std::vector<uint8_t>> bytes;
@@ -148,7 +154,19 @@ LoadOutcome LoadSlot(Engine& e, int32_t n) {
     return LoadOutcome::kDamaged;
   }
   Rebuild(e, *parsed.record);
+  // Rollback starts again from the game just loaded.
+  e.save.history.assign(
+      1, FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  e.save.waitPassed = false;
   return LoadOutcome::kLoaded;
+}
+
+bool RestoreRecord(Engine& e, std::string_view record) {
+  RecordParse parsed =
+      ParseSaveRecord(record, static_cast<int64_t>(e.script.scenario.bytes.size()));
+  if (!parsed.record) return false;
+  Rebuild(e, *parsed.record);
+  return true;
 }
 
 }  // namespace twd3

@@ -8,6 +8,8 @@ struct PlayerSettings {
   static constexpr int kMaxScale = 8;
   static constexpr int kMinAutoSpeed = 1;
   static constexpr int kMaxAutoSpeed = 9;
+  static constexpr int kMinTextSpeed = 1;
+  static constexpr int kMaxTextSpeed = 9;
 
   int scale = 1;  // window-mode zoom; 0 is the largest that fits the screen
   bool fullScreen = false;
@@ -15,6 +17,10 @@ struct PlayerSettings {
   bool autoMode = false;    // click waits end by themselves (not kept between runs)
   int autoSpeed = 5;        // 1 slow … 9 fast
   int volume = 100;         // percent; kept for the sound to come
+  int textSpeed = 5;        // 1 slow … 5 as the scenario wrote it … 9 near instant
+  bool skipReadOnly = false;  // Ctrl and the skip mode stop at text not yet read
+  bool wholeScale = false;    // full screen enlarges by whole multiples only
+  bool sharpPixels = false;   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "save/save_record.h"
@@ -14,6 +15,13 @@ struct SaveState {
 
   // The record of the last save point, LF line ends; empty until the first one.
   std::string saveRecord;
+  // Rollback's memory: the records of the last save points, oldest first, the newest being
+  // saveRecord's.
+  static constexpr size_t kRollbackDepth = 100;
+  std::deque<std::string> history;
+  // The player has gone past a text wait or a choice since the newest of them was taken: the
+  // next save point is a page of its own, not a later point of the same one.
+  bool waitPassed = false;
   // The fields of the next save point, kept so that taking one reuses their storage.
   SaveRecord scratch;
 

@@ -109,6 +109,11 @@ struct Recorder : HostEvents {
   }
   void OnKillFocus() override {}
   void OnMouseWheel(int notches) override { log.push_back("wheel " + std::to_string(notches)); }
+  std::function<void(PadButton, bool)> onPad;
+  void OnPadButton(PadButton button, bool down) override {
+    log.push_back("pad " + std::to_string(static_cast<int>(button)) + (down ? " down" : " up"));
+    if (onPad) onPad(button, down);
+  }
 
   void Add(const char* what, int x, int y) {
     log.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -214,12 +219,16 @@ TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
   PushKey(SDLK_PAGEUP);
   PushKey(SDLK_PAGEDOWN);
   PushKey(SDLK_TAB, false, KMOD_LALT);  // the window system's
-  PushKey(SDLK_F1);                     // not a key the engine knows
+  PushKey(SDLK_TAB);                    // not a key the engine knows
+  PushKey(SDLK_F5);
+  PushKey(SDLK_F9);
+  PushKey(SDLK_UP);
+  PushKey(SDLK_RIGHT);
   EndAfterTheQueue(app);
   host_->Run(app);
   EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
                                  "key 65", "key 55", "command 40001", "command 40001", "key 33",
-                                 "key 34", "timer 1"}));
+                                 "key 34", "key 116", "key 120", "key 38", "key 39", "timer 1"}));
 }
 
 // F10, or Alt alone, opens the bar's first popup; Down and Enter choose its second entry (Save).
@@ -279,6 +288,61 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
     }
     EXPECT_EQ(seen, c.expected);
   }
+}
+
+// SDL's virtual game controller, plugged in while the window runs and pulled out again: its
+// buttons reach the game; Start opens the menu, which then takes the d-pad and A as the arrows
+// and Enter (Down, A: the file popup's second entry, Save).
+TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  app.onPad = [this](PadButton button, bool down) {
+    if (button == PadButton::kStart && down) host_->OpenMenuBar();
+  };
+  int device = -1;
+  SDL_Joystick* stick = nullptr;
+  int ticks = 0;
+  std::vector<int> counts;
+  auto set = [&](SDL_GameControllerButton button, bool down) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, button, down ? 1 : 0), 0) << SDL_GetError();
+  };
+  const std::vector<std::pair<SDL_GameControllerButton, bool>> presses = {
+      {SDL_CONTROLLER_BUTTON_A, true},         {SDL_CONTROLLER_BUTTON_A, false},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false},
+      {SDL_CONTROLLER_BUTTON_START, true},     {SDL_CONTROLLER_BUTTON_START, false},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, true}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false},
+      {SDL_CONTROLLER_BUTTON_A, true},         {SDL_CONTROLLER_BUTTON_A, false},
+  };
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      stick = SDL_JoystickOpen(device);
+      ASSERT_NE(stick, nullptr) << SDL_GetError();
+    } else if (ticks == 3) {
+      counts.push_back(host_->GamepadCount());
+    } else if (ticks >= 4 && ticks < 4 + 2 * static_cast<int>(presses.size()) && ticks % 2 == 0) {
+      const auto& [button, down] = presses[static_cast<size_t>(ticks - 4) / 2];
+      set(button, down);
+    } else if (ticks == 30) {
+      SDL_JoystickClose(stick);
+      SDL_JoystickDetachVirtual(device);
+    } else if (ticks == 33) {
+      counts.push_back(host_->GamepadCount());
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  EXPECT_EQ(counts, (std::vector<int>{1, 0}));
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"pad 0 down", "pad 0 up", "pad 7 down", "pad 7 up", "pad 4 down",
+                         "command 40035"}));
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window.h"
 #include "script/exec_state.h"
 
 namespace twd3 {
@@ -32,13 +33,16 @@ struct Event {
     kMediaEnd,
     kWheel,
     kCtrl,
+    kRollback,
+    kPad,
   };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
   ExecState state{};  // until
   int x = 0, y = 0;   // move, click
-  int number = 0;     // key code, menu ID, wheel notches (up positive)
+  int number = 0;     // key code, menu ID, wheel notches (up positive), pad button
   bool on = false;    // shift or ctrl down, answer yes
+  bool press = true, release = true;  // pad: a press and a release, or only one
   std::string word;   // menu ID as written, screenshot file, media name
 };
 
@@ -56,5 +60,8 @@ LineRead ReadEventLine(std::FILE* in, std::string& line);
 
 // The key codes of the `key` event's names.
 std::optional<int> ParseKeyName(std::string_view name);
+
+// The `pad` event's button names.
+std::optional<PadButton> ParsePadButton(std::string_view name);
 
 }  // namespace twd3

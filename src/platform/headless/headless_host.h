@@ -101,6 +101,8 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void DestroyWindow() override { destroyed_ = true; }
   bool ShiftHeld() override { return shift_; }
   bool CtrlHeld() override { return ctrl_; }
+  void Notice(const std::string& text) override { Print("[notice] " + text); }
+  void OpenMenuBar() override { Print("[menu] bar"); }
   std::string AppName() override { return "twd3"; }
 
  private:

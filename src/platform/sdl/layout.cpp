@@ -8,7 +8,7 @@
 namespace twd3 {
 
 WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
-                           bool menuShown) {
+                           bool menuShown, bool wholeOnly) {
   WindowLayout out;
   windowW = std::max(windowW, 1);
   windowH = std::max(windowH, 1);
@@ -24,6 +24,7 @@ WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScr
                           static_cast<double>(area.h) / ClientFrame::kHeight);
   // Whole multiples stay sharp; the window is sized to one, so only odd screens get a fraction.
   if (scale >= 1.0 && std::abs(scale - std::round(scale)) < 1e-9) scale = std::round(scale);
+  if (wholeOnly && scale >= 1.0) scale = std::floor(scale);
   int w = std::max(1, static_cast<int>(std::lround(ClientFrame::kWidth * scale)));
   int h = std::max(1, static_cast<int>(std::lround(ClientFrame::kHeight * scale)));
   out.picture = {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};

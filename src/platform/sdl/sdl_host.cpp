@@ -112,6 +112,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
   if (options_.smoothTextForRun) options_.settings.smoothText = true;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
+  gamepads_ = std::make_unique<Gamepads>();
   if (!ui_->HasJapaneseFont()) {
     WriteLogLine("twd3: no Japanese font found (install fonts-ipafont-gothic); menus show \"?\"");
   }
@@ -122,6 +123,7 @@ SdlHost::~SdlHost() {
   media_.Shutdown();
   CloseWindow();
   ui_.reset();
+  gamepads_.reset();
   if (gameCursor_ != nullptr) SDL_FreeCursor(gameCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_Quit();

@@ -10,6 +10,7 @@
 #include "platform/common/instance_lock.h"
 #include "platform/common/timer_table.h"
 #include "platform/host.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/sdl_media.h"
 
@@ -77,6 +78,10 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void DestroyWindow() override;
   bool ShiftHeld() override;
   bool CtrlHeld() override;
+  void Notice(const std::string& text) override;
+  void OpenMenuBar() override { OpenMenuFromKeyboard(); }
+  // The game controllers now plugged in.
+  int GamepadCount() const { return gamepads_ ? gamepads_->Count() : 0; }
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -114,6 +119,9 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   // The window's own keys (full screen, the menu, the screenshot); true when the key was one.
   bool HandleHostKey(const SDL_Event& e);
   void OpenMenuFromKeyboard();
+  // A gamepad button: the keys it stands for while a box or the menu has the keyboard, else
+  // the engine's.
+  void HandlePadButton(const SDL_Event& e);
   bool MenuShown() const { return engineWindow_ && (menuAttached_ || menuByKey_); }
   void SaveScreenshot();
   // The window-mode zoom: the one asked for, held to what fits the usable screen.
@@ -136,6 +144,9 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   HostEvents* events_ = nullptr;
   uint64_t startTicks_ = 0;
   std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Gamepads> gamepads_;
+  std::string notice_;         // the notice over the picture, until noticeUntil_
+  uint64_t noticeUntil_ = 0;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

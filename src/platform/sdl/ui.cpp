@@ -284,9 +284,47 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
       commands.push_back(kCmdSmoothText);
     }
     if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
+    if (ImGui::MenuItem("巻き戻し", "R")) commands.push_back(kCmdRollback);
+    if (menu.withFilePopup) {
+      if (ImGui::MenuItem("クイックセーブ", "F5")) commands.push_back(kCmdQuickSave);
+      if (ImGui::MenuItem("クイックロード", "F9")) commands.push_back(kCmdQuickLoad);
+    }
+    if (ImGui::BeginMenu("文字の速さ")) {
+      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4", "5 (標準)",
+                                                "6", "7", "8", "9 (瞬時)"};
+      for (int i = 0; i < PlayerSettings::kMaxTextSpeed; ++i) {
+        if (ImGui::MenuItem(kSpeeds[i], nullptr, settings->textSpeed == i + 1)) {
+          commands.push_back(kCmdTextSpeed1 + i);
+        }
+      }
+      ImGui::EndMenu();
+    }
+    if (ImGui::MenuItem("既読の文だけスキップ", nullptr, settings->skipReadOnly)) {
+      commands.push_back(kCmdSkipReadOnly);
+    }
+    if (ImGui::MenuItem("全画面を整数倍で", nullptr, settings->wholeScale)) {
+      commands.push_back(kCmdWholeScale);
+    }
+    if (ImGui::MenuItem("拡大をくっきりと", nullptr, settings->sharpPixels)) {
+      commands.push_back(kCmdSharpPixels);
+    }
     ImGui::EndMenu();
   }
   ImGui::EndMainMenuBar();
+}
+
+void Ui::Notice(const std::string& text, bool belowBar) {
+  const float top = belowBar ? static_cast<float>(BarHeight()) : 0.0f;
+  ImGui::SetNextWindowPos(ImVec2(8, top + 8));
+  ImGui::SetNextWindowBgAlpha(0.75f);
+  constexpr ImGuiWindowFlags kFlags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+      ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+      ImGuiWindowFlags_NoSavedSettings;
+  if (ImGui::Begin("##notice", nullptr, kFlags)) {
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+  }
+  ImGui::End();
 }
 
 void Ui::DialogBody(Dialog& dialog, bool active, float wrap) {

@@ -62,6 +62,8 @@ class Ui {
   // ends with the player's own popup, its toggles checked as they stand.
   void MenuBar(const MenuModel& menu, std::vector<int>& commands,
                const PlayerSettings* settings = nullptr);
+  // A short line over the top left of the picture, below the bar when it shows.
+  void Notice(const std::string& text, bool belowBar);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
   // (a window made only for it); its size is then BoxSize().
   void Dialogs(const std::vector<Dialog*>& stack, bool fillWindow);
