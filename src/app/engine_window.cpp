@@ -54,6 +54,7 @@ bool EngineWindow::MenuHas(int id) const {
     case kCmdSkipReadOnly:
     case kCmdWholeScale:
     case kCmdSharpPixels:
+    case kCmdRichSlots:
       return true;
     case kCmdQuickSave:
     case kCmdQuickLoad:

@@ -340,6 +340,10 @@ void EngineWindow::OnCommand(int id) {
       engine.host.SaveSettings();
       engine.window.RequestRepaint();
       break;
+    case kCmdRichSlots:
+      settings.richSlots = !settings.richSlots;
+      engine.host.SaveSettings();
+      break;
     case kCmdSharpPixels:
       settings.sharpPixels = !settings.sharpPixels;
       engine.host.SaveSettings();

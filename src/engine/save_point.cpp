@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/recorded_fields.h"
+#include "engine/slots.h"
 
 namespace twd3 {
 
@@ -15,6 +16,7 @@ void TakeSavePoint(Engine& e) {
   // A name that would not read back as one token refuses the save point, keeping the last one.
   if (!FormatSaveRecord(e.save.scratch, e.save.saveRecord)) return;
   RememberForRollback(e.save);
+  if (e.host.Settings().richSlots) TakeSavePointPicture(e);
 }
 
 void RememberForRollback(SaveState& s) {

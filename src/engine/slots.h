@@ -33,6 +33,11 @@ enum class LoadOutcome {
 LoadOutcome LoadSlot(Engine& e, int32_t n);
 LoadOutcome LoadSlotFile(Engine& e, const std::string& name);
 
+// With the player's rich slots: the screen now, small, as the last save point's picture.
+void TakeSavePointPicture(Engine& e);
+// The cards of slots 0 to 4 into the slot menu's state (an empty card for a slot without one).
+void ReadSlotCards(Engine& e);
+
 // Restores a record kept in memory (LF line ends) as loading a slot would; false, with nothing
 // changed, when it does not read as a record of this game.
 bool RestoreRecord(Engine& e, std::string_view record);

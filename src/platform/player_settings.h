@@ -21,6 +21,7 @@ struct PlayerSettings {
   bool skipReadOnly = false;  // Ctrl and the skip mode stop at text not yet read
   bool wholeScale = false;    // full screen enlarges by whole multiples only
   bool sharpPixels = false;   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
+  bool richSlots = false;     // slots keep their time and a small picture, and the menu shows them
 
   bool operator==(const PlayerSettings&) const = default;
 };

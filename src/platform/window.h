@@ -26,6 +26,7 @@ enum MenuCommand : int {
   kCmdSkipReadOnly = 40044,
   kCmdWholeScale = 40045,
   kCmdSharpPixels = 40046,
+  kCmdRichSlots = 40047,
   kCmdTextSpeed1 = 40051,  // … kCmdTextSpeed1 + 8 for speed 9
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "save/save_record.h"
+#include "save/slot_card.h"
 
 namespace twd3 {
 
@@ -30,6 +31,10 @@ struct SaveState {
   // Which of the slot files 0 to 4 could be read when the menu opened.
   std::array<int32_t, kMenuSlots> slotExists{};
   int32_t savedWindowDimmed = 0;
+  // With the player's rich slots: the screen at the last save point, small, and the cards of
+  // slots 0 to 4 as the menu read them when it opened.
+  Picture savePointPicture;
+  std::array<SlotCard, kMenuSlots> cards;
 };
 
 }  // namespace twd3

@@ -32,7 +32,8 @@ TEST(LayoutTest, PlacesThePictureAndTheBar) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowLayout l = ComputeLayout(c.windowW, c.windowH, c.bar, c.fullScreen, c.menuShown, c.wholeOnly);
+    WindowLayout l =
+        ComputeLayout(c.windowW, c.windowH, c.bar, c.fullScreen, c.menuShown, c.wholeOnly);
     EXPECT_EQ(l.picture.x, c.picture.x);
     EXPECT_EQ(l.picture.y, c.picture.y);
     EXPECT_EQ(l.picture.w, c.picture.w);
@@ -71,6 +72,14 @@ TEST(LayoutTest, MapsWindowPointsToClientPointsInsideThePicture) {
     EXPECT_EQ(p.x, c.cx) << c.wx << "," << c.wy;
     EXPECT_EQ(p.y, c.cy) << c.wx << "," << c.wy;
   }
+}
+
+TEST(LayoutTest, AZoomThatDoesNotFitBecomesTheLargestFractionThatDoes) {
+  EXPECT_EQ(FittingScale(1280, 1024, 20), 1);
+  EXPECT_DOUBLE_EQ(FittingFraction(1280, 1024, 20), 1.97);
+  EXPECT_DOUBLE_EQ(FittingFraction(1920, 1080, 20), 2.12);
+  EXPECT_DOUBLE_EQ(FittingFraction(800, 600, 20), 1.0);
+  EXPECT_DOUBLE_EQ(FittingFraction(9000, 9000, 20), 8.0);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.settings.textSpeed = static_cast<int>(*speed);
     } else if (arg == "--skip-read-only") {
       options.settings.skipReadOnly = true;
+    } else if (arg == "--rich-slots") {
+      options.settings.richSlots = true;
     } else if (arg.starts_with("--") || options.gameDir) {
       return std::nullopt;
     } else {

@@ -29,12 +29,12 @@ struct HeadlessOptions {
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-speed N] [--skip-read-only] [GAME_DIR]\n";
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-speed N] [--skip-read-only] [GAME_DIR]\n"
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
     "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
@@ -58,6 +58,8 @@ inline constexpr const char* kHeadlessHelp =
     "                     draws it as the game was written\n"
     "  --skip-read-only   Ctrl and skipping stop at text not read before (kept in the game\n"
     "                     folder's read.twd3)\n"
+    "  --rich-slots       slots keep the time they were saved (the virtual clock's) and a\n"
+    "                     small picture (N.sav.card), and the slot menu shows them\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"

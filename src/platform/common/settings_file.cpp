@@ -72,6 +72,8 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     ok = flag(s.wholeScale);
   } else if (key == "sharp_pixels") {
     ok = flag(s.sharpPixels);
+  } else if (key == "rich_slots") {
+    ok = flag(s.richSlots);
   }
   if (ok == 0) state.bad = true;
   return ok;
@@ -111,7 +113,9 @@ std::string FormatSettings(const PlayerSettings& s) {
       << "# full screen enlarges by whole multiples only (a black border around)\n"
       << "whole_scale = " << (s.wholeScale ? "yes" : "no") << "\n"
       << "# a picture enlarged by a fraction keeps sharp pixels rather than smoothed ones\n"
-      << "sharp_pixels = " << (s.sharpPixels ? "yes" : "no") << "\n";
+      << "sharp_pixels = " << (s.sharpPixels ? "yes" : "no") << "\n"
+      << "# slots keep the time they were saved and a small picture, shown in the slot menu\n"
+      << "rich_slots = " << (s.richSlots ? "yes" : "no") << "\n";
   return out.str();
 }
 

@@ -7,8 +7,8 @@
 
 namespace twd3 {
 
-WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
-                           bool menuShown, bool wholeOnly) {
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen, bool menuShown,
+                           bool wholeOnly) {
   WindowLayout out;
   windowW = std::max(windowW, 1);
   windowH = std::max(windowH, 1);
@@ -31,10 +31,20 @@ WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScr
   return out;
 }
 
+namespace {
+// What a window manager's title bar and borders usually take.
+constexpr int kFrameW = 16;
+constexpr int kFrameH = 40;
+}  // namespace
+
+double FittingFraction(int usableW, int usableH, int barHeight) {
+  const double across = static_cast<double>(usableW - kFrameW) / ClientFrame::kWidth;
+  const double down = static_cast<double>(usableH - barHeight - kFrameH) / ClientFrame::kHeight;
+  // Down to a hundredth, so the window never comes out a pixel too large.
+  return std::clamp(std::floor(std::min(across, down) * 100) / 100, 1.0, 8.0);
+}
+
 int FittingScale(int usableW, int usableH, int barHeight) {
-  // What a window manager's title bar and borders usually take.
-  constexpr int kFrameW = 16;
-  constexpr int kFrameH = 40;
   int scale = 1;
   while (scale < 8 && ClientFrame::kWidth * (scale + 1) + kFrameW <= usableW &&
          ClientFrame::kHeight * (scale + 1) + barHeight + kFrameH <= usableH) {

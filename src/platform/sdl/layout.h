@@ -26,6 +26,8 @@ WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScr
 // The largest whole zoom (at least 1) at which the picture, with a menu bar of `barHeight` above it
 // and room for a window frame, fits a usable screen area of `usableW` x `usableH`.
 int FittingScale(int usableW, int usableH, int barHeight);
+// The same without holding to whole zooms: the largest (at least 1, at most 8) that fits.
+double FittingFraction(int usableW, int usableH, int barHeight);
 
 struct ClientPoint {
   int x;

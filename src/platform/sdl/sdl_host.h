@@ -58,6 +58,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
 
   uint32_t NowMs() override;
   uint32_t RandomSeed() override;
+  std::string LocalTimeText() override;
   void Sleep(uint32_t ms) override;
   void SetTimer(int id, uint32_t periodMs) override;
   void KillTimer(int id) override;
@@ -125,7 +126,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool MenuShown() const { return engineWindow_ && (menuAttached_ || menuByKey_); }
   void SaveScreenshot();
   // The window-mode zoom: the one asked for, held to what fits the usable screen.
-  int WindowScale() const;
+  double WindowScale() const;
   void HandleDialogEvent(const SDL_Event& e);
   // Window events and lost renderer contents, for both loops; under a box the engine hears none.
   void HandleWindowEvent(const SDL_Event& e, bool underBox);
@@ -160,6 +161,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool menuAttached_ = true;
   bool menuByKey_ = false;  // the bar shows over the picture while the keyboard walks it
   bool altAlone_ = false;   // Alt is down and no other key or button has come since
+  mutable bool scaleTold_ = false;  // the player has heard that the zoom asked for does not fit
   bool captured_ = false;
   bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
   bool reportStart_ = false;     // TWD3_REPORT_START: say when the first picture was on the screen

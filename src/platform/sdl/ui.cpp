@@ -308,6 +308,9 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
     if (ImGui::MenuItem("拡大をくっきりと", nullptr, settings->sharpPixels)) {
       commands.push_back(kCmdSharpPixels);
     }
+    if (ImGui::MenuItem("セーブに日時と画面を", nullptr, settings->richSlots)) {
+      commands.push_back(kCmdRichSlots);
+    }
     ImGui::EndMenu();
   }
   ImGui::EndMainMenuBar();

@@ -8,6 +8,7 @@
 
 #include "engine/read_text_memory.h"
 #include "save/save_record.h"
+#include "save/slot_card.h"
 #include "support/game_run.h"
 
 namespace twd3 {
@@ -174,7 +175,7 @@ TEST(SkipReadOnly, CtrlAndSkipStopAtTextNotReadBefore) {
     EXPECT_EQ(second.Engine().reading.waitPos, PosOf(scenario, "う") + 2);
     second.Host().Settings().skipReadOnly = false;
     second.Host().SetCtrl(true);
-    second.Advance(500);
+    second.Advance(100);
     EXPECT_NE(second.Engine().reading.waitPos, PosOf(scenario, "う") + 2);
   }
   // Another scenario's memory is not this one's.
@@ -240,6 +241,57 @@ TEST(PadButtons, BHidesTheTextBackOpensTheBacklogRbFastForwards) {
   EXPECT_FALSE(run.Engine().windowState.padFastForward);
   run.App().OnPadButton(PadButton::kStart, true);
   EXPECT_NE(run.Output().find("[menu] bar"), std::string::npos);
+}
+
+// Off, a slot is its file alone; on, a card beside it holds the time and the save point's
+// picture, and the menu shows both.
+TEST(RichSlots, ASlotKeepsItsTimeAndPictureAndTheMenuShowsThem) {
+  const std::string scenario = "*START\nBG #FF0000\nPRINT 0\nあ\\\nEND\n";
+  for (bool rich : {false, true}) {
+    SCOPED_TRACE(rich);
+    GameRun run({{"0.txt", scenario}}, false);
+    run.Host().Settings().richSlots = rich;
+    ASSERT_TRUE(run.Start());
+    RunUntil(run, ExecState::PageWait);
+    run.Advance(120000);  // two minutes on the virtual clock
+    run.App().OnCommand(kCmdSave);
+    Key(run, kKeyDown);
+    Key(run, kKeyEnter);
+    ASSERT_NE(run.ReadRaw("0.sav"), "");
+    const std::string bytes = run.ReadRaw("0.sav.card");
+    if (!rich) {
+      EXPECT_EQ(bytes, "");
+      continue;
+    }
+    std::optional<SlotCard> card =
+        ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->savedAt, "2000/01/01 00:02");
+    ASSERT_EQ(card->picture.width, SlotCard::kWidth);
+    EXPECT_EQ(card->picture.At(80, 60)[2], 255);  // red, as the scene was at the save point
+
+    run.App().OnCommand(kCmdLoad);
+    const Surface& screen = run.Engine().surfaces.screenSurface;
+    const uint8_t before = screen.At(320, 390)[2];
+    Key(run, kKeyDown);  // slot 0: its picture under the rows
+    EXPECT_EQ(screen.At(320, 390)[2], 255);
+    Key(run, kKeyDown);  // slot 1 has none: the background comes back
+    EXPECT_EQ(screen.At(320, 390)[2], before);
+  }
+}
+
+TEST(RichSlots, DamagedCardsAreRefused) {
+  SlotCard card{"2000/01/01 00:00", Picture::Create(SlotCard::kWidth, SlotCard::kHeight)};
+  const std::string good = FormatSlotCard(card);
+  auto parse = [](const std::string& text) {
+    return ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
+  ASSERT_TRUE(parse(good).has_value());
+  EXPECT_TRUE(parse("twd3 slot card 1\n2000/01/01 00:00\n").has_value());  // no picture
+  for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x",
+                                 std::string("twd3 slot card 2\n\n"), std::string("")}) {
+    EXPECT_FALSE(parse(bad).has_value()) << bad.size();
+  }
 }
 
 }  // namespace
