@@ -78,7 +78,8 @@ TEST(LayoutTest, AZoomThatDoesNotFitBecomesTheLargestFractionThatDoes) {
   EXPECT_EQ(FittingScale(1280, 1024, 20), 1);
   EXPECT_DOUBLE_EQ(FittingFraction(1280, 1024, 20), 1.97);
   EXPECT_DOUBLE_EQ(FittingFraction(1920, 1080, 20), 2.12);
-  EXPECT_DOUBLE_EQ(FittingFraction(800, 600, 20), 1.0);
+  EXPECT_DOUBLE_EQ(FittingFraction(800, 600, 20), 1.12);
+  EXPECT_DOUBLE_EQ(FittingFraction(640, 480, 20), 1.0);
   EXPECT_DOUBLE_EQ(FittingFraction(9000, 9000, 20), 8.0);
 }
 

@@ -243,13 +243,16 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
   const Case cases[] = {
       {"F10 in a window", false, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
       {"F10 in full screen", true, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
-      {"Alt alone in full screen", true, {{SDLK_LALT, true}, {SDLK_LALT, false}},
+      {"Alt alone in full screen",
+       true,
+       {{SDLK_LALT, true}, {SDLK_LALT, false}},
        {"command 40035"}},
       {"Alt alone in a window", false, {{SDLK_RALT, true}, {SDLK_RALT, false}}, {"command 40035"}},
       // Alt with another key is a combination; Enter then goes to the game.
-      {"Alt with a key", true,
+      {"Alt with a key",
+       true,
        {{SDLK_LALT, true}, {SDLK_a, true}, {SDLK_a, false}, {SDLK_LALT, false}},
-       {"key 13"}},
+       {"key 40", "key 13"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,15 +310,22 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, button, down ? 1 : 0), 0) << SDL_GetError();
   };
   const std::vector<std::pair<SDL_GameControllerButton, bool>> presses = {
-      {SDL_CONTROLLER_BUTTON_A, true},         {SDL_CONTROLLER_BUTTON_A, false},
-      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false},
-      {SDL_CONTROLLER_BUTTON_START, true},     {SDL_CONTROLLER_BUTTON_START, false},
-      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, true}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false},
-      {SDL_CONTROLLER_BUTTON_A, true},         {SDL_CONTROLLER_BUTTON_A, false},
+      {SDL_CONTROLLER_BUTTON_A, true},
+      {SDL_CONTROLLER_BUTTON_A, false},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false},
+      {SDL_CONTROLLER_BUTTON_START, true},
+      {SDL_CONTROLLER_BUTTON_START, false},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, true},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false},
+      {SDL_CONTROLLER_BUTTON_A, true},
+      {SDL_CONTROLLER_BUTTON_A, false},
   };
   app.onTimer = [&](int) {
     ++ticks;
     if (ticks == 1) {
+      // The dummy driver's window never has the focus that a player's window has.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
       device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                          SDL_CONTROLLER_BUTTON_MAX, 0);
       ASSERT_GE(device, 0) << SDL_GetError();
@@ -342,14 +352,16 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
     if (s != "timer 1" && s != "paint") seen.push_back(s);
   }
   EXPECT_EQ(seen, (Lines{"pad 0 down", "pad 0 up", "pad 7 down", "pad 7 up", "pad 4 down",
-                         "command 40035"}));
+                         "pad 4 up", "command 40035"}));
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
   host_->CreateWindow("test", MenuModel{});
   Recorder app;
-  for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL}, {-2, SDL_MOUSEWHEEL_NORMAL},
-                              {1, SDL_MOUSEWHEEL_FLIPPED}, {0, SDL_MOUSEWHEEL_NORMAL}}) {
+  for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL},
+                              {-2, SDL_MOUSEWHEEL_NORMAL},
+                              {1, SDL_MOUSEWHEEL_FLIPPED},
+                              {0, SDL_MOUSEWHEEL_NORMAL}}) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = y;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/ui.h"
 
@@ -381,9 +382,10 @@ void SdlHost::HandlePadButton(const SDL_Event& e) {
   if (!button) return;
   const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
   altAlone_ = false;
-  // Fast-forward's release always reaches the game, whatever had the buttons meanwhile.
-  const bool ui = !dialogs_.empty() || ui_->TakesKeys();
-  if (ui && *button != PadButton::kRB) {
+  // A release goes where its press went; fast-forward's always reaches the game.
+  bool& toUi = padToUi_[static_cast<size_t>(*button)];
+  if (down) toUi = (!dialogs_.empty() || ui_->TakesKeys()) && *button != PadButton::kRB;
+  if (toUi) {
     const SDL_Keycode key = PadKey(*button);
     if (key == SDLK_UNKNOWN) return;
     SDL_Event k{};

@@ -13,6 +13,7 @@
 #include "formats/cursor_file.h"
 #include "platform/common/settings_file.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/ui.h"
 #include "platform/sdl/window_manager.h"
 
@@ -372,6 +373,10 @@ double SdlHost::WindowScale() const {
     WriteLogLine(text);
   }
   return fraction;
+}
+
+int SdlHost::GamepadCount() const {
+  return gamepads_ ? gamepads_->Count() : 0;
 }
 
 std::string SdlHost::LocalTimeText() {

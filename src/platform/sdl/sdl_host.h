@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "platform/common/instance_lock.h"
 #include "platform/common/timer_table.h"
 #include "platform/host.h"
-#include "platform/sdl/gamepad.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/sdl_media.h"
 
@@ -28,6 +28,8 @@ struct Dialog;
 // The real host: one SDL window with a renderer, the client picture on a streaming texture,
 // the menu bar and dialogs drawn with Dear ImGui, and the engine's message loop with its timers
 // and idle hook on the main thread.
+class Gamepads;
+
 class SdlHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
@@ -82,7 +84,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void Notice(const std::string& text) override;
   void OpenMenuBar() override { OpenMenuFromKeyboard(); }
   // The game controllers now plugged in.
-  int GamepadCount() const { return gamepads_ ? gamepads_->Count() : 0; }
+  int GamepadCount() const;
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -146,8 +148,9 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   uint64_t startTicks_ = 0;
   std::unique_ptr<Ui> ui_;
   std::unique_ptr<Gamepads> gamepads_;
-  std::string notice_;         // the notice over the picture, until noticeUntil_
+  std::string notice_;  // the notice over the picture, until noticeUntil_
   uint64_t noticeUntil_ = 0;
+  std::array<bool, 12> padToUi_{};  // each gamepad button's press went to a box or the menu
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -159,8 +162,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool ownFullScreen_ = false;
   bool keptSmoothText_ = false;  // smooth text as settings.ini had it
   bool menuAttached_ = true;
-  bool menuByKey_ = false;  // the bar shows over the picture while the keyboard walks it
-  bool altAlone_ = false;   // Alt is down and no other key or button has come since
+  bool menuByKey_ = false;          // the bar shows over the picture while the keyboard walks it
+  bool altAlone_ = false;           // Alt is down and no other key or button has come since
   mutable bool scaleTold_ = false;  // the player has heard that the zoom asked for does not fit
   bool captured_ = false;
   bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error

@@ -290,8 +290,8 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
       if (ImGui::MenuItem("クイックロード", "F9")) commands.push_back(kCmdQuickLoad);
     }
     if (ImGui::BeginMenu("文字の速さ")) {
-      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4", "5 (標準)",
-                                                "6", "7", "8", "9 (瞬時)"};
+      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4",       "5 (標準)",
+                                                "6",        "7", "8", "9 (瞬時)"};
       for (int i = 0; i < PlayerSettings::kMaxTextSpeed; ++i) {
         if (ImGui::MenuItem(kSpeeds[i], nullptr, settings->textSpeed == i + 1)) {
           commands.push_back(kCmdTextSpeed1 + i);
