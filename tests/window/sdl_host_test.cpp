@@ -355,6 +355,65 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
                          "pad 4 up", "command 40035"}));
 }
 
+// Left from the bar's first popup goes round to the last one, the player's settings, whose first
+// entry is auto mode.
+TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      PushKey(SDLK_F10);
+      PushKey(SDLK_F10, false, KMOD_NONE, false);
+    } else if (ticks == 4) {
+      PushKey(SDLK_LEFT);
+    } else if (ticks == 6) {
+      PushKey(SDLK_LEFT, false, KMOD_NONE, false);
+    } else if (ticks == 8) {
+      PushKey(SDLK_RETURN);
+    } else if (ticks == 10) {
+      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
+    } else if (ticks == 16) {
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"command 40038"}));
+}
+
+// The first Enter after F10 takes the popup's first entry (Load), with no arrow before it.
+TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      PushKey(SDLK_F10);
+      PushKey(SDLK_F10, false, KMOD_NONE, false);
+    } else if (ticks == 4) {
+      PushKey(SDLK_RETURN);
+    } else if (ticks == 6) {
+      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
+    } else if (ticks == 12) {
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"command 40034"}));
+}
+
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
   host_->CreateWindow("test", MenuModel{});
   Recorder app;

@@ -85,6 +85,8 @@ class Ui {
   bool fontsDirty_ = true;
   bool popupOpen_ = false;
   bool openFromKeyboard_ = false;
+  bool firstPopupOpen_ = false;  // the bar's first popup was open in the last frame
+  bool wrapToLast_ = false;      // Left pressed there: the last popup opens next frame
   int barHeight_ = 20;
   bool held_[2] = {false, false};
   bool pressedSinceFrame_[2] = {false, false};
