@@ -63,9 +63,9 @@ void HoverChoices(Engine& e, int x, int y) {
 void MoveChoiceHighlight(Engine& e, int step) {
   ChoiceState& c = e.choices;
   if (c.choiceCount <= 0 || step == 0) return;
-  const int next = c.hoverIndex < 0 ? (step > 0 ? 0 : c.choiceCount - 1)
-                                    : ((c.hoverIndex + step) % c.choiceCount + c.choiceCount) %
-                                          c.choiceCount;
+  const int next = c.hoverIndex < 0
+                       ? (step > 0 ? 0 : c.choiceCount - 1)
+                       : ((c.hoverIndex + step) % c.choiceCount + c.choiceCount) % c.choiceCount;
   if (c.hoverIndex != -1) DrawOption(e, c.hoverIndex, false);
   c.hoverIndex = next;
   DrawOption(e, next, true);

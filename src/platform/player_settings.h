@@ -17,7 +17,9 @@ struct PlayerSettings {
   bool autoMode = false;    // click waits end by themselves (not kept between runs)
   int autoSpeed = 5;        // 1 slow … 9 fast
   int volume = 100;         // percent; kept for the sound to come
-  int textSpeed = 5;        // 1 slow … 5 as the scenario wrote it … 9 near instant
+
+  // Reading, saved games and the picture; each default keeps the game as it was.
+  int textSpeed = 5;          // 1 slow … 5 as the scenario wrote it … 9 near instant
   bool skipReadOnly = false;  // Ctrl and the skip mode stop at text not yet read
   bool wholeScale = false;    // full screen enlarges by whole multiples only
   bool sharpPixels = false;   // a picture enlarged by a fraction keeps sharp pixels, not smoothed

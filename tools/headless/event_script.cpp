@@ -55,10 +55,10 @@ std::optional<int> ParseKeyName(std::string_view name) {
 
 std::optional<PadButton> ParsePadButton(std::string_view name) {
   static constexpr std::pair<std::string_view, PadButton> kNames[] = {
-      {"a", PadButton::kA},         {"b", PadButton::kB},       {"x", PadButton::kX},
-      {"y", PadButton::kY},         {"start", PadButton::kStart}, {"back", PadButton::kBack},
-      {"lb", PadButton::kLB},       {"rb", PadButton::kRB},     {"up", PadButton::kUp},
-      {"down", PadButton::kDown},   {"left", PadButton::kLeft}, {"right", PadButton::kRight},
+      {"a", PadButton::kA},       {"b", PadButton::kB},         {"x", PadButton::kX},
+      {"y", PadButton::kY},       {"start", PadButton::kStart}, {"back", PadButton::kBack},
+      {"lb", PadButton::kLB},     {"rb", PadButton::kRB},       {"up", PadButton::kUp},
+      {"down", PadButton::kDown}, {"left", PadButton::kLeft},   {"right", PadButton::kRight},
   };
   for (const auto& [text, button] : kNames) {
     if (name == text) return button;

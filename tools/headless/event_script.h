@@ -40,10 +40,12 @@ struct Event {
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
   ExecState state{};  // until
   int x = 0, y = 0;   // move, click
-  int number = 0;     // key code, menu ID, wheel notches (up positive), pad button
+  int number = 0;     // key code, menu ID, wheel notches (up positive)
   bool on = false;    // shift or ctrl down, answer yes
-  bool press = true, release = true;  // pad: a press and a release, or only one
   std::string word;   // menu ID as written, screenshot file, media name
+
+  // pad: the button in `number`; a press and a release, or only one of them.
+  bool press = true, release = true;
 };
 
 // Reads one event line; nothing when it cannot be read.

@@ -20,8 +20,8 @@ struct WindowLayout {
 
 // `wholeOnly`: the picture only ever grows by whole multiples (the player's setting for sharp
 // full screen), with a wider black border where the screen is not one.
-WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
-                           bool menuShown, bool wholeOnly = false);
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen, bool menuShown,
+                           bool wholeOnly = false);
 
 // The largest whole zoom (at least 1) at which the picture, with a menu bar of `barHeight` above it
 // and room for a window frame, fits a usable screen area of `usableW` x `usableH`.

@@ -53,7 +53,8 @@ TEST(SettingsFile, DamageIsRefused) {
   using namespace std::string_literals;
   for (const std::string& text :
        {"[player\nscale = 2\n"s, "[player]\nscale\n"s, "[player]\nscale = two\n"s,
-        "[player]\nfull_screen = perhaps\n"s, "[player]\nskip_read_only = 2\n"s, "[player]\nscale = 2\n\0scale = 3\n"s}) {
+        "[player]\nfull_screen = perhaps\n"s, "[player]\nskip_read_only = 2\n"s,
+        "[player]\nscale = 2\n\0scale = 3\n"s}) {
     EXPECT_FALSE(ParseSettings(text).has_value()) << text;
   }
 }

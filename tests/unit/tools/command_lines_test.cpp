@@ -177,8 +177,8 @@ TEST(CommandLines, RollbackPadsArrowsAndReadingOptions) {
     EXPECT_EQ(e->press, c.press) << c.line;
     EXPECT_EQ(e->release, c.release) << c.line;
   }
-  for (const char* name : {"a", "b", "x", "y", "start", "back", "lb", "rb", "up", "down", "left",
-                           "right"}) {
+  for (const char* name :
+       {"a", "b", "x", "y", "start", "back", "lb", "rb", "up", "down", "left", "right"}) {
     EXPECT_TRUE(ParsePadButton(name).has_value()) << name;
   }
   for (std::string_view bad :
