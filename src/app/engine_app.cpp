@@ -113,4 +113,8 @@ void EngineApp::OnMouseWheel(int notches) {
   if (WindowOpen()) window_->OnMouseWheel(notches);
 }
 
+void EngineApp::OnPadButton(PadButton button, bool down) {
+  if (WindowOpen()) window_->OnPadButton(button, down);
+}
+
 }  // namespace twd3

@@ -39,6 +39,7 @@ class EngineApp : public HostEvents {
   void OnClose() override;
   void OnKillFocus() override;
   void OnMouseWheel(int notches) override;
+  void OnPadButton(PadButton button, bool down) override;
 
  private:
   Host& host_;

@@ -51,9 +51,17 @@ bool EngineWindow::MenuHas(int id) const {
     case kCmdSmoothText:
     case kCmdBacklog:
     case kCmdSpeak:
+    case kCmdRollback:
+    case kCmdSkipReadOnly:
+    case kCmdWholeScale:
+    case kCmdSharpPixels:
+    case kCmdRichSlots:
       return true;
+    case kCmdQuickSave:
+    case kCmdQuickLoad:
+      return !engine.config.autoSaveMode;
     default:
-      return false;
+      return id >= kCmdTextSpeed1 && id < kCmdTextSpeed1 + PlayerSettings::kMaxTextSpeed;
   }
 }
 

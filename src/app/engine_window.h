@@ -27,6 +27,7 @@ class EngineWindow {
   void OnClose();
   void OnKillFocus();
   void OnMouseWheel(int notches);
+  void OnPadButton(PadButton button, bool down);
 
   // Whether the menu now holds command `id`.
   bool MenuHas(int id) const;
@@ -38,6 +39,8 @@ class EngineWindow {
   void Restart();
   // A left click as the game takes it, whoever made it (the player, skip or auto mode).
   void Click();
+  // Up and down among the options, the slot rows or the backlog's pages.
+  void MoveHighlight(int step);
 
   bool constructed_ = false;
 };

@@ -7,6 +7,8 @@
 #include "engine/interpreter.h"
 #include "engine/message_page.h"
 #include "engine/music.h"
+#include "engine/player_actions.h"
+#include "engine/read_text_memory.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
 #include "engine/slot_menu.h"
@@ -20,9 +22,16 @@ bool IsClickWait(ExecState s) {
   return s == ExecState::ClickWait || s == ExecState::PageWait || s == ExecState::CommandClickWait;
 }
 
-// Skip mode, or Ctrl held: click waits pass on every tick.
+// Skip mode, or Ctrl (or the gamepad's button) held: click waits pass on every tick.
 bool FastForward(Engine& e) {
-  return e.script.skipMode || e.window.CtrlHeld();
+  return e.script.skipMode || e.window.CtrlHeld() || e.windowState.padFastForward;
+}
+
+// With the player's setting, fast-forward halts at text not read before.
+bool HaltsAtUnreadText(Engine& e) {
+  const ExecState s = e.script.execState;
+  return e.host.Settings().skipReadOnly &&
+         (s == ExecState::ClickWait || s == ExecState::PageWait) && !TextWaitRead(e);
 }
 
 // Auto mode: a text wait has stood long enough for its text to be read.
@@ -40,7 +49,11 @@ bool AutoWaitOver(Engine& e) {
 void EngineWindow::OnTimer(int id) {
   if (engine.windowState.destroyed || engine.backlog.open) return;
   engine.script.inputReady = true;
-  if ((FastForward(engine) && IsClickWait(engine.script.execState)) || AutoWaitOver(engine)) {
+  if (FastForward(engine) && IsClickWait(engine.script.execState) && HaltsAtUnreadText(engine)) {
+    // Skip mode ends here; Ctrl held just lets the text stand.
+    engine.script.skipMode = false;
+  } else if ((FastForward(engine) && IsClickWait(engine.script.execState)) ||
+             AutoWaitOver(engine)) {
     if (engine.cursor.cursorDrawn) EraseWaitCursor(engine);
     Click();
   }
@@ -115,16 +128,21 @@ void EngineWindow::Click() {
       ClickTitle(engine);
       break;
     case ExecState::ChoiceWait:
+      if (engine.choices.hoverIndex != -1) engine.save.waitPassed = true;
       ClickChoice(engine);
       break;
     case ExecState::ClickWait:
       SendAdvanced(engine);
+      MarkTextWaitRead(engine);
+      engine.save.waitPassed = true;
       engine.script.execState = ExecState::Ready;
       engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
       break;
     case ExecState::PageWait:
       SendAdvanced(engine);
+      MarkTextWaitRead(engine);
+      engine.save.waitPassed = true;
       engine.script.execState = ExecState::Ready;
       engine.reading.glyphsSinceWait = 0;
       StopWaitCursor(engine);
@@ -133,6 +151,7 @@ void EngineWindow::Click() {
       break;
     case ExecState::CommandClickWait:
       SendAdvanced(engine);
+      engine.save.waitPassed = true;
       engine.script.execState = ExecState::Ready;
       break;
     case ExecState::SaveLoadMenu:
@@ -183,23 +202,102 @@ void EngineWindow::OnRButtonUp(int, int) {
 }
 
 void EngineWindow::OnKeyDown(int key) {
+  if (engine.windowState.destroyed) return;
   if (engine.backlog.open) {
     if (key == kKeyEscape) CloseBacklog(engine);
-    if (key == kKeyPageUp) ScrollBacklog(engine, -1);
-    if (key == kKeyPageDown) ScrollBacklog(engine, 1);
+    if (key == kKeyPageUp || key == kKeyUp) ScrollBacklog(engine, -1);
+    if (key == kKeyPageDown || key == kKeyDown) ScrollBacklog(engine, 1);
     return;
   }
   if (key == kKeyPageUp) OpenBacklog(engine);
   if (key == 'V') OnCommand(kCmdSpeak);
   if (key == kKeyBackspace || key == kKeyEnter || key == kKeySpace) OnLButtonUp(0, 0);
+  if (key == kKeyUp || key == kKeyLeft) MoveHighlight(-1);
+  if (key == kKeyDown || key == kKeyRight) MoveHighlight(1);
+  if (key == kKeyF5) OnCommand(kCmdQuickSave);
+  if (key == kKeyF9) OnCommand(kCmdQuickLoad);
+  if (key == 'R') OnCommand(kCmdRollback);
+}
+
+void EngineWindow::MoveHighlight(int step) {
+  switch (engine.script.execState) {
+    case ExecState::SaveLoadMenu:
+      MoveSlotHighlight(engine, step);
+      break;
+    case ExecState::ChoiceWait:
+    case ExecState::TitleWait:
+      if (!engine.script.trapActive) MoveChoiceHighlight(engine, step);
+      break;
+    default:
+      break;
+  }
 }
 
 void EngineWindow::OnMouseWheel(int notches) {
   if (engine.windowState.destroyed || notches == 0) return;
   if (engine.backlog.open) {
+    // Up past the oldest page goes back in the game itself.
+    if (notches > 0 && engine.backlog.shown == 0) {
+      CloseBacklog(engine);
+      Rollback(engine);
+      return;
+    }
     ScrollBacklog(engine, -notches);
   } else if (notches > 0) {
-    OpenBacklog(engine);
+    if (BacklogCanOpen(engine)) {
+      OpenBacklog(engine);
+    } else {
+      Rollback(engine);
+    }
+  }
+}
+
+void EngineWindow::OnPadButton(PadButton button, bool down) {
+  if (engine.windowState.destroyed) return;
+  if (button == PadButton::kRB) {
+    engine.windowState.padFastForward = down;
+    return;
+  }
+  if (button == PadButton::kB) {
+    if (down) {
+      OnRButtonDown(0, 0);
+    } else {
+      OnRButtonUp(0, 0);
+    }
+    return;
+  }
+  if (!down) return;
+  switch (button) {
+    case PadButton::kA:
+      OnLButtonUp(0, 0);
+      break;
+    case PadButton::kStart:
+      engine.window.OpenMenuBar();
+      break;
+    case PadButton::kBack:
+      if (engine.backlog.open) {
+        CloseBacklog(engine);
+      } else {
+        OnCommand(kCmdBacklog);
+      }
+      break;
+    case PadButton::kLB:
+      OnCommand(kCmdRollback);
+      break;
+    case PadButton::kUp:
+      OnKeyDown(kKeyUp);
+      break;
+    case PadButton::kDown:
+      OnKeyDown(kKeyDown);
+      break;
+    case PadButton::kLeft:
+      OnKeyDown(kKeyLeft);
+      break;
+    case PadButton::kRight:
+      OnKeyDown(kKeyRight);
+      break;
+    default:
+      break;  // X and Y are the player's to come
   }
 }
 
@@ -232,6 +330,33 @@ void EngineWindow::OnCommand(int id) {
       settings.speak = !settings.speak;
       engine.host.SaveSettings();
       break;
+    case kCmdRollback:
+      Rollback(engine);
+      break;
+    case kCmdQuickSave:
+      QuickSave(engine);
+      break;
+    case kCmdQuickLoad:
+      QuickLoad(engine);
+      break;
+    case kCmdSkipReadOnly:
+      settings.skipReadOnly = !settings.skipReadOnly;
+      engine.host.SaveSettings();
+      break;
+    case kCmdWholeScale:
+      settings.wholeScale = !settings.wholeScale;
+      engine.host.SaveSettings();
+      engine.window.RequestRepaint();
+      break;
+    case kCmdRichSlots:
+      settings.richSlots = !settings.richSlots;
+      engine.host.SaveSettings();
+      break;
+    case kCmdSharpPixels:
+      settings.sharpPixels = !settings.sharpPixels;
+      engine.host.SaveSettings();
+      engine.window.RequestRepaint();
+      break;
     case kCmdVersion:
       engine.ShowBox(Message("Talewind 3 Version 2.32"));
       break;
@@ -255,6 +380,10 @@ void EngineWindow::OnCommand(int id) {
       SlotMenuCommand(engine, false);
       break;
     default:
+      if (id >= kCmdTextSpeed1 && id < kCmdTextSpeed1 + PlayerSettings::kMaxTextSpeed) {
+        settings.textSpeed = id - kCmdTextSpeed1 + 1;
+        engine.host.SaveSettings();
+      }
       break;
   }
 }

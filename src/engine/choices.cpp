@@ -61,6 +61,18 @@ void HoverChoices(Engine& e, int x, int y) {
   }
 }
 
+void MoveChoiceHighlight(Engine& e, int step) {
+  ChoiceState& c = e.choices;
+  if (c.choiceCount <= 0 || step == 0) return;
+  const int next = c.hoverIndex < 0
+                       ? (step > 0 ? 0 : c.choiceCount - 1)
+                       : ((c.hoverIndex + step) % c.choiceCount + c.choiceCount) % c.choiceCount;
+  if (c.hoverIndex != -1) DrawOption(e, c.hoverIndex, false);
+  c.hoverIndex = next;
+  DrawOption(e, next, true);
+  e.window.RequestRepaint();
+}
+
 void ClickTitle(Engine& e) {
   ChoiceState& c = e.choices;
   if (c.hoverIndex == -1) return;

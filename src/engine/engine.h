@@ -20,6 +20,7 @@
 #include "script/script_state.h"
 #include "script/variables.h"
 #include "text/backlog.h"
+#include "text/read_text.h"
 #include "text/text_state.h"
 
 namespace twd3 {
@@ -32,6 +33,8 @@ struct WindowState {
   int32_t moviePlaying = 0;
   int32_t quitRequested = 0;
   bool destroyed = false;
+  // The gamepad's fast-forward button is held (it does what Ctrl does).
+  bool padFastForward = false;
 };
 
 // The owner of all engine state, one plain struct per subsystem, and of the host's interfaces.
@@ -87,6 +90,7 @@ class Engine : public ScriptErrorSink {
   CursorState cursor;
   BacklogState backlog;
   ReadingState reading;
+  ReadTextState readText;
   ChoiceState choices;
   SceneSurfaces surfaces;
   PictureState pictures;

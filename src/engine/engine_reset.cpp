@@ -14,6 +14,9 @@ namespace twd3 {
 
 void ResetEngine(Engine& e) {
   e.random.Seed(e.clock.RandomSeed());
+  // A new game has nothing to roll back to.
+  e.save.history.clear();
+  e.save.waitPassed = false;
 
   TextState& t = e.text;
   const int32_t boldShift = t.boldShift;  // survives resets

@@ -1,5 +1,7 @@
 #include "engine/slot_menu.h"
 
+#include <algorithm>
+
 #include "engine/choices.h"
 #include "engine/engine.h"
 #include "engine/slots.h"
@@ -39,6 +41,7 @@ void OpenSlotMenu(Engine& e) {
   for (int i = 0; i < SaveState::kMenuSlots; ++i) {
     e.save.slotExists[i] = e.folder.Readable(SlotFileName(i)) ? 1 : 0;
   }
+  if (e.host.Settings().richSlots) ReadSlotCards(e);
   SceneSurfaces& s = e.surfaces;
   // The snapshot that closing brings back.
   CopyAll(s.screenSurface, s.spriteWorkSurface);
@@ -58,6 +61,34 @@ void OpenSlotMenu(Engine& e) {
   }
 }
 
+namespace {
+
+// Where the rich slots' picture of the highlighted slot goes: under the rows, centred.
+constexpr Rect kCardArea{320 - SlotCard::kWidth / 2, 330, 320 + SlotCard::kWidth / 2,
+                         330 + SlotCard::kHeight};
+
+void DrawSlotCardPicture(Engine& e) {
+  SceneSurfaces& s = e.surfaces;
+  if (s.screenSurface.width < kCardArea.right || s.screenSurface.height < kCardArea.bottom) return;
+  const int hover = e.choices.hoverIndex;
+  const SlotCard* card = hover >= 0 && hover < SaveState::kMenuSlots && e.save.slotExists[hover]
+                             ? &e.save.cards[static_cast<size_t>(hover)]
+                             : nullptr;
+  if (card != nullptr && card->picture.width == SlotCard::kWidth &&
+      card->picture.height == SlotCard::kHeight) {
+    for (int y = 0; y < SlotCard::kHeight; ++y) {
+      std::copy_n(card->picture.Row(y), SlotCard::kWidth * 3,
+                  s.screenSurface.At(kCardArea.left, kCardArea.top + y));
+    }
+  } else {
+    // The menu's own background, as it was drawn when it opened.
+    CopyRect(s.sceneSurface, s.screenSurface, kCardArea);
+    DimRect(s.screenSurface, kCardArea);
+  }
+}
+
+}  // namespace
+
 void DrawSlotMenu(Engine& e) {
   using L = SlotMenuLayout;
   Surface& screen = e.surfaces.screenSurface;
@@ -66,14 +97,20 @@ void DrawSlotMenu(Engine& e) {
   PaintTextLine(screen, e.fonts, font, SlotMenuTitle(e.save.slotMenuIsLoad != 0), L::kTitleX,
                 L::kTitleY, RgbColour{L::kTitleRed, L::kTitleGreen, L::kTitleBlue});
   const TextState& t = e.text;
+  const bool rich = e.host.Settings().richSlots;
   for (int i = 0; i < L::kSlots; ++i) {
-    const std::string text = SlotRowText(e.config.saveSlotWord, i);
+    std::string text = SlotRowText(e.config.saveSlotWord, i);
+    // A rich slot's row says when it was saved (the time is plain ASCII, as Shift_JIS is).
+    if (rich && e.save.slotExists[i] && !e.save.cards[static_cast<size_t>(i)].savedAt.empty()) {
+      text += "  " + e.save.cards[static_cast<size_t>(i)].savedAt;
+    }
     const uint32_t colour =
         SlotRowColour(i, e.choices.hoverIndex, e.save.slotExists[i] != 0, t.highlightColourIndex,
                       t.normalColourIndex, t.emptySlotColourIndex);
     PaintTextLine(screen, e.fonts, font, text, SlotRowLeft(text.size()), SlotRowTop(i),
                   ColourToRgb(colour));
   }
+  if (rich) DrawSlotCardPicture(e);
   e.PresentScreen();
 }
 
@@ -86,6 +123,14 @@ void HoverSlotMenu(Engine& e, int x, int y) {
     e.choices.hoverIndex = -1;
     DrawSlotMenu(e);
   }
+}
+
+void MoveSlotHighlight(Engine& e, int step) {
+  constexpr int kRows = SaveState::kMenuSlots;
+  int& hover = e.choices.hoverIndex;
+  if (step == 0) return;
+  hover = hover < 0 ? (step > 0 ? 0 : kRows - 1) : ((hover + step) % kRows + kRows) % kRows;
+  DrawSlotMenu(e);
 }
 
 void ClickSlotMenu(Engine& e) {

@@ -14,6 +14,8 @@ void OpenSlotMenu(Engine& e);
 void DrawSlotMenu(Engine& e);
 // The mouse moved while the menu is open: the row under it is highlighted.
 void HoverSlotMenu(Engine& e, int x, int y);
+// The keyboard's and the gamepad's highlight: one row down (1) or up (-1), round the ends.
+void MoveSlotHighlight(Engine& e, int step);
 // A left click (or a key standing for one) while the menu is open: saves into or loads from the
 // highlighted row.
 void ClickSlotMenu(Engine& e);

@@ -12,6 +12,7 @@
 #include "graphics/blit.h"
 #include "graphics/hex_pair.h"
 #include "save/save_record.h"
+#include "save/slot_card.h"
 
 namespace twd3 {
 namespace {
@@ -114,12 +115,22 @@ std::string SlotFileName(int32_t n) {
 }
 
 bool WriteSlot(Engine& e, int32_t n) {
+  return WriteSlotFile(e, SlotFileName(n));
+}
+
+bool WriteSlotFile(Engine& e, const std::string& name) {
   // Before the first save point there is nothing that would load again.
   if (e.save.saveRecord.empty()) return false;
-  const std::string name = SlotFileName(n);
   const std::string bytes = ToCrLf(e.save.saveRecord);
   if (e.folder.Write(name,
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
+    if (e.host.Settings().richSlots) {
+      // The card follows its slot; without it the menu shows the row as before.
+      SlotCard card{e.clock.LocalTimeText(), e.save.savePointPicture};
+      const std::string text = FormatSlotCard(card);
+      e.folder.Write(SlotCardFileName(name),
+                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
     TellWhereSavesGo(e);
     return true;
   }
@@ -128,7 +139,10 @@ bool WriteSlot(Engine& e, int32_t n) {
 }
 
 LoadOutcome LoadSlot(Engine& e, int32_t n) {
-  const std::string name = SlotFileName(n);
+  return LoadSlotFile(e, SlotFileName(n));
+}
+
+LoadOutcome LoadSlotFile(Engine& e, const std::string& name) {
   const std::optional<uint64_t> size = e.folder.Size(name);
   if (!size) return LoadOutcome::kMissing;
   std::optional<std::vector<uint8_t>> bytes;
@@ -148,7 +162,41 @@ LoadOutcome LoadSlot(Engine& e, int32_t n) {
     return LoadOutcome::kDamaged;
   }
   Rebuild(e, *parsed.record);
+  // Rollback starts again from the game just loaded.
+  e.save.history.assign(
+      1, FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  e.save.waitPassed = false;
   return LoadOutcome::kLoaded;
+}
+
+bool RestoreRecord(Engine& e, std::string_view record) {
+  RecordParse parsed =
+      ParseSaveRecord(record, static_cast<int64_t>(e.script.scenario.bytes.size()));
+  if (!parsed.record) return false;
+  Rebuild(e, *parsed.record);
+  if (e.host.Settings().richSlots) TakeSavePointPicture(e);
+  return true;
+}
+
+void TakeSavePointPicture(Engine& e) {
+  Surface small = Surface::Create(SlotCard::kWidth, SlotCard::kHeight);
+  const Surface& screen = e.surfaces.screenSurface;
+  if (screen.Empty()) return;
+  StretchCopy(screen, Rect{0, 0, screen.width, screen.height}, small,
+              Rect{0, 0, SlotCard::kWidth, SlotCard::kHeight});
+  e.save.savePointPicture = std::move(small);
+}
+
+void ReadSlotCards(Engine& e) {
+  for (int i = 0; i < SaveState::kMenuSlots; ++i) {
+    SlotCard& card = e.save.cards[static_cast<size_t>(i)];
+    card = SlotCard{};
+    constexpr uint64_t kMaxCardBytes = 64 << 10;
+    const std::optional<std::vector<uint8_t>> bytes =
+        e.folder.Read(SlotCardFileName(SlotFileName(i)), kMaxCardBytes);
+    if (!bytes) continue;
+    if (std::optional<SlotCard> parsed = ParseSlotCard(*bytes)) card = std::move(*parsed);
+  }
 }
 
 }  // namespace twd3

@@ -18,11 +18,14 @@ namespace {
 
 // The pause after a glyph, measured from the start of its step.
 void GlyphPause(Engine& e, uint32_t stepStart) {
-  if (e.script.skipMode || e.text.glyphDelay <= 0 || e.window.ShiftHeld() || e.window.CtrlHeld()) {
+  if (e.script.skipMode || e.text.glyphDelay <= 0 || e.window.ShiftHeld() || e.window.CtrlHeld() ||
+      e.windowState.padFastForward) {
     return;
   }
+  const uint32_t delay =
+      static_cast<uint32_t>(ScaledGlyphDelay(e.text.glyphDelay, e.host.Settings().textSpeed));
+  if (delay == 0) return;
   const uint32_t elapsed = e.clock.NowMs() - stepStart;
-  const uint32_t delay = static_cast<uint32_t>(e.text.glyphDelay);
   if (elapsed < delay) e.clock.Sleep(delay - elapsed);
 }
 
@@ -174,6 +177,7 @@ Flow RunText(Engine& e) {
         e.script.inputReady = true;
         e.script.execState = ExecState::ClickWait;
         e.reading.waitStartMs = e.clock.NowMs();
+        e.reading.waitPos = lx.MarkPos();
         ShowWaitCursor(e, 0);
         lx.Advance();
         if (lx.Peek() == '\n' && int64_t{e.text.textRow} + 1 >= e.text.textRows) {
@@ -188,6 +192,7 @@ Flow RunText(Engine& e) {
         e.script.inputReady = true;
         e.script.execState = ExecState::PageWait;
         e.reading.waitStartMs = e.clock.NowMs();
+        e.reading.waitPos = lx.MarkPos();
         ShowWaitCursor(e, 1);
         lx.Advance();
         if (lx.Peek() == '\n') lx.Advance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace twd3 {
 
@@ -20,6 +21,9 @@ class HostClock {
   // Window timers. Setting a running timer restarts it with the new period.
   virtual void SetTimer(int id, uint32_t periodMs) = 0;
   virtual void KillTimer(int id) = 0;
+
+  // The local date and time as a player reads it ("2026/12/15 23:45"), for the slots.
+  virtual std::string LocalTimeText() { return {}; }
 };
 
 }  // namespace twd3

@@ -10,6 +10,8 @@ struct PlayerSettings {
   static constexpr int kMaxScale = 8;
   static constexpr int kMinAutoSpeed = 1;
   static constexpr int kMaxAutoSpeed = 9;
+  static constexpr int kMinTextSpeed = 1;
+  static constexpr int kMaxTextSpeed = 9;
 
   int scale = 1;  // window-mode zoom; 0 is the largest that fits the screen
   bool fullScreen = false;
@@ -26,6 +28,13 @@ struct PlayerSettings {
   std::string speechLanguage = "ja";
   std::string speechVoice;  // a speech-dispatcher synthesis voice; empty: the language's own
   int speechRate = 0;       // -100 slow … 100 fast
+
+  // Reading, saved games and the picture; each default keeps the game as it was.
+  int textSpeed = 5;          // 1 slow … 5 as the scenario wrote it … 9 near instant
+  bool skipReadOnly = false;  // Ctrl and the skip mode stop at text not yet read
+  bool wholeScale = false;    // full screen enlarges by whole multiples only
+  bool sharpPixels = false;   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
+  bool richSlots = false;     // slots keep their time and a small picture, and the menu shows them
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -21,6 +21,14 @@ enum MenuCommand : int {
   kCmdSmoothText = 40039,
   kCmdBacklog = 40040,
   kCmdSpeak = 40049,  // reading aloud on or off
+  kCmdRollback = 40041,
+  kCmdQuickSave = 40042,
+  kCmdQuickLoad = 40043,
+  kCmdSkipReadOnly = 40044,
+  kCmdWholeScale = 40045,
+  kCmdSharpPixels = 40046,
+  kCmdRichSlots = 40047,
+  kCmdTextSpeed1 = 40051,  // … kCmdTextSpeed1 + 8 for speed 9
 };
 
 // Virtual-key codes the engine reacts to.
@@ -31,8 +39,17 @@ enum KeyCode : int {
   kKeySpace = 32,
   kKeyPageUp = 33,
   kKeyPageDown = 34,
+  kKeyLeft = 37,
+  kKeyUp = 38,
+  kKeyRight = 39,
+  kKeyDown = 40,
   kKeyF1 = 112,  // F2 … F12 follow
+  kKeyF5 = kKeyF1 + 4,
+  kKeyF9 = kKeyF1 + 8,
 };
+
+// A gamepad's buttons, as the SDL game controller names their places.
+enum class PadButton { kA, kB, kX, kY, kStart, kBack, kLB, kRB, kUp, kDown, kLeft, kRight };
 
 // What the host delivers to the engine. All calls come from the one thread that runs the host's
 // message loop; none is re-entered except where the engine itself asks (a dialog shown from a
@@ -56,6 +73,11 @@ class HostEvents {
   virtual void OnKillFocus() = 0;
   // The mouse wheel: positive notches away from the player (up), negative towards.
   virtual void OnMouseWheel(int notches) { (void)notches; }
+  // A gamepad button pressed (down) or let go, one that the host's own menus did not take.
+  virtual void OnPadButton(PadButton button, bool down) {
+    (void)button;
+    (void)down;
+  }
 };
 
 // The menu bar as the engine wants it. `withFilePopup` false drops the "ファイル" popup (load and
@@ -99,6 +121,11 @@ class HostWindow {
   virtual void DestroyWindow() = 0;
   virtual bool ShiftHeld() = 0;
   virtual bool CtrlHeld() { return false; }
+  // A short line over the picture that fades by itself (UTF-8), for what the player asked and
+  // did not happen.
+  virtual void Notice(const std::string& text) { (void)text; }
+  // The menu bar, opened for the keyboard's walk (the gamepad's Start).
+  virtual void OpenMenuBar() {}
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;

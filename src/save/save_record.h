@@ -222,5 +222,7 @@ RecordParse ParseSaveRecord(std::string_view text, int64_t scenarioBytes);
 
 // LF becomes CR LF, as a text-mode file stores it.
 std::string ToCrLf(std::string_view text);
+// CR LF becomes LF again.
+std::string FromCrLf(std::string_view text);
 
 }  // namespace twd3

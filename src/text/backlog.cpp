@@ -58,4 +58,12 @@ uint32_t AutoWaitMs(int32_t glyphs, int speed) {
   return base + count * perGlyph;
 }
 
+int32_t ScaledGlyphDelay(int32_t delay, int speed) {
+  // Percent of the scenario's pause for each speed; 5 keeps it exact.
+  static constexpr int64_t kPercent[] = {300, 200, 150, 120, 100, 70, 40, 15, 3};
+  if (delay <= 0) return delay;
+  const int64_t percent = kPercent[std::clamp(speed, 1, 9) - 1];
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{delay} * percent / 100, INT32_MAX));
+}
+
 }  // namespace twd3

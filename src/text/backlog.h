@@ -52,10 +52,16 @@ const BacklogPage& BacklogViewable(const BacklogState& b, size_t index);
 struct ReadingState {
   int32_t glyphsSinceWait = 0;
   uint32_t waitStartMs = 0;
+  // Where the text wait now on the screen stands in the scenario, -1 for none.
+  int64_t waitPos = -1;
 };
 
 // How long auto mode lets a click wait stand: longer for more text, shorter for a higher speed
 // (1 to 9).
 uint32_t AutoWaitMs(int32_t glyphs, int speed);
+
+// The pause after a glyph at the player's text speed (1 slow … 5 the scenario's own … 9 near
+// instant), in proportion to what the scenario asked; 0 or less stays no pause.
+int32_t ScaledGlyphDelay(int32_t delay, int speed);
 
 }  // namespace twd3

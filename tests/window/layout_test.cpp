@@ -10,6 +10,7 @@ struct LayoutCase {
   int windowW, windowH, bar;
   bool fullScreen, menuShown;
   PixelRect picture, menuBar;
+  bool wholeOnly = false;
 };
 
 TEST(LayoutTest, PlacesThePictureAndTheBar) {
@@ -23,10 +24,16 @@ TEST(LayoutTest, PlacesThePictureAndTheBar) {
       {"5:4 screen", 1280, 1024, 20, true, false, {0, 32, 1280, 960}, {0, 0, 0, 0}},
       {"4:3 screen", 1024, 768, 20, true, false, {0, 0, 1024, 768}, {0, 0, 0, 0}},
       {"degenerate window", 0, 0, 20, false, true, {0, 1, 1, 1}, {0, 0, 1, 1}},
+      // Whole multiples only: the largest that fits, a wider border round it.
+      {"wide screen, whole", 1920, 1080, 20, true, false, {320, 60, 1280, 960}, {}, true},
+      {"5:4 screen, whole", 1280, 1024, 20, true, false, {0, 32, 1280, 960}, {}, true},
+      // Smaller than the picture there is no whole multiple: it is made to fit.
+      {"small screen, whole", 600, 400, 20, true, false, {33, 0, 533, 400}, {}, true},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowLayout l = ComputeLayout(c.windowW, c.windowH, c.bar, c.fullScreen, c.menuShown);
+    WindowLayout l =
+        ComputeLayout(c.windowW, c.windowH, c.bar, c.fullScreen, c.menuShown, c.wholeOnly);
     EXPECT_EQ(l.picture.x, c.picture.x);
     EXPECT_EQ(l.picture.y, c.picture.y);
     EXPECT_EQ(l.picture.w, c.picture.w);
@@ -65,6 +72,15 @@ TEST(LayoutTest, MapsWindowPointsToClientPointsInsideThePicture) {
     EXPECT_EQ(p.x, c.cx) << c.wx << "," << c.wy;
     EXPECT_EQ(p.y, c.cy) << c.wx << "," << c.wy;
   }
+}
+
+TEST(LayoutTest, AZoomThatDoesNotFitBecomesTheLargestFractionThatDoes) {
+  EXPECT_EQ(FittingScale(1280, 1024, 20), 1);
+  EXPECT_DOUBLE_EQ(FittingFraction(1280, 1024, 20), 1.97);
+  EXPECT_DOUBLE_EQ(FittingFraction(1920, 1080, 20), 2.12);
+  EXPECT_DOUBLE_EQ(FittingFraction(800, 600, 20), 1.12);
+  EXPECT_DOUBLE_EQ(FittingFraction(640, 480, 20), 1.0);
+  EXPECT_DOUBLE_EQ(FittingFraction(9000, 9000, 20), 8.0);
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ struct Recorder : HostEvents {
   }
   void OnKillFocus() override {}
   void OnMouseWheel(int notches) override { log.push_back("wheel " + std::to_string(notches)); }
+  std::function<void(PadButton, bool)> onPad;
+  void OnPadButton(PadButton button, bool down) override {
+    log.push_back("pad " + std::to_string(static_cast<int>(button)) + (down ? " down" : " up"));
+    if (onPad) onPad(button, down);
+  }
 
   void Add(const char* what, int x, int y) {
     log.push_back(std::string(what) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -214,12 +219,16 @@ TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
   PushKey(SDLK_PAGEUP);
   PushKey(SDLK_PAGEDOWN);
   PushKey(SDLK_TAB, false, KMOD_LALT);  // the window system's
-  PushKey(SDLK_F1);                     // not a key the engine knows
+  PushKey(SDLK_TAB);                    // not a key the engine knows
+  PushKey(SDLK_F5);
+  PushKey(SDLK_F9);
+  PushKey(SDLK_UP);
+  PushKey(SDLK_RIGHT);
   EndAfterTheQueue(app);
   host_->Run(app);
   EXPECT_EQ(app.Events(), (Lines{"key 32", "key 32", "key 13", "key 13", "key 8", "key 27",
                                  "key 65", "key 55", "command 40001", "command 40001", "key 33",
-                                 "key 34", "timer 1"}));
+                                 "key 34", "key 116", "key 120", "key 38", "key 39", "timer 1"}));
 }
 
 // F10, or Alt alone, opens the bar's first popup; Down and Enter choose its second entry (Save).
@@ -234,13 +243,16 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
   const Case cases[] = {
       {"F10 in a window", false, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
       {"F10 in full screen", true, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
-      {"Alt alone in full screen", true, {{SDLK_LALT, true}, {SDLK_LALT, false}},
+      {"Alt alone in full screen",
+       true,
+       {{SDLK_LALT, true}, {SDLK_LALT, false}},
        {"command 40035"}},
       {"Alt alone in a window", false, {{SDLK_RALT, true}, {SDLK_RALT, false}}, {"command 40035"}},
       // Alt with another key is a combination; Enter then goes to the game.
-      {"Alt with a key", true,
+      {"Alt with a key",
+       true,
        {{SDLK_LALT, true}, {SDLK_a, true}, {SDLK_a, false}, {SDLK_LALT, false}},
-       {"key 13"}},
+       {"key 40", "key 13"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,11 +293,134 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
   }
 }
 
+// SDL's virtual game controller, plugged in while the window runs and pulled out again: its
+// buttons reach the game; Start opens the menu, which then takes the d-pad and A as the arrows
+// and Enter (Down, A: the file popup's second entry, Save).
+TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  app.onPad = [this](PadButton button, bool down) {
+    if (button == PadButton::kStart && down) host_->OpenMenuBar();
+  };
+  int device = -1;
+  SDL_Joystick* stick = nullptr;
+  int ticks = 0;
+  std::vector<int> counts;
+  auto set = [&](SDL_GameControllerButton button, bool down) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, button, down ? 1 : 0), 0) << SDL_GetError();
+  };
+  const std::vector<std::pair<SDL_GameControllerButton, bool>> presses = {
+      {SDL_CONTROLLER_BUTTON_A, true},
+      {SDL_CONTROLLER_BUTTON_A, false},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false},
+      {SDL_CONTROLLER_BUTTON_START, true},
+      {SDL_CONTROLLER_BUTTON_START, false},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, true},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false},
+      {SDL_CONTROLLER_BUTTON_A, true},
+      {SDL_CONTROLLER_BUTTON_A, false},
+  };
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      // The dummy driver's window never has the focus that a player's window has.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      stick = SDL_JoystickOpen(device);
+      ASSERT_NE(stick, nullptr) << SDL_GetError();
+    } else if (ticks == 3) {
+      counts.push_back(host_->GamepadCount());
+    } else if (ticks >= 4 && ticks < 4 + 2 * static_cast<int>(presses.size()) && ticks % 2 == 0) {
+      const auto& [button, down] = presses[static_cast<size_t>(ticks - 4) / 2];
+      set(button, down);
+    } else if (ticks == 30) {
+      SDL_JoystickClose(stick);
+      SDL_JoystickDetachVirtual(device);
+    } else if (ticks == 33) {
+      counts.push_back(host_->GamepadCount());
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  EXPECT_EQ(counts, (std::vector<int>{1, 0}));
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"pad 0 down", "pad 0 up", "pad 7 down", "pad 7 up", "pad 4 down",
+                         "pad 4 up", "command 40035"}));
+}
+
+// Left from the bar's first popup goes round to the last one, the player's settings, whose first
+// entry is auto mode.
+TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      PushKey(SDLK_F10);
+      PushKey(SDLK_F10, false, KMOD_NONE, false);
+    } else if (ticks == 4) {
+      PushKey(SDLK_LEFT);
+    } else if (ticks == 6) {
+      PushKey(SDLK_LEFT, false, KMOD_NONE, false);
+    } else if (ticks == 8) {
+      PushKey(SDLK_RETURN);
+    } else if (ticks == 10) {
+      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
+    } else if (ticks == 16) {
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"command 40038"}));
+}
+
+// The first Enter after F10 takes the popup's first entry (Load), with no arrow before it.
+TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
+  host_->CreateWindow("test", MenuModel{});
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      PushKey(SDLK_F10);
+      PushKey(SDLK_F10, false, KMOD_NONE, false);
+    } else if (ticks == 4) {
+      PushKey(SDLK_RETURN);
+    } else if (ticks == 6) {
+      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
+    } else if (ticks == 12) {
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  EXPECT_EQ(seen, (Lines{"command 40034"}));
+}
+
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
   host_->CreateWindow("test", MenuModel{});
   Recorder app;
-  for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL}, {-2, SDL_MOUSEWHEEL_NORMAL},
-                              {1, SDL_MOUSEWHEEL_FLIPPED}, {0, SDL_MOUSEWHEEL_NORMAL}}) {
+  for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL},
+                              {-2, SDL_MOUSEWHEEL_NORMAL},
+                              {1, SDL_MOUSEWHEEL_FLIPPED},
+                              {0, SDL_MOUSEWHEEL_NORMAL}}) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = y;

@@ -3,7 +3,8 @@
 # appears, clicks and Space turn it on, the File menu's save and load open the slot menu in the
 # picture, the game loops through END, Page Up shows the backlog, auto mode and a held Ctrl pass
 # the click waits by themselves, a second copy is refused, and the close box asks before
-# the program ends.
+# the program ends. Then tests/window/pages, two pages: F5 keeps a quick save, R goes back a
+# page, F9 loads the quick save. (The gamepad is driven in window_tests, on SDL's virtual one.)
 #
 # usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # SMOKE_OUT=DIR keeps the screenshots and logs there; SMOKE_CPU=1 also reports the program's
@@ -325,5 +326,36 @@ kill -0 $pid 2>/dev/null && fail "the program is still running after Yes"
 wait $pid
 status=$?
 [ $status = 0 ] || fail "the program ended with status $status"
+
+step "two pages: F5 saves the quick slot, R goes back a page, F9 loads the quick slot"
+cp -r "$here/pages" "$work/pages"
+"$bin" "$work/pages" >"$out/pages.out" 2>"$out/pages.err" &
+pid=$!
+pids+=("$pid")
+win=$(window_of $pid)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+cx=$X
+cy=$((Y + HEIGHT - 480))
+expect_rows pages-first lit dark
+xdotool mousemove $((cx + 320)) $((cy + 240)) click 1
+expect_rows pages-first-page lit lit
+xdotool click 1
+expect_rows pages-second-page lit dark
+xdotool windowfocus "$win" 2>/dev/null
+xdotool key F5
+deadline=$((SECONDS + 10))
+until [ -s "$work/pages/quick.sav" ]; do
+  [ $SECONDS -ge $deadline ] && fail "no quick.sav after F5"
+  sleep 0.2
+done
+# Back on the first page, its first line: a click shows its second, which the second page lacks.
+xdotool key r
+sleep 0.5
+xdotool click 1
+expect_rows pages-rolled-back lit lit
+xdotool key F9
+expect_rows pages-quick-loaded lit dark
+kill "$pid"
+wait "$pid" 2>/dev/null
 
 step "PASS"

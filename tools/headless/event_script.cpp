@@ -1,6 +1,7 @@
 #include "headless/event_script.h"
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "formats/decimal.h"
@@ -38,12 +39,29 @@ std::optional<int> ParseKeyName(std::string_view name) {
   if (name == "ESCAPE") return kKeyEscape;
   if (name == "PAGEUP") return kKeyPageUp;
   if (name == "PAGEDOWN") return kKeyPageDown;
+  if (name == "UP") return kKeyUp;
+  if (name == "DOWN") return kKeyDown;
+  if (name == "LEFT") return kKeyLeft;
+  if (name == "RIGHT") return kKeyRight;
   if (name.size() >= 2 && name[0] == 'F') {
     auto n = ParseDecimal<int64_t>(name.substr(1));
     if (n && *n >= 1 && *n <= 12) return kKeyF1 + static_cast<int>(*n) - 1;
   }
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     return std::toupper(static_cast<unsigned char>(name[0]));
+  }
+  return std::nullopt;
+}
+
+std::optional<PadButton> ParsePadButton(std::string_view name) {
+  static constexpr std::pair<std::string_view, PadButton> kNames[] = {
+      {"a", PadButton::kA},       {"b", PadButton::kB},         {"x", PadButton::kX},
+      {"y", PadButton::kY},       {"start", PadButton::kStart}, {"back", PadButton::kBack},
+      {"lb", PadButton::kLB},     {"rb", PadButton::kRB},       {"up", PadButton::kUp},
+      {"down", PadButton::kDown}, {"left", PadButton::kLeft},   {"right", PadButton::kRight},
+  };
+  for (const auto& [text, button] : kNames) {
+    if (name == text) return button;
   }
   return std::nullopt;
 }
@@ -110,6 +128,15 @@ std::optional<Event> ParseEvent(std::string_view line) {
   } else if (verb == "wheel" && n == 2 && (words[1] == "up" || words[1] == "down")) {
     event.kind = K::kWheel;
     event.number = words[1] == "up" ? 1 : -1;
+  } else if (verb == "rollback" && n == 1) {
+    event.kind = K::kRollback;
+  } else if (verb == "pad" && (n == 2 || (n == 3 && (words[2] == "down" || words[2] == "up")))) {
+    auto button = ParsePadButton(words[1]);
+    if (!button) return std::nullopt;
+    event.kind = K::kPad;
+    event.number = static_cast<int>(*button);
+    event.press = n == 2 || words[2] == "down";
+    event.release = n == 2 || words[2] == "up";
   } else if (verb == "ctrl" && n == 2 && (words[1] == "down" || words[1] == "up")) {
     event.kind = K::kCtrl;
     event.on = words[1] == "down";

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window.h"
 #include "script/exec_state.h"
 
 namespace twd3 {
@@ -32,6 +33,8 @@ struct Event {
     kMediaEnd,
     kWheel,
     kCtrl,
+    kRollback,
+    kPad,
   };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
@@ -40,6 +43,9 @@ struct Event {
   int number = 0;     // key code, menu ID, wheel notches (up positive)
   bool on = false;    // shift or ctrl down, answer yes
   std::string word;   // menu ID as written, screenshot file, media name
+
+  // pad: the button in `number`; a press and a release, or only one of them.
+  bool press = true, release = true;
 };
 
 // Reads one event line; nothing when it cannot be read.
@@ -56,5 +62,8 @@ LineRead ReadEventLine(std::FILE* in, std::string& line);
 
 // The key codes of the `key` event's names.
 std::optional<int> ParseKeyName(std::string_view name);
+
+// The `pad` event's button names.
+std::optional<PadButton> ParsePadButton(std::string_view name);
 
 }  // namespace twd3

@@ -58,6 +58,18 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
         return std::nullopt;
       }
       options.settings.autoSpeed = static_cast<int>(*speed);
+    } else if (arg == "--text-speed") {
+      auto v = value();
+      auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
+      if (!speed || *speed < PlayerSettings::kMinTextSpeed ||
+          *speed > PlayerSettings::kMaxTextSpeed) {
+        return std::nullopt;
+      }
+      options.settings.textSpeed = static_cast<int>(*speed);
+    } else if (arg == "--skip-read-only") {
+      options.settings.skipReadOnly = true;
+    } else if (arg == "--rich-slots") {
+      options.settings.richSlots = true;
     } else if (arg.starts_with("--") || options.gameDir) {
       return std::nullopt;
     } else {

@@ -29,12 +29,14 @@ struct HeadlessOptions {
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n";
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots]"
+    " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n"
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots]"
+    " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
     "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
@@ -58,11 +60,19 @@ inline constexpr const char* kHeadlessHelp =
     "                     FILE as JSON Lines: the route's transcript (docs/text-out.md)\n"
     "  --text-socket PORT send each text to WebSocket clients on 127.0.0.1:PORT\n"
     "  --copy-text        accepted for the window's sake; the runner has no clipboard\n"
+    "  --text-speed N     the text's speed, 1 (slow) to 9 (near instant); 5, the default,\n"
+    "                     draws it as the game was written\n"
+    "  --skip-read-only   Ctrl and skipping stop at text not read before (kept in the game\n"
+    "                     folder's read.twd3)\n"
+    "  --rich-slots       slots keep the time they were saved (the virtual clock's) and a\n"
+    "                     small picture (N.sav.card), and the slot menu shows them\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
-    "wheel up|down, key NAME (SPACE, RETURN, BACK, ESCAPE, PAGEUP, PAGEDOWN, F12 ...),\n"
+    "wheel up|down, key NAME (SPACE, RETURN, BACK, ESCAPE, PAGEUP, PAGEDOWN, UP, DOWN,\n"
+    "LEFT, RIGHT, F5 quick save, F9 quick load, F12 ...), rollback,\n"
+    "pad a|b|x|y|start|back|lb|rb|up|down|left|right [down|up],\n"
     "shift down|up, ctrl down|up, menu ID, focus-out, close, answer yes|no, state,\n"
     "screenshot FILE, media-end NAME (see docs/ and the runner's contract). A screenshot's\n"
     "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"

@@ -125,6 +125,15 @@ class Runner {
       case K::kCtrl:
         host_.SetCtrl(event->on);
         break;
+      case K::kRollback:
+        Deliver([&] { app_.OnCommand(kCmdRollback); });
+        break;
+      case K::kPad: {
+        const auto button = static_cast<PadButton>(event->number);
+        if (event->press) Deliver([&] { app_.OnPadButton(button, true); });
+        if (event->release) Deliver([&] { app_.OnPadButton(button, false); });
+        break;
+      }
     }
     return true;
   }

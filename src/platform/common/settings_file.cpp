@@ -70,6 +70,16 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     ok = number(s.autoSpeed, PlayerSettings::kMinAutoSpeed, PlayerSettings::kMaxAutoSpeed);
   } else if (key == "volume") {
     ok = number(s.volume, 0, 100);
+  } else if (key == "text_speed") {
+    ok = number(s.textSpeed, PlayerSettings::kMinTextSpeed, PlayerSettings::kMaxTextSpeed);
+  } else if (key == "skip_read_only") {
+    ok = flag(s.skipReadOnly);
+  } else if (key == "whole_scale") {
+    ok = flag(s.wholeScale);
+  } else if (key == "sharp_pixels") {
+    ok = flag(s.sharpPixels);
+  } else if (key == "rich_slots") {
+    ok = flag(s.richSlots);
   }
   if (ok == 0) state.bad = true;
   return ok;
@@ -101,7 +111,17 @@ std::string FormatSettings(const PlayerSettings& s) {
       << "smooth_text = " << (s.smoothText ? "yes" : "no") << "\n"
       << "# auto mode's reading speed, 1 slow to 9 fast\n"
       << "auto_speed = " << s.autoSpeed << "\n"
-      << "volume = " << s.volume << "\n";
+      << "volume = " << s.volume << "\n"
+      << "# text speed, 1 slow to 9 near instant; 5 is the speed the game was written for\n"
+      << "text_speed = " << s.textSpeed << "\n"
+      << "# Ctrl and skipping stop at text not read before\n"
+      << "skip_read_only = " << (s.skipReadOnly ? "yes" : "no") << "\n"
+      << "# full screen enlarges by whole multiples only (a black border around)\n"
+      << "whole_scale = " << (s.wholeScale ? "yes" : "no") << "\n"
+      << "# a picture enlarged by a fraction keeps sharp pixels rather than smoothed ones\n"
+      << "sharp_pixels = " << (s.sharpPixels ? "yes" : "no") << "\n"
+      << "# slots keep the time they were saved and a small picture, shown in the slot menu\n"
+      << "rich_slots = " << (s.richSlots ? "yes" : "no") << "\n";
   out << FormatTextSettings(s);
   return out.str();
 }

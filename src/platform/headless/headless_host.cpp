@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/common/dialog_log.h"
 
@@ -125,6 +126,15 @@ void HeadlessHost::Advance(uint64_t ms) {
   }
   MoveClock(target);
   Pump(target);
+}
+
+std::string HeadlessHost::LocalTimeText() {
+  const uint64_t minutes = now_ / 60000;
+  char text[32];
+  std::snprintf(text, sizeof text, "2000/01/%02u %02u:%02u",
+                static_cast<unsigned>(1 + minutes / (24 * 60) % 28),
+                static_cast<unsigned>(minutes / 60 % 24), static_cast<unsigned>(minutes % 60));
+  return text;
 }
 
 }  // namespace twd3

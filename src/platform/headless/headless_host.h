@@ -78,6 +78,9 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
 
   // HostClock.
   uint32_t NowMs() override { return static_cast<uint32_t>(now_); }
+  // The virtual clock read as a day that starts at midnight on 2000/01/01, so routes print the
+  // same times on every run.
+  std::string LocalTimeText() override;
   uint32_t RandomSeed() override { return options_.seed; }
   void Sleep(uint32_t ms) override;
   void SetTimer(int id, uint32_t periodMs) override;
@@ -101,6 +104,8 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void DestroyWindow() override { destroyed_ = true; }
   bool ShiftHeld() override { return shift_; }
   bool CtrlHeld() override { return ctrl_; }
+  void Notice(const std::string& text) override { Print("[notice] " + text); }
+  void OpenMenuBar() override { Print("[menu] bar"); }
   std::string AppName() override { return "twd3"; }
 
  private:

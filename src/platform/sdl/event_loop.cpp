@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/ui.h"
 
@@ -32,6 +34,20 @@ int VirtualKey(const SDL_Keysym& key) {
     default:
       break;
   }
+  // F10, F11 and F12 are the window's own.
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) return kKeyF1 + (key.sym - SDLK_F1);
+  switch (key.sym) {
+    case SDLK_UP:
+      return kKeyUp;
+    case SDLK_DOWN:
+      return kKeyDown;
+    case SDLK_LEFT:
+      return kKeyLeft;
+    case SDLK_RIGHT:
+      return kKeyRight;
+    default:
+      break;
+  }
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
   return 0;
@@ -39,6 +55,27 @@ int VirtualKey(const SDL_Keysym& key) {
 
 bool IsAlt(SDL_Keycode key) {
   return key == SDLK_LALT || key == SDLK_RALT;
+}
+
+// The key a gamepad button stands for in a box or the menu's walk.
+SDL_Keycode PadKey(PadButton button) {
+  switch (button) {
+    case PadButton::kA:
+      return SDLK_RETURN;
+    case PadButton::kB:
+    case PadButton::kStart:
+      return SDLK_ESCAPE;
+    case PadButton::kUp:
+      return SDLK_UP;
+    case PadButton::kDown:
+      return SDLK_DOWN;
+    case PadButton::kLeft:
+      return SDLK_LEFT;
+    case PadButton::kRight:
+      return SDLK_RIGHT;
+    default:
+      return SDLK_UNKNOWN;
+  }
 }
 
 int ButtonIndex(uint8_t button) {
@@ -133,6 +170,14 @@ void SdlHost::HandleDialogEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      gamepads_->HandleDevice(e);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      HandlePadButton(e);
+      break;
     case SDL_WINDOWEVENT:
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -296,6 +341,14 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       idlePending_ = true;
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      gamepads_->HandleDevice(e);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      HandlePadButton(e);
+      break;
     case SDL_WINDOWEVENT:
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -322,6 +375,30 @@ bool SdlHost::HandleHostKey(const SDL_Event& e) {
     return true;
   }
   return false;
+}
+
+void SdlHost::HandlePadButton(const SDL_Event& e) {
+  const std::optional<PadButton> button = Gamepads::Button(e.cbutton.button);
+  if (!button) return;
+  const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+  altAlone_ = false;
+  // A release goes where its press went; fast-forward's always reaches the game.
+  bool& toUi = padToUi_[static_cast<size_t>(*button)];
+  if (down) toUi = (!dialogs_.empty() || ui_->TakesKeys()) && *button != PadButton::kRB;
+  if (toUi) {
+    const SDL_Keycode key = PadKey(*button);
+    if (key == SDLK_UNKNOWN) return;
+    SDL_Event k{};
+    k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    k.key.keysym.sym = key;
+    k.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&k);
+    return;
+  }
+  if (events_ == nullptr || !windowOpen_) return;
+  events_->OnPadButton(*button, down);
+  idlePending_ = true;
 }
 
 void SdlHost::OpenMenuFromKeyboard() {

@@ -18,12 +18,16 @@ struct WindowLayout {
   PixelRect menuBar;  // empty when the bar is not shown
 };
 
-WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen,
-                           bool menuShown);
+// `wholeOnly`: the picture only ever grows by whole multiples (the player's setting for sharp
+// full screen), with a wider black border where the screen is not one.
+WindowLayout ComputeLayout(int windowW, int windowH, int barHeight, bool fullScreen, bool menuShown,
+                           bool wholeOnly = false);
 
 // The largest whole zoom (at least 1) at which the picture, with a menu bar of `barHeight` above it
 // and room for a window frame, fits a usable screen area of `usableW` x `usableH`.
 int FittingScale(int usableW, int usableH, int barHeight);
+// The same without holding to whole zooms: the largest (at least 1, at most 8) that fits.
+double FittingFraction(int usableW, int usableH, int barHeight);
 
 struct ClientPoint {
   int x;

@@ -59,7 +59,16 @@ WindowLayout SdlHost::CurrentLayout() const {
   int w = ClientFrame::kWidth, h = ClientFrame::kHeight;
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
   // A bar the keyboard called up lies over the picture, as in full screen.
-  return ComputeLayout(w, h, ui_->BarHeight(), fullScreen_ || !menuAttached_, MenuShown());
+  return ComputeLayout(w, h, ui_->BarHeight(), fullScreen_ || !menuAttached_, MenuShown(),
+                       fullScreen_ && options_.settings.wholeScale);
+}
+
+void SdlHost::Notice(const std::string& text) {
+  constexpr uint64_t kNoticeMs = 2000;
+  notice_ = text;
+  noticeUntil_ = Now64() + kNoticeMs;
+  ui_->NeedText(text);
+  uiFrames_ = std::max(uiFrames_, 3);
 }
 
 void SdlHost::Present() {
@@ -90,6 +99,16 @@ void SdlHost::Present() {
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
   if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
+  if (!notice_.empty()) {
+    if (Now64() < noticeUntil_ && engineWindow_) {
+      ui_->Notice(notice_, MenuShown());
+      uiFrames_ = std::max(uiFrames_, 2);
+    } else {
+      // One more frame takes it off the picture.
+      notice_.clear();
+      uiFrames_ = std::max(uiFrames_, 1);
+    }
+  }
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   if (!engineWindow_) SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
@@ -100,7 +119,8 @@ void SdlHost::Present() {
         static_cast<int>(layout.picture.x * scaleX), static_cast<int>(layout.picture.y * scaleY),
         static_cast<int>(layout.picture.w * scaleX), static_cast<int>(layout.picture.h * scaleY)};
     bool whole = dst.w % ClientFrame::kWidth == 0 && dst.h % ClientFrame::kHeight == 0;
-    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const bool sharp = whole || options_.settings.sharpPixels;
+    SDL_SetTextureScaleMode(texture_, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
   ui_->EndFrame(renderer_);

@@ -3,14 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "formats/cursor_file.h"
 #include "platform/common/settings_file.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/ui.h"
 #include "platform/sdl/window_manager.h"
 
@@ -102,7 +105,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 }
 
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
-    : folder_(std::move(gameDir)), media_(folder_.Root(), &SdlHost::WriteLogLine), options_(options) {
+    : folder_(std::move(gameDir)),
+      media_(folder_.Root(), &SdlHost::WriteLogLine),
+      options_(options) {
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
@@ -112,6 +117,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
   if (options_.smoothTextForRun) options_.settings.smoothText = true;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
+  gamepads_ = std::make_unique<Gamepads>();
   if (!ui_->HasJapaneseFont()) {
     WriteLogLine("twd3: no Japanese font found (install fonts-ipafont-gothic); menus show \"?\"");
   }
@@ -122,6 +128,7 @@ SdlHost::~SdlHost() {
   media_.Shutdown();
   CloseWindow();
   ui_.reset();
+  gamepads_.reset();
   if (gameCursor_ != nullptr) SDL_FreeCursor(gameCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_Quit();
@@ -132,8 +139,9 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
   int w = 400, h = 120;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (engineWindow) {
-    w = ClientFrame::kWidth * WindowScale();
-    h = ClientFrame::kHeight * WindowScale() + (menuAttached_ ? ui_->BarHeight() : 0);
+    w = static_cast<int>(std::lround(ClientFrame::kWidth * WindowScale()));
+    h = static_cast<int>(std::lround(ClientFrame::kHeight * WindowScale())) +
+        (menuAttached_ ? ui_->BarHeight() : 0);
     x = kClientScreenX;
     y = std::max(0, kClientScreenY - (menuAttached_ ? ui_->BarHeight() : 0));
     // An enlarged window would run off the screen from that corner.
@@ -219,8 +227,8 @@ void SdlHost::CloseWindow() {
 void SdlHost::ApplyWindowGeometry(bool move) {
   if (window_ == nullptr || !engineWindow_ || fullScreen_) return;
   int bar = menuAttached_ ? ui_->BarHeight() : 0;
-  SDL_SetWindowSize(window_, ClientFrame::kWidth * WindowScale(),
-                    ClientFrame::kHeight * WindowScale() + bar);
+  SDL_SetWindowSize(window_, static_cast<int>(std::lround(ClientFrame::kWidth * WindowScale())),
+                    static_cast<int>(std::lround(ClientFrame::kHeight * WindowScale())) + bar);
   if (move && WindowScale() > 1) {
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else if (move) {
@@ -343,7 +351,7 @@ void SdlHost::SaveSettings() {
   }
 }
 
-int SdlHost::WindowScale() const {
+double SdlHost::WindowScale() const {
   int bar = ui_ != nullptr ? ui_->BarHeight() : 0;
   SDL_Rect usable{0, 0, 0, 0};
   int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
@@ -351,7 +359,36 @@ int SdlHost::WindowScale() const {
     return std::max(options_.scale, 1);
   }
   int fits = FittingScale(usable.w, usable.h, bar);
-  return options_.scale == 0 ? fits : std::min(options_.scale, fits);
+  if (options_.scale == 0 || options_.scale <= fits)
+    return options_.scale == 0 ? fits : options_.scale;
+  // A zoom asked for that does not fit: the largest that does, a fraction if need be, and the
+  // player is told rather than left wondering.
+  const double fraction =
+      std::min<double>(options_.scale, FittingFraction(usable.w, usable.h, bar));
+  if (!scaleTold_) {
+    scaleTold_ = true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "twd3: a zoom of %d does not fit the screen (%dx%d usable); using %.2f",
+                  options_.scale, usable.w, usable.h, fraction);
+    WriteLogLine(text);
+  }
+  return fraction;
+}
+
+int SdlHost::GamepadCount() const {
+  return gamepads_ ? gamepads_->Count() : 0;
+}
+
+std::string SdlHost::LocalTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32];
+  if (localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y/%m/%d %H:%M", &local) == 0) {
+    return {};
+  }
+  return text;
 }
 
 bool SdlHost::ShiftHeld() {

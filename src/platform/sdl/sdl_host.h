@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -28,6 +29,8 @@ struct Dialog;
 // The real host: one SDL window with a renderer, the client picture on a streaming texture,
 // the menu bar and dialogs drawn with Dear ImGui, and the engine's message loop with its timers
 // and idle hook on the main thread.
+class Gamepads;
+
 class SdlHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
@@ -62,6 +65,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
 
   uint32_t NowMs() override;
   uint32_t RandomSeed() override;
+  std::string LocalTimeText() override;
   void Sleep(uint32_t ms) override;
   void SetTimer(int id, uint32_t periodMs) override;
   void KillTimer(int id) override;
@@ -82,6 +86,10 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void DestroyWindow() override;
   bool ShiftHeld() override;
   bool CtrlHeld() override;
+  void Notice(const std::string& text) override;
+  void OpenMenuBar() override { OpenMenuFromKeyboard(); }
+  // The game controllers now plugged in.
+  int GamepadCount() const;
   std::string AppName() override { return "twd3"; }
 
  private:
@@ -119,10 +127,13 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   // The window's own keys (full screen, the menu, the screenshot); true when the key was one.
   bool HandleHostKey(const SDL_Event& e);
   void OpenMenuFromKeyboard();
+  // A gamepad button: the keys it stands for while a box or the menu has the keyboard, else
+  // the engine's.
+  void HandlePadButton(const SDL_Event& e);
   bool MenuShown() const { return engineWindow_ && (menuAttached_ || menuByKey_); }
   void SaveScreenshot();
   // The window-mode zoom: the one asked for, held to what fits the usable screen.
-  int WindowScale() const;
+  double WindowScale() const;
   void HandleDialogEvent(const SDL_Event& e);
   // Window events and lost renderer contents, for both loops; under a box the engine hears none.
   void HandleWindowEvent(const SDL_Event& e, bool underBox);
@@ -141,6 +152,10 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   HostEvents* events_ = nullptr;
   uint64_t startTicks_ = 0;
   std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Gamepads> gamepads_;
+  std::string notice_;  // the notice over the picture, until noticeUntil_
+  uint64_t noticeUntil_ = 0;
+  std::array<bool, 12> padToUi_{};  // each gamepad button's press went to a box or the menu
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -152,8 +167,9 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool ownFullScreen_ = false;
   bool keptSmoothText_ = false;  // smooth text as settings.ini had it
   bool menuAttached_ = true;
-  bool menuByKey_ = false;  // the bar shows over the picture while the keyboard walks it
-  bool altAlone_ = false;   // Alt is down and no other key or button has come since
+  bool menuByKey_ = false;          // the bar shows over the picture while the keyboard walks it
+  bool altAlone_ = false;           // Alt is down and no other key or button has come since
+  mutable bool scaleTold_ = false;  // the player has heard that the zoom asked for does not fit
   bool captured_ = false;
   bool debug_ = false;           // TWD3_SDL_DEBUG: trace the window's state on standard error
   bool reportStart_ = false;     // TWD3_REPORT_START: say when the first picture was on the screen

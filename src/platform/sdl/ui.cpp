@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <system_error>
@@ -221,6 +222,12 @@ void Ui::Key(int scancode, bool down) {
   if (scancode == SDL_SCANCODE_KP_ENTER || scancode == SDL_SCANCODE_RETURN) {
     scancode = SDL_SCANCODE_SPACE;
   }
+  // Left from the first popup goes round to the last, as the right arrow from the last entry
+  // of a window's menu bar comes back to the first.
+  if (scancode == SDL_SCANCODE_LEFT && firstPopupOpen_) {
+    if (down) wrapToLast_ = true;
+    return;
+  }
   if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
     io.KeysDown[scancode] = down;
   }
@@ -261,17 +268,36 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
 
 void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
                  const PlayerSettings* settings) {
+  // Half the usual gap between the bar's entries, so the last one (設定) fits a 640-wide window.
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x / 2, spacing.y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
-  if (!open) return;
+  if (!open) {
+    ImGui::PopStyleVar();
+    return;
+  }
   if (openFromKeyboard_) {
     openFromKeyboard_ = false;
     // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
     ImGui::OpenPopup(menu.withFilePopup ? "ファイル" : "設定");
-    ImGui::GetIO().NavVisible = true;
+    // The keyboard's highlight shows at once, so the first Enter takes the first entry rather
+    // than waiting for an arrow (NavVisible only reports; this is what it reports).
+    ImGui::GetCurrentContext()->NavDisableHighlight = false;
+    ImGui::GetCurrentContext()->NavDisableMouseHover = true;
   }
+  if (wrapToLast_) {
+    wrapToLast_ = false;
+    if (settings != nullptr) {
+      // Opening another popup at the bar's level closes the one that is open.
+      ImGui::OpenPopup("設定");
+      ImGui::GetCurrentContext()->NavDisableHighlight = false;
+    }
+  }
+  firstPopupOpen_ = false;
   if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
+    firstPopupOpen_ = true;
     if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
     if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
     ImGui::EndMenu();
@@ -289,9 +315,51 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
     }
     if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
     if (ImGui::MenuItem("読み上げ", "V", settings->speak)) commands.push_back(kCmdSpeak);
+    if (ImGui::MenuItem("巻き戻し", "R")) commands.push_back(kCmdRollback);
+    if (menu.withFilePopup) {
+      if (ImGui::MenuItem("クイックセーブ", "F5")) commands.push_back(kCmdQuickSave);
+      if (ImGui::MenuItem("クイックロード", "F9")) commands.push_back(kCmdQuickLoad);
+    }
+    if (ImGui::BeginMenu("文字の速さ")) {
+      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4",       "5 (標準)",
+                                                "6",        "7", "8", "9 (瞬時)"};
+      for (int i = 0; i < PlayerSettings::kMaxTextSpeed; ++i) {
+        if (ImGui::MenuItem(kSpeeds[i], nullptr, settings->textSpeed == i + 1)) {
+          commands.push_back(kCmdTextSpeed1 + i);
+        }
+      }
+      ImGui::EndMenu();
+    }
+    if (ImGui::MenuItem("既読の文だけスキップ", nullptr, settings->skipReadOnly)) {
+      commands.push_back(kCmdSkipReadOnly);
+    }
+    if (ImGui::MenuItem("全画面を整数倍で", nullptr, settings->wholeScale)) {
+      commands.push_back(kCmdWholeScale);
+    }
+    if (ImGui::MenuItem("拡大をくっきりと", nullptr, settings->sharpPixels)) {
+      commands.push_back(kCmdSharpPixels);
+    }
+    if (ImGui::MenuItem("セーブに日時と画面を", nullptr, settings->richSlots)) {
+      commands.push_back(kCmdRichSlots);
+    }
     ImGui::EndMenu();
   }
   ImGui::EndMainMenuBar();
+  ImGui::PopStyleVar();
+}
+
+void Ui::Notice(const std::string& text, bool belowBar) {
+  const float top = belowBar ? static_cast<float>(BarHeight()) : 0.0f;
+  ImGui::SetNextWindowPos(ImVec2(8, top + 8));
+  ImGui::SetNextWindowBgAlpha(0.75f);
+  constexpr ImGuiWindowFlags kFlags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+      ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+      ImGuiWindowFlags_NoSavedSettings;
+  if (ImGui::Begin("##notice", nullptr, kFlags)) {
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+  }
+  ImGui::End();
 }
 
 void Ui::DialogBody(Dialog& dialog, bool active, float wrap) {

@@ -62,6 +62,8 @@ class Ui {
   // ends with the player's own popup, its toggles checked as they stand.
   void MenuBar(const MenuModel& menu, std::vector<int>& commands,
                const PlayerSettings* settings = nullptr);
+  // A short line over the top left of the picture, below the bar when it shows.
+  void Notice(const std::string& text, bool belowBar);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
   // (a window made only for it); its size is then BoxSize().
   void Dialogs(const std::vector<Dialog*>& stack, bool fillWindow);
@@ -83,6 +85,8 @@ class Ui {
   bool fontsDirty_ = true;
   bool popupOpen_ = false;
   bool openFromKeyboard_ = false;
+  bool firstPopupOpen_ = false;  // the bar's first popup was open in the last frame
+  bool wrapToLast_ = false;      // Left pressed there: the last popup opens next frame
   int barHeight_ = 20;
   bool held_[2] = {false, false};
   bool pressedSinceFrame_[2] = {false, false};

@@ -29,11 +29,15 @@ TEST(SettingsFile, ReadsWhatItKnowsAndHoldsValuesToTheirRange) {
   smooth.volume = 0;
   PlayerSettings fit;
   fit.scale = 0;
+  PlayerSettings reading;
+  reading.textSpeed = 1;
+  reading.skipReadOnly = true;
   const Case cases[] = {
       {"", PlayerSettings{}},
       {"[player]\nscale = 3\nfull_screen = yes\n", scaled},
       {"; a comment\n[player]\nsmooth_text=on\nauto_speed = 42\nvolume = -5\n", smooth},
       {"[player]\nscale = 0\n", fit},
+      {"[player]\ntext_speed = 0\nskip_read_only = yes\n", reading},
       // Other sections and unknown keys belong to later versions.
       {"[window]\nscale = 5\n[player]\ncolour = blue\n", PlayerSettings{}},
       {"\xEF\xBB\xBF[player]\r\nscale = 3\r\nfull_screen = 1\r\n", scaled},
@@ -49,7 +53,8 @@ TEST(SettingsFile, DamageIsRefused) {
   using namespace std::string_literals;
   for (const std::string& text :
        {"[player\nscale = 2\n"s, "[player]\nscale\n"s, "[player]\nscale = two\n"s,
-        "[player]\nfull_screen = perhaps\n"s, "[player]\nscale = 2\n\0scale = 3\n"s}) {
+        "[player]\nfull_screen = perhaps\n"s, "[player]\nskip_read_only = 2\n"s,
+        "[player]\nscale = 2\n\0scale = 3\n"s}) {
     EXPECT_FALSE(ParseSettings(text).has_value()) << text;
   }
 }
@@ -61,6 +66,10 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
   s.smoothText = true;
   s.autoSpeed = 7;
   s.volume = 40;
+  s.textSpeed = 8;
+  s.skipReadOnly = true;
+  s.wholeScale = true;
+  s.sharpPixels = true;
   std::optional<PlayerSettings> back = ParseSettings(FormatSettings(s));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, s);

@@ -148,5 +148,55 @@ TEST(CommandLines, PlayerEventsAndSettings) {
   EXPECT_FALSE(ParseWindowOptions(std::vector<std::string_view>{})->scaleGiven);
 }
 
+TEST(CommandLines, RollbackPadsArrowsAndReadingOptions) {
+  using K = Event::Kind;
+  struct Case {
+    std::string_view line;
+    K kind;
+    int number = 0;
+    bool press = true, release = true;
+  };
+  const Case good[] = {
+      {"rollback", K::kRollback},
+      {"key UP", K::kKey, kKeyUp},
+      {"key DOWN", K::kKey, kKeyDown},
+      {"key LEFT", K::kKey, kKeyLeft},
+      {"key RIGHT", K::kKey, kKeyRight},
+      {"key F5", K::kKey, kKeyF5},
+      {"key F9", K::kKey, kKeyF9},
+      {"pad a", K::kPad, static_cast<int>(PadButton::kA)},
+      {"pad right", K::kPad, static_cast<int>(PadButton::kRight)},
+      {"pad rb down", K::kPad, static_cast<int>(PadButton::kRB), true, false},
+      {"pad rb up", K::kPad, static_cast<int>(PadButton::kRB), false, true},
+  };
+  for (const Case& c : good) {
+    std::optional<Event> e = ParseEvent(c.line);
+    ASSERT_TRUE(e.has_value()) << c.line;
+    EXPECT_EQ(e->kind, c.kind) << c.line;
+    EXPECT_EQ(e->number, c.number) << c.line;
+    EXPECT_EQ(e->press, c.press) << c.line;
+    EXPECT_EQ(e->release, c.release) << c.line;
+  }
+  for (const char* name :
+       {"a", "b", "x", "y", "start", "back", "lb", "rb", "up", "down", "left", "right"}) {
+    EXPECT_TRUE(ParsePadButton(name).has_value()) << name;
+  }
+  for (std::string_view bad :
+       {"rollback 2", "pad", "pad z", "pad A", "pad a sideways", "pad a down up", "key UPP"}) {
+    EXPECT_FALSE(ParseEvent(bad).has_value()) << bad;
+  }
+
+  std::vector<std::string_view> args = {"--text-speed", "9", "--skip-read-only"};
+  std::optional<HeadlessOptions> h = ParseHeadlessOptions(args);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->settings.textSpeed, 9);
+  EXPECT_TRUE(h->settings.skipReadOnly);
+  for (std::vector<std::string_view> bad : {std::vector<std::string_view>{"--text-speed", "0"},
+                                            {"--text-speed", "10"},
+                                            {"--text-speed"}}) {
+    EXPECT_FALSE(ParseHeadlessOptions(bad).has_value()) << bad[0];
+  }
+}
+
 }  // namespace
 }  // namespace twd3
