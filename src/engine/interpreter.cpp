@@ -52,7 +52,7 @@ void RunScript(Engine& e) {
       }
       lx.Advance();
     } else if (b >= 'A' && b <= 'Z') {
-      const std::optional<std::string> keyword = ReadTokenParam(lx);
+      const std::optional<std::string_view> keyword = ReadTokenViewParam(lx);
       if (!keyword) return;
       CommandHandler handler = FindCommand(*keyword);
       if (!handler) {

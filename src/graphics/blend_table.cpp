@@ -52,6 +52,36 @@ __attribute__((target("avx2"))) size_t CrossfadeAvx2(const uint8_t* next, const 
   }
   return i;
 }
+
+// Each picture's 256 possible quotients for this frame are a table of four 64-byte registers, and
+// every byte is looked up in it: two lookups across 128 entries, the byte's top bit choosing.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Lookup(const __m512i table[4],
+                                                                             __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(table[0], index, table[1]);
+  const __m512i high = _mm512_permutex2var_epi8(table[2], index, table[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t CrossfadeAvx512(
+    const uint8_t* next, const uint8_t* previous, uint8_t* out, size_t count, int a) {
+  alignas(64) uint8_t quotients[2][256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    quotients[0][v] = Blend(v, 0, static_cast<uint32_t>(a));
+    quotients[1][v] = Blend(0, v, static_cast<uint32_t>(a));
+  }
+  __m512i tableNext[4], tablePrevious[4];
+  for (int i = 0; i < 4; ++i) {
+    tableNext[i] = _mm512_load_si512(quotients[0] + 64 * i);
+    tablePrevious[i] = _mm512_load_si512(quotients[1] + 64 * i);
+  }
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i n = _mm512_loadu_si512(next + i);
+    const __m512i p = _mm512_loadu_si512(previous + i);
+    _mm512_storeu_si512(out + i, _mm512_add_epi8(Lookup(tableNext, n), Lookup(tablePrevious, p)));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -69,7 +99,11 @@ void CrossfadeBytes(const uint8_t* next, const uint8_t* previous, uint8_t* out, 
   a = std::clamp(a, 0, 255);
   size_t i = 0;
 #if defined(__x86_64__)
-  if (CpuHasAvx2()) i = CrossfadeAvx2(next, previous, out, count, a);
+  if (CpuHasAvx512Vbmi()) {
+    i = CrossfadeAvx512(next, previous, out, count, a);
+  } else if (CpuHasAvx2()) {
+    i = CrossfadeAvx2(next, previous, out, count, a);
+  }
 #endif
   for (; i < count; ++i) out[i] = Blend(next[i], previous[i], static_cast<uint32_t>(a));
 }

@@ -53,19 +53,25 @@ void Lexer::SkipWhite() {
   while (IsWhite(Peek())) ++pos_;
 }
 
-std::string Lexer::ReadToken() {
+std::string_view Lexer::ReadTokenView() {
   SkipWhite();
   Mark();
-  std::string token;
+  // Found in place: the interpreter reads a token for every keyword and variable.
+  const int32_t start = pos_;
   while (!IsTokenSeparator(Peek())) {
-    if (token.size() == kMaxToken) {
+    if (static_cast<size_t>(pos_ - start) == kMaxToken) {
       Error(Message("トークンが長すぎます"));
       break;
     }
-    token.push_back(static_cast<char>(Peek()));
     ++pos_;
   }
-  return token;
+  if (pos_ == start) return {};
+  return std::string_view(reinterpret_cast<const char*>(buffer_.bytes.data()) + start,
+                          static_cast<size_t>(pos_ - start));
+}
+
+std::string Lexer::ReadToken() {
+  return std::string(ReadTokenView());
 }
 
 std::string Lexer::ReadString() {

@@ -61,6 +61,8 @@ class Lexer {
   void SkipBlanks();
   void SkipWhite();
   std::string ReadToken();
+  // The same token as a view into the scenario, valid while the scenario stays loaded.
+  std::string_view ReadTokenView();
   std::string ReadString();
   int32_t ReadNumber();
   void SkipParamSeparators();

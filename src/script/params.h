@@ -37,6 +37,12 @@ namespace twd3 {
   return token;
 }
 
+[[nodiscard]] inline std::optional<std::string_view> ReadTokenViewParam(Lexer& lx) {
+  const std::string_view token = lx.ReadTokenView();
+  if (lx.Failed()) return std::nullopt;
+  return token;
+}
+
 [[nodiscard]] inline std::optional<std::string> ReadStringParam(Lexer& lx) {
   std::string text = lx.ReadString();
   if (lx.Failed()) return std::nullopt;

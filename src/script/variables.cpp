@@ -6,7 +6,12 @@ namespace twd3 {
 
 int Variables::Find(std::string_view name) const {
   for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<int>(i);
+    const std::string& candidate = names[i];
+    if (candidate.size() != name.size()) continue;
+    // Names are short: a plain loop beats a call to memcmp.
+    size_t k = 0;
+    while (k < name.size() && candidate[k] == name[k]) ++k;
+    if (k == name.size()) return static_cast<int>(i);
   }
   return -1;
 }

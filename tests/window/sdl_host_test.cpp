@@ -649,7 +649,12 @@ TEST(SdlHostStart, WithoutADisplayNothingStartsUnlessTheDriverWasChosen) {
 }  // namespace
 }  // namespace twd3
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TWD3_WINDOW_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TWD3_WINDOW_LEAK_CHECKED)
 // fontconfig keeps a little of its configuration until exit (the menu font is found through it),
 // and so does the D-Bus library SDL talks to the desktop through. Weak, so that the engine's own
 // copy of this list wins where both are linked.

@@ -25,20 +25,20 @@ bool Define(Engine& e, const std::string& name) {
 
 // Reads the "$" token of the variable to change; empty with the error reported when it is not one.
 std::optional<int> TargetVariable(Engine& e, std::string_view keyword, bool separators) {
-  const std::optional<std::string> token = ReadTokenParam(e.lexer);
+  const std::optional<std::string_view> token = ReadTokenViewParam(e.lexer);
   if (!token) return std::nullopt;
-  std::string prefix = "命令" + std::string(keyword);
+  const auto prefix = [keyword] { return "命令" + std::string(keyword); };
   if (token->empty() || (*token)[0] != '$') {
     const char* what = separators || keyword == "RND" ? "の第一パラメータは変数にしてください"
                                                       : "のパラメータは変数にしてください";
-    e.ScenarioError(Message(prefix + what));
+    e.ScenarioError(Message(prefix() + what));
     return std::nullopt;
   }
   if (separators) e.lexer.SkipParamSeparators();
   const int index = e.variables.Find(std::string_view(*token).substr(1));
   if (index < 0) {
     e.ScenarioError(
-        FormatMessage(prefix + ":定義されていない変数%sに代入しようとしました", *token));
+        FormatMessage(prefix() + ":定義されていない変数%sに代入しようとしました", *token));
     return std::nullopt;
   }
   return index;

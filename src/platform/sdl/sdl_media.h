@@ -109,7 +109,6 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::filesystem::path movieFile_;
   std::unique_ptr<MovieDecoder> movieDecoder_;  // opened, not yet playing
   std::unique_ptr<MoviePlayer> movie_;
-  bool movieEnded_ = false;
 };
 
 }  // namespace twd3

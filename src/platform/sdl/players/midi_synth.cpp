@@ -34,6 +34,9 @@ MidiSynth::MidiSynth(const std::string& soundFonts, int rate, bool toMixer) : to
       // of its own, so the music keeps pace with the sound card (or the disk writer of the tests).
       fluid_settings_setstr(settings_, "player.timing-source", "sample");
       fluid_settings_setint(settings_, "synth.lock-memory", 0);
+      // Only the samples of the presets the channels have selected are read and held: a General
+      // MIDI soundfont is over a hundred megabytes, a tune uses a few of its instruments.
+      fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
       synth_ = new_fluid_synth(settings_);
     }
     size_t start = 0;
