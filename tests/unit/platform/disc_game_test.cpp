@@ -1,18 +1,19 @@
 // A game on a disc image: its folder looked up as a folder is, written beside in the player's
 // data folder, what may be given as the game, and the image's audio tracks as the CD.
+#include "platform/disc_game.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <map>
 
-#include "unit/formats/disc_fixtures.h"
 #include "formats/open_disc_image.h"
 #include "platform/common/media_command_device.h"
-#include "platform/disc_game.h"
 #include "platform/game_folder.h"
 #include "platform/game_source.h"
 #include "support/test_pictures.h"
+#include "unit/formats/disc_fixtures.h"
 
 namespace twd3 {
 namespace {
@@ -37,8 +38,8 @@ fs::path WriteIso(const fs::path& path,
 class DiscGameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<uint8_t> zip =
-        twd3::testing::MakeArchive(twd3::testing::ArchiveKind::kZip, {{"inside/pic.txt", Bytes("from the archive")}});
+    const std::vector<uint8_t> zip = twd3::testing::MakeArchive(
+        twd3::testing::ArchiveKind::kZip, {{"inside/pic.txt", Bytes("from the archive")}});
     WriteIso(dir_ / "game.iso", {{"GAME/0.txt", Bytes("scenario")},
                                  {"GAME/Data/Pic.bmp", Bytes("picture bytes")},
                                  {"GAME/pack.zip", zip},
@@ -76,8 +77,7 @@ TEST_F(DiscGameFolder, NamesAreLookedUpAsInAFolderAndNothingLeavesTheGameFolder)
   EXPECT_FALSE(folder.Exists("../other.txt"));
   EXPECT_EQ(folder.ExtractFromArchive("PACK.ZIP", "INSIDE\\PIC.TXT").status,
             ArchiveStatus::kExtracted);
-  EXPECT_NE(folder.ExtractFromArchive("pack.zip", "nothing.txt").status,
-            ArchiveStatus::kExtracted);
+  EXPECT_NE(folder.ExtractFromArchive("pack.zip", "nothing.txt").status, ArchiveStatus::kExtracted);
 }
 
 TEST_F(DiscGameFolder, WritesGoToTheDataFolderNamedForTheDiscAndComeBackFirst) {
@@ -117,14 +117,15 @@ TEST(DiscGameId, TellsDiscsApartAndKeepsOneDiscsNameWhateverItsFileIsCalled) {
 
 TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
   TempDir dir;
-  const auto game = std::vector<std::pair<std::string, std::vector<uint8_t>>>{
-      {"0.txt", Bytes("scenario")}};
+  const auto game =
+      std::vector<std::pair<std::string, std::vector<uint8_t>>>{{"0.txt", Bytes("scenario")}};
   fs::create_directories(dir / "folder");
   WriteFile(dir / "folder" / "0.TXT", "scenario");
   WriteIso(dir / "folder" / "ignored.iso", game);  // a folder with a scenario is the game
   fs::create_directories(dir / "one");
   WriteIso(dir / "one" / "disc.bin", game);
-  WriteFile(dir / "one" / "disc.cue", "FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
+  WriteFile(dir / "one" / "disc.cue",
+            "FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
   fs::create_directories(dir / "lone");
   WriteIso(dir / "lone" / "game.ISO", game);
   fs::create_directories(dir / "two");
@@ -162,7 +163,8 @@ TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
 
 TEST(GameSourceTest, BadImagesAreToldByNameAndFault) {
   TempDir dir;
-  WriteFile(dir / "missing.cue", "FILE \"gone.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
+  WriteFile(dir / "missing.cue",
+            "FILE \"gone.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
   WriteIso(dir / "nogame.iso", {{"readme.txt", Bytes("no scenario here")}});
   const std::vector<uint8_t> iso = MakeIso({{"0.txt", Bytes("scenario")}}, "-J -R");
   WriteFile(dir / "cut.iso", std::vector<uint8_t>(iso.begin(), iso.begin() + 16 * 2048 + 100));
@@ -170,10 +172,8 @@ TEST(GameSourceTest, BadImagesAreToldByNameAndFault) {
   WriteFile(dir / "audio.bin", AudioSectors(200, 1));
   WriteFile(dir / "audio.cue", "FILE \"audio.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n");
   const std::map<std::string, std::string> cases = {
-      {"missing.cue", "gone.bin"},
-      {"nogame.iso", "no folder on the disc holds a game"},
-      {"cut.iso", "cut.iso"},
-      {"junk.iso", "junk.iso"},
+      {"missing.cue", "gone.bin"},    {"nogame.iso", "no folder on the disc holds a game"},
+      {"cut.iso", "cut.iso"},         {"junk.iso", "junk.iso"},
       {"audio.cue", "no data track"},
   };
   for (const auto& [file, part] : cases) {
@@ -210,11 +210,12 @@ TEST(ImageCd, TheImagesTableOfTracksIsTheCd) {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", f / 4500, f / 75 % 60, f % 75);
     return std::string(text);
   };
-  WriteFile(dir / "game.cue", "FILE \"game.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n"
-                              " TRACK 02 AUDIO\n  INDEX 00 " + msf(dataSectors) + "\n  INDEX 01 " +
-                                  msf(dataSectors + 150) + "\n TRACK 03 AUDIO\n  INDEX 00 " +
-                                  msf(dataSectors + 450) + "\n  INDEX 01 " +
-                                  msf(dataSectors + 600) + "\n");
+  WriteFile(dir / "game.cue",
+            "FILE \"game.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n"
+            " TRACK 02 AUDIO\n  INDEX 00 " +
+                msf(dataSectors) + "\n  INDEX 01 " + msf(dataSectors + 150) +
+                "\n TRACK 03 AUDIO\n  INDEX 00 " + msf(dataSectors + 450) + "\n  INDEX 01 " +
+                msf(dataSectors + 600) + "\n");
   std::string error;
   std::shared_ptr<DiscGame> game = DiscGame::Open(dir / "game.cue", error);
   ASSERT_TRUE(game) << error;
