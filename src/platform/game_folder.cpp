@@ -14,9 +14,9 @@
 
 #include "formats/file_reading.h"
 #include "formats/sjis.h"
-#include "platform/disc_game.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
+#include "platform/disc_game.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
@@ -90,8 +90,7 @@ std::optional<std::vector<uint8_t>> GameFolder::ReadDisc(std::string_view name, 
   return bytes;
 }
 
-ArchiveEntry GameFolder::ExtractFromArchive(std::string_view archive,
-                                            std::string_view name) const {
+ArchiveEntry GameFolder::ExtractFromArchive(std::string_view archive, std::string_view name) const {
   std::error_code error;
   if (!disc_) {
     if (auto path = Find(archive, error)) return ExtractArchiveEntry(*path, name);

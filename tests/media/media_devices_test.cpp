@@ -252,9 +252,10 @@ TEST_F(MediaDevices, AnImagesAudioTracksAreTheCdAndPlayFromItsSectors) {
   std::ofstream(dir_ / "disc.iso", std::ios::binary) << std::string(20 * 2048, '\0');
   std::ofstream(dir_ / "disc-audio.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(audio.data()), std::streamsize(audio.size()));
-  std::ofstream(dir_ / "disc.cue") << "FILE disc.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
-                                      "FILE disc-audio.bin BINARY\nTRACK 02 AUDIO\n"
-                                      "INDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:00:30\n";
+  std::ofstream(dir_ / "disc.cue")
+      << "FILE disc.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+         "FILE disc-audio.bin BINARY\nTRACK 02 AUDIO\n"
+         "INDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:00:30\n";
   std::string error;
   std::shared_ptr<const DiscImage> image = OpenDiscImage(dir_ / "disc.cue", error);
   ASSERT_TRUE(image) << error;

@@ -244,8 +244,9 @@ int RunHeadless(int argc, char** argv) {
     // A folder, or a disc image (the program then runs beside it).
     std::string error;
     const std::optional<GameSource> source = OpenGameSource(*gameDir, error);
-    const std::filesystem::path dir =
-        !source ? std::filesystem::path() : source->disc ? source->root.parent_path() : source->root;
+    const std::filesystem::path dir = !source        ? std::filesystem::path()
+                                      : source->disc ? source->root.parent_path()
+                                                     : source->root;
     if (!source || chdir(dir.c_str()) != 0) {
       if (source || error.empty()) error = "no game folder " + *gameDir;
       std::fprintf(stderr, "twd3-headless: %s\n", error.c_str());
@@ -275,7 +276,8 @@ int RunHeadless(int argc, char** argv) {
   }
   RouteCoverage coverage;
   auto writeCoverage = [&] {
-    return coveragePath.empty() || WriteCoverageFile(coveragePath, options.gameDir, options.disc, coverage);
+    return coveragePath.empty() ||
+           WriteCoverageFile(coveragePath, options.gameDir, options.disc, coverage);
   };
 
   HeadlessHost host(options);

@@ -106,7 +106,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
   size_t cdNext_ = 0;
   uint32_t cdVolume_ = 0xFFFFFFFF;
-  DiscAudio discAudio_;  // the CD when it is a disc image
+  DiscAudio discAudio_;              // the CD when it is a disc image
   std::unique_ptr<MidiSynth> midi_;  // from the sound card's opening, while a soundfont exists
 
   std::unique_ptr<Mix_Chunk, ChunkFree> wave_;
