@@ -92,7 +92,7 @@ std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& erro
   game->gameFolder_ = std::move(*folder);
   game->label_ = game->fs_->VolumeLabel();
 
-  // The table of tracks and the primary volume descriptor (label, dates, size) tell discs apart.
+  // The table of tracks and the primary volume descriptor (label, dates, size) tell discs apart;
   uint64_t hash = 14695981039346656037ULL;
   for (const DiscTrack& t : disc.Tracks()) {
     const int32_t row[4] = {t.number, static_cast<int32_t>(t.mode), t.start, t.length};
@@ -101,6 +101,15 @@ std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& erro
   std::vector<uint8_t> descriptor(kDataSectorBytes);
   if (disc.ReadData(data->start + 16, 1, descriptor, why)) {
     hash = Fnv1a(hash, descriptor.data(), descriptor.size());
+  }
+  // So do the game folder's files (two builds of one game may share the label and the dates).
+  std::vector<IsoEntry> entries;
+  if (game->fs_->List(game->gameFolder_, entries, why)) {
+    for (const IsoEntry& e : entries) {
+      hash = Fnv1a(hash, e.name.data(), e.name.size());
+      const uint64_t row[2] = {e.lba, e.size};
+      hash = Fnv1a(hash, row, sizeof row);
+    }
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
