@@ -8,6 +8,7 @@ set -euo pipefail
 headless=$1 check=$2 root=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+[ -n "${KEEP:-}" ] && trap - EXIT
 export XDG_DATA_HOME=$tmp/data HOME=$tmp/home
 "$root/scripts/make-demo-disc" "$tmp/disc" >/dev/null
 mkdir -p "$tmp/only" && cp "$tmp/disc/demo.cue" "$tmp/disc/demo.bin" "$tmp/only/"
@@ -17,8 +18,12 @@ cp -r "$root/games/demo" "$tmp/folder"
 "$check" "$tmp/only"
 
 events="$tmp/events"
-printf '%s\n' tick state 'click 10 10' tick 'until CommandClickWait' state 'click 10 10' tick \
-  'media-end myavi' tick state close state >"$events"
+# Through the pictures, the sound and the movie and back to the top.
+{
+  echo state
+  for _ in $(seq 14); do printf '%s\n' 'click 10 10' 'advance 3000' state; done
+  printf '%s\n' 'media-end myavi' 'advance 3000' state close state
+} >"$events"
 run() {  # GAME NAME
   "$headless" --limit 60000 --events "$events" --mci-log "$tmp/$2.mci" "$1" >"$tmp/$2.out" \
     2>"$tmp/$2.err" || true
@@ -26,8 +31,9 @@ run() {  # GAME NAME
 run "$tmp/folder" folder
 run "$tmp/disc/demo.cue" cue
 run "$tmp/only" only
-# The movie is named by where it plays from; everything else is alike.
-strip() { sed -e 's/^open .* type avivideo/open MOVIE type avivideo/' "$1"; }
+# The movie is named by where it plays from, the MIDI copy by the run's temporary folder; everything
+# else is alike.
+strip() { sed -e 's/^open .* type avivideo/open MOVIE type avivideo/; s#twd3-[A-Za-z0-9]\{6\}#TEMP#g' "$1"; }
 diff "$tmp/folder.out" "$tmp/cue.out"
 diff "$tmp/folder.out" "$tmp/only.out"
 diff <(strip "$tmp/folder.mci") <(strip "$tmp/cue.mci")
