@@ -91,6 +91,7 @@ std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& erro
   }
   game->gameFolder_ = std::move(*folder);
   game->label_ = game->fs_->VolumeLabel();
+  game->caseKept_ = game->fs_->Names() != IsoNames::kIso9660;
 
   // The table of tracks and the primary volume descriptor (label, dates, size) tell discs apart;
   uint64_t hash = 14695981039346656037ULL;
@@ -137,7 +138,7 @@ std::optional<DiscGame::File> DiscGame::Find(std::string_view name, std::string&
     path.resize(path.size() - part.size());
     path += entry->name;
     if (!found.spelled.empty()) found.spelled += '/';
-    found.spelled += entry->name;
+    found.spelled += caseKept_ ? std::string_view(entry->name) : part;
     found.entry = std::move(*entry);
   }
   return found;

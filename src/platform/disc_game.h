@@ -32,7 +32,9 @@ class DiscGame {
   const std::string& GameFolderOnDisc() const { return gameFolder_; }
 
   struct File {
-    std::string spelled;  // its path below the game folder as the disc spells it, "/" between
+    // Its path below the game folder as the disc spells it, "/" between; as the name spelled it
+    // when the disc has only ISO 9660 names, which are upper case by rule, not by choice.
+    std::string spelled;
     IsoEntry entry;
   };
   // The entry that the game's name `name` denotes (any case, "\" or "/" between folders, never
@@ -51,6 +53,7 @@ class DiscGame {
   std::string label_;
   std::string id_;
   std::string gameFolder_;
+  bool caseKept_ = true;  // Rock Ridge or Joliet names
 };
 
 // Whether a file's name says it is a disc image: a sheet (.cue, .ccd, .mds, .toc) or sectors

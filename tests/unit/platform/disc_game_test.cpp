@@ -113,6 +113,16 @@ TEST(DiscGameId, TellsDiscsApartAndKeepsOneDiscsNameWhateverItsFileIsCalled) {
   EXPECT_EQ(a->GameFolderOnDisc(), "");
   EXPECT_NE(a->Id(), b->Id());
   EXPECT_EQ(a->Id(), again->Id());
+
+  // Plain ISO 9660 names are upper case by rule: a name is then spelled as the game wrote it, so
+  // no file is said to be found only by ignoring case.
+  WriteIso(dir / "plain.iso", {{"data/pic.bmp", Bytes("x")}, {"0.txt", Bytes("s")}}, "");
+  auto plain = DiscGame::Open(dir / "plain.iso", error);
+  ASSERT_TRUE(plain) << error;
+  auto found = plain->Find("Data\\pic.Bmp", error);
+  ASSERT_TRUE(found) << error;
+  EXPECT_EQ(found->spelled, "Data/pic.Bmp");
+  EXPECT_EQ(found->entry.name, "PIC.BMP");
 }
 
 TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
