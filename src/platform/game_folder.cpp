@@ -75,6 +75,12 @@ std::optional<std::vector<uint8_t>> GameFolder::ReadDisc(std::string_view name, 
     error = std::make_error_code(std::errc::file_too_large);
     return std::nullopt;
   }
+  // A damaged directory may claim more than the whole disc holds: nothing is allocated for it.
+  const uint64_t discBytes = uint64_t(std::max<int32_t>(disc_->Image()->End(), 0)) * 2048;
+  if (entry->size > discBytes) {
+    error = std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(entry->size);
