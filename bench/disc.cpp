@@ -11,6 +11,9 @@
 #include "formats/disc_game_folder.h"
 #include "formats/iso9660_fs.h"
 #include "formats/open_disc_image.h"
+#include "platform/common/cd_tracks.h"
+#include "platform/game_folder.h"
+#include "platform/game_source.h"
 #include "unit/formats/disc_fixtures.h"
 
 using namespace twd3;
@@ -100,6 +103,56 @@ void BM_FindInAFolderOf500(benchmark::State& state) {
   state.counters["cache_kb"] = static_cast<double>(fs->CacheBytes()) / 1024;
 }
 BENCHMARK(BM_FindInAFolderOf500)->Unit(benchmark::kMicrosecond);
+
+// What a start costs the game folder: the game given as the cue (opened, mounted, the game found)
+// or as a folder of the same files, then its scenario and twd3.def read. The difference is what
+// starting from an image adds.
+void StartGame(benchmark::State& state, bool fromImage) {
+  const Image& image = TheImage();
+  static TempDir folder;
+  static const bool made = [] {
+    fs::create_directories(folder / "GAME");
+    WriteFile(folder / "GAME" / "0.TXT", "*START\r\n");
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    std::string error;
+    std::optional<GameSource> source =
+        OpenGameSource(fromImage ? image.cue : folder / "GAME", error);
+    if (!source) state.SkipWithError(error.c_str());
+    GameFolder game(source->root, source->disc);
+    benchmark::DoNotOptimize(game.Read("0.txt", 1 << 20));
+    benchmark::DoNotOptimize(game.Read("twd3.def", 1 << 20));
+    if (source->disc) bytes = source->disc->Image()->BytesRead();
+  }
+  state.counters["image_bytes_read"] = static_cast<double>(bytes);
+}
+void BM_StartFromCueBin(benchmark::State& state) {
+  StartGame(state, true);
+}
+void BM_StartFromFolder(benchmark::State& state) {
+  StartGame(state, false);
+}
+BENCHMARK(BM_StartFromCueBin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartFromFolder)->Unit(benchmark::kMicrosecond);
+
+// From "play" to the first sectors of a track in hand: the runs of the track and the first read
+// the window's player makes (8 sectors).
+void BM_FirstSectorsOfATrack(benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<DiscImage> disc = OpenDiscImage(TheImage().cue, error);
+  std::vector<uint8_t> chunk(8 * kRawSectorBytes);
+  for (auto _ : state) {
+    const std::vector<CdAudioRun> runs = ImageAudioRuns(*disc, 3, 4);
+    if (runs.empty() || !disc->ReadAudio(runs[0].lba, 8, chunk, error)) {
+      state.SkipWithError("no track 3");
+    }
+    benchmark::DoNotOptimize(chunk.data());
+  }
+}
+BENCHMARK(BM_FirstSectorsOfATrack)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "app/engine_app.h"
 #include "platform/common/settings_file.h"
+#include "platform/game_source.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
 #include "version.h"
@@ -48,15 +49,23 @@ int main(int argc, char** argv) try {
   if (parsed->copyText) textSettings.copyText = true;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
-  // The game's files are named relative to the working directory.
+  // A folder or a disc image; the game's files are named relative to the working directory.
+  std::string sourceError;
+  std::optional<twd3::GameSource> source =
+      twd3::OpenGameSource(gameDir != nullptr ? gameDir : ".", sourceError);
+  if (!source) {
+    std::fprintf(stderr, "twd3: %s\n", sourceError.c_str());
+    return 2;
+  }
+  options.disc = source->disc;
   std::error_code ec;
-  if (gameDir != nullptr) std::filesystem::current_path(gameDir, ec);
+  std::filesystem::current_path(source->disc ? source->root.parent_path() : source->root, ec);
   if (ec) {
-    std::fprintf(stderr, "twd3: cannot open the game folder %s: %s\n", gameDir,
+    std::fprintf(stderr, "twd3: cannot open the game folder %s: %s\n", source->root.c_str(),
                  ec.message().c_str());
     return 2;
   }
-  std::filesystem::path root = std::filesystem::current_path(ec);
+  std::filesystem::path root = source->disc ? source->root : std::filesystem::current_path(ec);
   if (ec) {
     std::fprintf(stderr, "twd3: cannot find the working directory: %s\n", ec.message().c_str());
     return 2;

@@ -34,8 +34,7 @@ bool EngineApp::InitInstance() {
     host_.Window().Warn("cannot read twd3.def: " + configError.message() + "; using the defaults");
   }
   GameFolder& folder = host_.Folder();
-  folder.SetWriteFallback(
-      GameFolder::DefaultWriteFallback(folder.Root(), SjisToUtf8(config_.windowCaption)));
+  folder.SetWriteFallback(folder.WriteFallbackFor(SjisToUtf8(config_.windowCaption)));
   // A run killed while it saved left its temporary file beside the save.
   folder.RemoveStaleWriteTemporaries();
   // Full screen the player chose last time, as twd3.def's "full" would.

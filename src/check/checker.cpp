@@ -255,9 +255,7 @@ class Analysis {
   }
 
   bool ArchiveHas(const std::string& name) {
-    const std::optional<std::filesystem::path> path = folder_.Find(archive_);
-    if (!path) return false;
-    return ExtractArchiveEntry(*path, name).status == ArchiveStatus::kExtracted;
+    return folder_.ExtractFromArchive(archive_, name).status == ArchiveStatus::kExtracted;
   }
 
   // --- the page ----------------------------------------------------------------------------

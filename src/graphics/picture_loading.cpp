@@ -28,8 +28,7 @@ LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
     if (FindArchiveHandler(archive.archiveDllName) == ArchiveHandler::kUnavailable) {
       return LoadResult::kArchiveHandlerUnavailable;
     }
-    ArchiveEntry entry;
-    if (auto path = folder.Find(archive.archiveFileName)) entry = ExtractArchiveEntry(*path, name);
+    ArchiveEntry entry = folder.ExtractFromArchive(archive.archiveFileName, name);
     if (entry.status == ArchiveStatus::kExtracted) {
       bytes = std::move(entry.bytes);
     } else {

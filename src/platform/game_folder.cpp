@@ -16,6 +16,7 @@
 #include "formats/sjis.h"
 #include "platform/common/atomic_file.h"
 #include "platform/common/user_dirs.h"
+#include "platform/disc_game.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
@@ -23,10 +24,97 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTempMarker = ".twd3-temp";
+// An archive on a disc is read into memory whole; none that a game shipped comes near this.
+constexpr uint64_t kMaxDiscArchiveBytes = uint64_t{1} << 30;
 
 }  // namespace
 
 GameFolder::GameFolder(fs::path root) : root_(std::move(root)) {}
+
+GameFolder::GameFolder(fs::path root, std::shared_ptr<const DiscGame> disc)
+    : disc_(std::move(disc)), root_(std::move(root)) {}
+
+fs::path GameFolder::MediaRoot() {
+  return disc_ ? TempDir() : root_;
+}
+
+fs::path GameFolder::WriteFallbackFor(std::string_view captionUtf8) const {
+  if (!disc_) return DefaultWriteFallback(root_, captionUtf8);
+  const fs::path data = DataHome();
+  if (data.empty()) return {};
+  return data / "twd3" / disc_->Id();
+}
+
+std::optional<IsoEntry> GameFolder::DiscFile(std::string_view name, std::error_code& error,
+                                             std::string* spelled) const {
+  std::string why;
+  std::optional<DiscGame::File> found = disc_->Find(name, why);
+  if (!found) {
+    error = why.empty() ? std::make_error_code(std::errc::no_such_file_or_directory)
+                        : std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
+  if (found->entry.directory) {
+    error = std::make_error_code(std::errc::is_a_directory);
+    return std::nullopt;
+  }
+  if (found->entry.scattered) {
+    error = std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
+  error.clear();
+  if (spelled) *spelled = std::move(found->spelled);
+  return std::move(found->entry);
+}
+
+std::optional<std::vector<uint8_t>> GameFolder::ReadDisc(std::string_view name, uint64_t maxBytes,
+                                                         std::error_code& error) const {
+  std::optional<IsoEntry> entry = DiscFile(name, error);
+  if (!entry) return std::nullopt;
+  if (entry->size > maxBytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
+  // A damaged directory may claim more than the whole disc holds: nothing is allocated for it.
+  const uint64_t discBytes = uint64_t(std::max<int32_t>(disc_->Image()->End(), 0)) * 2048;
+  if (entry->size > discBytes) {
+    error = std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(entry->size);
+  } catch (const std::bad_alloc&) {
+    error = std::make_error_code(std::errc::not_enough_memory);
+    return std::nullopt;
+  }
+  std::string why;
+  if (!disc_->Read(*entry, 0, bytes, why)) {
+    error = std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+ArchiveEntry GameFolder::ExtractFromArchive(std::string_view archive, std::string_view name) const {
+  std::error_code error;
+  if (!disc_) {
+    if (auto path = Find(archive, error)) return ExtractArchiveEntry(*path, name);
+    return {};
+  }
+  // A copy in the fallback folder is a real file.
+  if (std::optional<FolderEntry> kept = LocateFile(archive, error, nullptr)) {
+    return ExtractArchiveEntry(kept->path, name);
+  }
+  if (!cachedArchive_ || cachedArchiveName_ != archive) {
+    cachedArchive_.reset();
+    std::optional<std::vector<uint8_t>> bytes = ReadDisc(archive, kMaxDiscArchiveBytes, error);
+    if (!bytes) return {};
+    cachedArchive_ = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    cachedArchiveName_ = std::string(archive);
+  }
+  return ExtractArchiveEntry(*cachedArchive_, name);
+}
 
 GameFolder::~GameFolder() {
   if (!temp_.empty()) {
@@ -38,6 +126,7 @@ GameFolder::~GameFolder() {
 
 bool GameFolder::FallbackActive() const {
   if (fallback_.empty()) return false;
+  if (disc_) return true;
   if (!rootWritable_)
     rootWritable_ = writableProbe_ ? writableProbe_(root_) : FolderWritable(root_);
   return !*rootWritable_;
@@ -74,6 +163,11 @@ std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule li
   if (FallbackActive()) {
     std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error);
     if (kept && !error) return kept;
+  }
+  if (disc_) {
+    // The disc itself is no folder: only the fallback holds real files.
+    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return std::nullopt;
   }
   return WalkFolder(root_, name, links, true, error);
 }
@@ -125,8 +219,11 @@ std::optional<fs::path> GameFolder::Find(std::string_view name) const {
 
 std::optional<fs::path> GameFolder::Find(std::string_view name, std::error_code& error) const {
   std::optional<FolderEntry> entry = LocateFile(name, error, nullptr);
-  if (!entry) return std::nullopt;
-  return std::move(entry->path);
+  if (entry) return std::move(entry->path);
+  if (!disc_) return std::nullopt;
+  std::string spelled;
+  if (!DiscFile(name, error, &spelled)) return std::nullopt;
+  return root_ / spelled;
 }
 
 std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
@@ -136,14 +233,17 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name) const {
 
 std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code& error) const {
   uint64_t size = 0;
-  if (!LocateFile(name, error, &size)) return std::nullopt;
-  return size;
+  if (LocateFile(name, error, &size)) return size;
+  if (!disc_) return std::nullopt;
+  std::optional<IsoEntry> entry = DiscFile(name, error);
+  if (!entry) return std::nullopt;
+  return entry->size;
 }
 
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
                                                      std::error_code& error) const {
   FileDescriptor fd = OpenToRead(name, error);
-  if (!fd) return std::nullopt;
+  if (!fd) return disc_ ? ReadDisc(name, maxBytes, error) : std::nullopt;
   return ReadWholeFile(fd.Get(), maxBytes, error);
 }
 
@@ -156,6 +256,17 @@ std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name,
 size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
                             std::error_code& error) const {
   FileDescriptor fd = OpenToRead(name, error);
+  if (!fd && disc_) {
+    std::optional<IsoEntry> entry = DiscFile(name, error);
+    if (!entry) return 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(entry->size, into.size()));
+    std::string why;
+    if (!disc_->Read(*entry, 0, into.first(want), why)) {
+      error = std::make_error_code(std::errc::io_error);
+      return 0;
+    }
+    return want;
+  }
   if (!fd) return 0;
   size_t got = 0;
   while (got < into.size()) {
@@ -174,6 +285,7 @@ size_t GameFolder::ReadInto(std::string_view name, std::span<uint8_t> into,
 
 bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) const {
   const bool fallback = FallbackActive();
+  if (disc_ && !fallback) return false;  // a disc is never written
   std::error_code ec;
   if (fallback) fs::create_directories(fallback_, ec);
   // No link is written through: the walk follows none, and the file is renamed into place.
@@ -186,13 +298,14 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
 }
 
 void GameFolder::RemoveStaleWriteTemporaries() const {
-  RemoveStaleTemporaries(root_);
+  if (!disc_) RemoveStaleTemporaries(root_);
   if (!fallback_.empty()) RemoveStaleTemporaries(fallback_);
 }
 
 bool GameFolder::Readable(std::string_view name) const {
   std::error_code ec;
-  return static_cast<bool>(OpenToRead(name, ec));
+  if (OpenToRead(name, ec)) return true;
+  return disc_ && DiscFile(name, ec).has_value();
 }
 
 bool GameFolder::Remove(std::string_view name) const {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,21 +12,38 @@
 #include <system_error>
 #include <vector>
 
+#include "formats/archive.h"
 #include "platform/folder_walk.h"
 
 namespace twd3 {
 
+class DiscGame;
+struct IsoEntry;
+
 // The game's folder. Names come from scenarios and configuration files: they are looked up
 // without regard to case, a backslash separates folders, and no name can leave the folder: a link
 // is followed only while its target stays inside (platform/folder_walk).
+//
+// Or the game's folder on a disc image (platform/disc_game): read-only, looked up the same way,
+// nothing extracted. Its Root() is then the image's path, and the paths Find gives lie below it
+// as the disc spells them: they name files, they cannot be opened. Everything written goes to
+// the write fallback, which is always on for a disc.
 class GameFolder {
  public:
   explicit GameFolder(std::filesystem::path root);
+  // `root` names the image (for messages and relative names).
+  GameFolder(std::filesystem::path root, std::shared_ptr<const DiscGame> disc);
   ~GameFolder();
   GameFolder(const GameFolder&) = delete;
   GameFolder& operator=(const GameFolder&) = delete;
 
   const std::filesystem::path& Root() const { return root_; }
+  // The disc the game is on; null for a folder.
+  const DiscGame* Disc() const { return disc_.get(); }
+  std::shared_ptr<const DiscGame> SharedDisc() const { return disc_; }
+  // Where files named in media command strings live: the game folder, or for a disc the private
+  // temporary folder that takes copies of its movies.
+  std::filesystem::path MediaRoot();
 
   // The existing file that `name` denotes, if any. The path leads there through the folders as
   // named, links included; every file is opened by the same walk again (see platform/folder_walk).
@@ -70,6 +88,9 @@ class GameFolder {
   // its caption, both made safe as a file name; empty when no home is known.
   static std::filesystem::path DefaultWriteFallback(const std::filesystem::path& root,
                                                     std::string_view captionUtf8);
+  // The same for this folder: for a disc, named by its volume label and a hash of its table of
+  // tracks and volume descriptor (platform/disc_game), so two discs never share one.
+  std::filesystem::path WriteFallbackFor(std::string_view captionUtf8) const;
   // For tests, which may run where permissions deny nothing: says whether a folder is writable.
   void SetWritableProbe(std::function<bool(const std::filesystem::path&)> probe);
   // The fallback folder, the first time a file went there (once per run); then nothing.
@@ -88,6 +109,9 @@ class GameFolder {
   // The game's name of a file, in UTF-8: for a copy in the temporary folder, the (Shift_JIS) name
   // it was copied from; for any other file, its own name.
   std::string NameOf(const std::filesystem::path& file) const;
+  // The entry `name` of the archive file `archive` (on a disc the archive is read into memory
+  // once and kept while the same archive is asked for).
+  ArchiveEntry ExtractFromArchive(std::string_view archive, std::string_view name) const;
   // Removes the temporary folders that runs which ended without cleaning up left behind.
   static void RemoveStaleTempFolders();
 
@@ -102,6 +126,16 @@ class GameFolder {
   // That file opened for reading.
   FileDescriptor OpenToRead(std::string_view name, std::error_code& error) const;
   bool FallbackActive() const;
+  // The disc's entry for `name` when no file of the fallback has it: a readable file, else
+  // nothing and why (ENOENT, EISDIR, EIO for a damaged or scattered file).
+  std::optional<IsoEntry> DiscFile(std::string_view name, std::error_code& error,
+                                   std::string* spelled = nullptr) const;
+  std::optional<std::vector<uint8_t>> ReadDisc(std::string_view name, uint64_t maxBytes,
+                                               std::error_code& error) const;
+
+  std::shared_ptr<const DiscGame> disc_;
+  mutable std::string cachedArchiveName_;
+  mutable std::shared_ptr<const std::vector<uint8_t>> cachedArchive_;
 
   std::filesystem::path fallback_;
   std::function<bool(const std::filesystem::path&)> writableProbe_;

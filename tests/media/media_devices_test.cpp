@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "formats/open_disc_image.h"
 #include "media/media_fixtures.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/movie_player.h"
@@ -230,6 +232,45 @@ TEST_F(MediaDevices, CdTracksPlayInOrderAndStopAtTheStartOfTrackTo) {
   const int peak = Peak(Heard());
   EXPECT_GT(peak, 6000);   // track 3 was heard
   EXPECT_LT(peak, 12000);  // track 4 never was
+  EXPECT_EQ(told_, "");
+}
+
+TEST_F(MediaDevices, AnImagesAudioTracksAreTheCdAndPlayFromItsSectors) {
+  // Track 1 is data; tracks 2 and 3 are tones in one file of raw sectors, 3 the louder.
+  auto tone = [](int sectors, int amplitude) {
+    std::vector<uint8_t> pcm(size_t(sectors) * 2352);
+    for (size_t i = 0; i < pcm.size() / 4; ++i) {
+      const auto v = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * 440 * double(i) / 44100));
+      std::memcpy(&pcm[i * 4], &v, 2);
+      std::memcpy(&pcm[i * 4 + 2], &v, 2);
+    }
+    return pcm;
+  };
+  std::vector<uint8_t> audio = tone(30, 6000);
+  const std::vector<uint8_t> loud = tone(30, 20000);
+  audio.insert(audio.end(), loud.begin(), loud.end());
+  std::ofstream(dir_ / "disc.iso", std::ios::binary) << std::string(20 * 2048, '\0');
+  std::ofstream(dir_ / "disc-audio.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(audio.data()), std::streamsize(audio.size()));
+  std::ofstream(dir_ / "disc.cue")
+      << "FILE disc.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+         "FILE disc-audio.bin BINARY\nTRACK 02 AUDIO\n"
+         "INDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:00:30\n";
+  std::string error;
+  std::shared_ptr<const DiscImage> image = OpenDiscImage(dir_ / "disc.cue", error);
+  ASSERT_TRUE(image) << error;
+  media_->UseDiscImage(image);
+  EXPECT_EQ(Send("open cdaudio shareable").error, 0u);
+  EXPECT_EQ(Send("set cdaudio time format tmsf").error, 0u);
+  EXPECT_EQ(Send("seek cdaudio to 2").error, 0u);
+  EXPECT_NE(Send("play cdaudio notify to 4").error, 0u);  // past the last track
+  EXPECT_EQ(Send("play cdaudio notify to 3").error, 0u);
+  EXPECT_EQ(Send("status cdaudio mode").text, "playing");
+  EXPECT_LT(RunUntilStopped("cdaudio", 5000), 5000);
+  Run(100);
+  const int peak = Peak(Heard());
+  EXPECT_GT(peak, 5000);   // track 2 was heard
+  EXPECT_LT(peak, 12000);  // track 3 never was
   EXPECT_EQ(told_, "");
 }
 

@@ -13,6 +13,8 @@
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
 #include "formats/file_reading.h"
+#include "platform/game_folder.h"
+#include "platform/game_source.h"
 #include "version.h"
 
 namespace {
@@ -74,13 +76,15 @@ int main(int argc, char** argv) try {
   if (options->version) return twd3::PrintVersion("twd3-check");
   if (options->coverage) return MergeRuns(*options);
 
-  const std::filesystem::path dir = options->paths[0];
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "twd3-check: no game folder %s\n", dir.c_str());
+  // A folder or a disc image.
+  std::string sourceError;
+  const std::optional<twd3::GameSource> source =
+      twd3::OpenGameSource(options->paths[0], sourceError);
+  if (!source) {
+    std::fprintf(stderr, "twd3-check: %s\n", sourceError.c_str());
     return 2;
   }
-  twd3::GameFolder folder(std::filesystem::absolute(dir, ec));
+  twd3::GameFolder folder(source->root, source->disc);
   const twd3::CheckResult result = twd3::CheckGame(folder);
   Report(result.diagnostics, options->json);
   if (!options->json && (result.errors > 0 || result.warnings > 0)) {

@@ -24,6 +24,7 @@
 #include "headless/shot_folder.h"
 #include "platform/common/dialog_log.h"
 #include "platform/common/text_outputs.h"
+#include "platform/game_source.h"
 #include "platform/headless/headless_host.h"
 #include "script/scenario_loader.h"
 #include "version.h"
@@ -192,8 +193,8 @@ class Runner {
 // The route's coverage file, from the scenario as it is on disk now (the same files the game
 // loaded, so the same positions).
 bool WriteCoverageFile(const std::string& path, const std::filesystem::path& gameDir,
-                       const RouteCoverage& route) {
-  GameFolder folder(gameDir);
+                       const std::shared_ptr<const DiscGame>& disc, const RouteCoverage& route) {
+  GameFolder folder(gameDir, disc);
   ScenarioBuffer buffer;
   LoadScenario(folder, buffer);
   const CheckResult checked = CheckScenario(buffer, folder, nullptr);
@@ -259,13 +260,21 @@ int RunHeadless(int argc, char** argv) {
     return 2;
   }
   if (gameDir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*gameDir, ec) || chdir(gameDir->c_str()) != 0) {
-      std::fprintf(stderr, "twd3-headless: no game folder %s\n", gameDir->c_str());
+    // A folder, or a disc image (the program then runs beside it).
+    std::string error;
+    const std::optional<GameSource> source = OpenGameSource(*gameDir, error);
+    const std::filesystem::path dir = !source        ? std::filesystem::path()
+                                      : source->disc ? source->root.parent_path()
+                                                     : source->root;
+    if (!source || chdir(dir.c_str()) != 0) {
+      if (source || error.empty()) error = "no game folder " + *gameDir;
+      std::fprintf(stderr, "twd3-headless: %s\n", error.c_str());
       return 2;
     }
+    options.disc = source->disc;
+    if (source->disc) options.gameDir = source->root;
   }
-  options.gameDir = std::filesystem::current_path();
+  if (!options.disc) options.gameDir = std::filesystem::current_path();
   std::filesystem::path shotsDir;
   if (!parsed->shotsDir.empty()) {
     shotsDir = std::filesystem::path(startDir) / parsed->shotsDir;  // an absolute DIR stays
@@ -277,7 +286,8 @@ int RunHeadless(int argc, char** argv) {
       return 2;
     }
   }
-  const ShotFolder shots(options.gameDir, shotsDir);
+  // Beside a disc image, where the program runs.
+  const ShotFolder shots(options.disc ? options.gameDir.parent_path() : options.gameDir, shotsDir);
   // Relative to where the program was started, as the other files named on the command line.
   std::string coveragePath = parsed->coveragePath;
   if (!coveragePath.empty() && !std::filesystem::path(coveragePath).is_absolute()) {
@@ -285,7 +295,8 @@ int RunHeadless(int argc, char** argv) {
   }
   RouteCoverage coverage;
   auto writeCoverage = [&] {
-    return coveragePath.empty() || WriteCoverageFile(coveragePath, options.gameDir, coverage);
+    return coveragePath.empty() ||
+           WriteCoverageFile(coveragePath, options.gameDir, options.disc, coverage);
   };
 
   HeadlessHost host(options);

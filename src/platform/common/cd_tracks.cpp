@@ -1,5 +1,6 @@
 #include "platform/common/cd_tracks.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 #include <tuple>
@@ -112,6 +113,52 @@ CdDisc FindCdTracks(const fs::path& root) {
   }
   if (!disc.tracks.empty()) disc.lastTrack = disc.tracks.rbegin()->first;
   return disc;
+}
+
+CdDisc ImageCdDisc(std::shared_ptr<const DiscImage> image) {
+  CdDisc disc;
+  if (!image) return disc;
+  bool audio = false;
+  for (const DiscTrack& t : image->Tracks()) audio = audio || !t.IsData();
+  if (!audio) return disc;
+  disc.lastTrack = image->Tracks().back().number;
+  disc.image = std::move(image);
+  return disc;
+}
+
+std::vector<CdAudioRun> ImageAudioRuns(const DiscImage& image, int first, int end) {
+  std::vector<CdAudioRun> runs;
+  const std::vector<DiscTrack>& tracks = image.Tracks();
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const DiscTrack& t = tracks[i];
+    if (t.number < first || t.number >= end || t.IsData() || t.length <= 0) continue;
+    // As a drive plays: from the track's INDEX 01 on to the next audio track's, its pregap
+    // included; a data track's pregap is not sound.
+    const DiscTrack* next = i + 1 < tracks.size() ? &tracks[i + 1] : nullptr;
+    const int32_t trackEnd = next && !next->IsData() ? next->start : t.start + t.length;
+    // The spans of the track tell raw sectors from a sound file's audio.
+    for (const DiscSpan& s : image.Spans()) {
+      const int32_t from = std::max(s.lba, t.start);
+      const int32_t to = std::min(s.lba + s.count, trackEnd);
+      if (from >= to) continue;
+      CdAudioRun run;
+      run.track = t.number;
+      run.lba = from;
+      run.count = to - from;
+      run.format = s.format;
+      run.file = s.file;
+      run.audioFrame = s.audioFrame + (from - s.lba);
+      // Neighbouring runs of sectors read alike join up.
+      if (!runs.empty() && runs.back().format != SectorFormat::kDecodedElsewhere &&
+          run.format != SectorFormat::kDecodedElsewhere &&
+          runs.back().lba + runs.back().count == run.lba) {
+        runs.back().count += run.count;
+      } else {
+        runs.push_back(run);
+      }
+    }
+  }
+  return runs;
 }
 
 std::string NoCdTracksMessage() {

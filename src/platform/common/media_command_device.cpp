@@ -5,8 +5,13 @@
 namespace twd3 {
 
 const CdDisc& MediaCommandDevice::Disc() {
-  if (!disc_) disc_ = FindCdTracks(gameDir_);
+  if (!disc_) disc_ = image_ ? ImageCdDisc(image_) : FindCdTracks(gameDir_);
   return *disc_;
+}
+
+void MediaCommandDevice::UseDiscImage(std::shared_ptr<const DiscImage> image) {
+  image_ = std::move(image);
+  disc_.reset();
 }
 
 void MediaCommandDevice::EndMedia(const std::string& name) {
@@ -29,7 +34,11 @@ MediaError MediaCommandDevice::Open(const MediaCommand& c) {
   session.kind = *kind;
   if (*kind == MediaKind::CdAudio) {
     if (!Disc().Present()) {
-      if (!toldNoDisc_ && warn_) warn_(NoCdTracksMessage());
+      if (!toldNoDisc_ && warn_) {
+        warn_(image_ ? "twd3: this game plays CD music, but its disc image " + image_->Name() +
+                           " has no audio tracks; playing on without music"
+                     : NoCdTracksMessage());
+      }
       toldNoDisc_ = true;
       return MediaError::NoDevice;
     }

@@ -46,6 +46,8 @@ class MediaCommandDevice {
   void EndMedia(const std::string& name);
 
   const CdDisc& Disc();
+  // The game is on this disc image: its table of tracks is the CD, in place of track files.
+  void UseDiscImage(std::shared_ptr<const DiscImage> image);
   const std::filesystem::path& GameDir() const { return gameDir_; }
 
  private:
@@ -59,6 +61,7 @@ class MediaCommandDevice {
   std::filesystem::path gameDir_;
   Warn warn_;
   std::optional<CdDisc> disc_;
+  std::shared_ptr<const DiscImage> image_;
   bool toldNoDisc_ = false;
   MediaSessions sessions_;
   int cdPosition_ = 1;  // the track the CD plays from

@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include "platform/common/dialog_log.h"
+#include "platform/disc_game.h"
 
 namespace twd3 {
 
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)),
-      folder_(options_.gameDir),
-      media_(options_.mediaLog, options_.gameDir, options_.warnings) {}
+      folder_(options_.gameDir, options_.disc),
+      media_(options_.mediaLog, folder_.MediaRoot(), options_.warnings) {
+  if (options_.disc) media_.UseDiscImage(options_.disc->Image());
+}
 
 HeadlessHost::~HeadlessHost() = default;
 

@@ -23,6 +23,8 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
     std::filesystem::path gameDir = ".";
+    // The disc image the game is on (platform/disc_game); `gameDir` then names the image.
+    std::shared_ptr<const DiscGame> disc;
     FILE* out = stdout;
     FILE* warnings = stderr;
     FILE* mediaLog = nullptr;

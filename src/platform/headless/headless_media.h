@@ -24,6 +24,10 @@ class HeadlessMedia final : public MediaDevice {
 
   // The device or alias `name` reports its playback as ended until it is played again.
   void EndMedia(const std::string& name) { commands_.EndMedia(name); }
+  // The game is on this disc image: its table of tracks is the CD.
+  void UseDiscImage(std::shared_ptr<const DiscImage> image) {
+    commands_.UseDiscImage(std::move(image));
+  }
   void Flush();
 
   // Every CD volume set, in order (for tests of the fade).

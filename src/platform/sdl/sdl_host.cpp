@@ -12,6 +12,7 @@
 
 #include "formats/cursor_file.h"
 #include "platform/common/settings_file.h"
+#include "platform/disc_game.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/ui.h"
@@ -105,9 +106,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
 }
 
 SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
-    : folder_(std::move(gameDir)),
-      media_(folder_.Root(), &SdlHost::WriteLogLine),
+    : folder_(std::move(gameDir), options.disc),
+      media_(folder_.MediaRoot(), &SdlHost::WriteLogLine),
       options_(options) {
+  if (options_.disc) media_.UseDiscImage(options_.disc->Image());
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);

@@ -38,6 +38,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
     PlayerSettings settings;
     std::filesystem::path settingsPath;  // where SaveSettings keeps them; empty: nowhere
     bool smoothTextForRun = false;       // --smooth-text: on for this run, not kept
+    // The disc image the game is on (platform/disc_game); the game folder path then names it.
+    std::shared_ptr<const DiscGame> disc;
   };
 
   // Starts SDL's video; nullptr with a reason when there is no display to work with ("no display

@@ -57,6 +57,7 @@ void SdlMedia::Shutdown() {
   movie_.reset();
   movieDecoder_.reset();
   wave_.reset();
+  discAudio_.Stop();
   cdMusic_.reset();
   midi_.reset();
   owner_ = MusicOwner::None;
@@ -113,12 +114,26 @@ void SdlMedia::ApplyCdVolume() {
   const uint32_t left = cdVolume_ & 0xFFFF, right = cdVolume_ >> 16;
   const uint32_t level = ((left + right) / 2 * MIX_MAX_VOLUME + 32767) / 65535;
   Mix_VolumeMusic(static_cast<int>(level));
+  discAudio_.SetVolume(static_cast<int>(level));
 }
 
 void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
   StopCd();
   // One music stream: the CD takes it over from MIDI.
   if (owner_ == MusicOwner::Midi) StopFile(MediaKind::Sequencer);
+  if (disc.image) {
+    if (!AudioReady()) return;
+    owner_ = MusicOwner::Cd;
+    ApplyCdVolume();
+    discAudio_.Play(disc.image, ImageAudioRuns(*disc.image, first, end));
+    for (int track : discAudio_.TakeSkipped()) {
+      WarnOnce("cd image track " + std::to_string(track),
+               "twd3: CD track " + std::to_string(track) +
+                   " is a compressed sound file, which the window does not play from a disc "
+                   "image yet");
+    }
+    return;
+  }
   for (const auto& [track, file] : disc.tracks) {
     if (track >= first && track < end) cdQueue_.push_back(file);
   }
@@ -174,6 +189,7 @@ bool SdlMedia::StartNextCdTrack() {
 }
 
 void SdlMedia::StopCd() {
+  discAudio_.Stop();
   if (owner_ == MusicOwner::Cd) {
     Mix_HaltMusic();
     owner_ = MusicOwner::None;
@@ -268,6 +284,12 @@ bool SdlMedia::Ended(MediaKind kind) {
   switch (kind) {
     case MediaKind::CdAudio:
       if (owner_ != MusicOwner::Cd) return true;
+      if (discAudio_.Active()) {
+        if (std::string error = discAudio_.TakeError(); !error.empty()) {
+          WarnOnce("cd image read", "twd3: the CD music stopped: " + error);
+        }
+        return discAudio_.Ended();
+      }
       if (!MusicPlaying()) StartNextCdTrack();
       return !MusicPlaying() && cdNext_ >= cdQueue_.size();
     case MediaKind::Sequencer:

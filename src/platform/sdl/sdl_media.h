@@ -14,6 +14,7 @@
 #include "platform/frame.h"
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/disc_audio.h"
 #include "platform/sdl/players/midi_synth.h"
 
 struct _Mix_Music;
@@ -48,6 +49,10 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::optional<uint32_t> Service();
   // Stops everything and closes the sound card; before SDL itself shuts down.
   void Shutdown();
+  // The game is on this disc image: its audio tracks are the CD (platform/sdl/disc_audio).
+  void UseDiscImage(std::shared_ptr<const DiscImage> image) {
+    commands_.UseDiscImage(std::move(image));
+  }
 
   MediaReply SendMedia(const std::string& command) override;
   uint32_t CdVolume() override { return cdVolume_; }
@@ -101,6 +106,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
   size_t cdNext_ = 0;
   uint32_t cdVolume_ = 0xFFFFFFFF;
+  DiscAudio discAudio_;              // the CD when it is a disc image
   std::unique_ptr<MidiSynth> midi_;  // from the sound card's opening, while a soundfont exists
 
   std::unique_ptr<Mix_Chunk, ChunkFree> wave_;

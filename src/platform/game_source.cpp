@@ -1,0 +1,81 @@
+#include "platform/game_source.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace twd3 {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameLetters(const std::string& a, const char* lower) {
+  const std::string_view b(lower);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+std::string Listed(const std::vector<fs::path>& files) {
+  std::string text;
+  for (const fs::path& f : files) text += (text.empty() ? "" : ", ") + f.filename().string();
+  return text;
+}
+
+}  // namespace
+
+std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  const fs::path path = fs::absolute(given, ec);
+  const fs::file_status status = fs::status(path, ec);
+  fs::path image;
+  if (fs::is_directory(status)) {
+    // A folder with a scenario is the game; one without may hold the game's disc image.
+    std::vector<fs::path> sheets, sectors;
+    bool scenario = false;
+    size_t looked = 0;
+    for (const auto& entry : fs::directory_iterator(path, ec)) {
+      if (++looked > 100000) break;
+      const std::string name = entry.path().filename().string();
+      if (SameLetters(name, "0.txt") || SameLetters(name, "0.scp")) scenario = true;
+      std::error_code fileEc;
+      if (!entry.is_regular_file(fileEc)) continue;
+      if (IsDiscSheetName(entry.path())) sheets.push_back(entry.path());
+      if (IsDiscSectorsName(entry.path())) sectors.push_back(entry.path());
+    }
+    if (scenario || (sheets.empty() && sectors.empty())) return GameSource{path, nullptr};
+    std::sort(sheets.begin(), sheets.end());
+    std::sort(sectors.begin(), sectors.end());
+    const std::vector<fs::path>& images = sheets.empty() ? sectors : sheets;
+    if (images.size() > 1) {
+      error = path.string() + " holds no game (0.txt or 0.scp) but several disc images (" +
+              Listed(images) + "): give the one to play";
+      return std::nullopt;
+    }
+    image = images.front();
+  } else if (fs::is_block_file(status) || fs::is_character_file(status)) {
+    error = given.string() +
+            " is a device: playing from a CD drive is not supported yet; give the folder the "
+            "disc is mounted on, or an image made of it (a .cue/.bin with its audio tracks)";
+    return std::nullopt;
+  } else if (fs::exists(status)) {
+    image = path;
+  } else {
+    error = "no game folder or disc image " + given.string();
+    return std::nullopt;
+  }
+  std::string why;
+  std::shared_ptr<DiscGame> disc = DiscGame::Open(image, why);
+  if (!disc) {
+    error = "cannot play the disc image " + why;
+    return std::nullopt;
+  }
+  return GameSource{image, std::move(disc)};
+}
+
+}  // namespace twd3
