@@ -59,6 +59,8 @@ int main(int argc, char** argv) try {
     return 1;
   }
   twd3::EngineApp app(*host);
+  app.SetWarp(parsed->warp);
+  app.SetWatch(parsed->watch);
   if (app.InitInstance()) host->Run(app);
   return app.ExitInstance();
 } catch (const std::bad_alloc&) {

@@ -18,6 +18,10 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
       const std::optional<int> scale = ParseDecimal<int>(text);
       if (!scale || *scale < 1 || *scale > 8) return std::nullopt;
       options.scale = *scale;
+    } else if (arg == "--warp" && i + 1 < args.size() && !args[i + 1].empty()) {
+      options.warp = std::string(args[++i]);
+    } else if (arg == "--watch") {
+      options.watch = true;
     } else if (arg == "--smooth-text") {
       options.smoothText = true;
     } else if (arg == "--help") {

@@ -12,16 +12,18 @@ struct WindowOptions {
   int scale = 1;            // whole-number zoom of the window-mode picture, 1 to 8; 0: "fit"
   bool scaleGiven = false;  // otherwise the player's settings choose
   bool smoothText = false;
+  std::string warp;  // "*LABEL" or "FILE:LINE"; empty: *START
+  bool watch = false;
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;
 };
 
 inline constexpr const char* kWindowUsage =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n";
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--warp PLACE] [--watch] [GAME_DIR]\n";
 
 inline constexpr const char* kWindowHelp =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [GAME_DIR]\n"
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--warp PLACE] [--watch] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
     "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
@@ -31,6 +33,10 @@ inline constexpr const char* kWindowHelp =
     "                 screen allows (fit); never larger than the screen. Default: the scale\n"
     "                 kept in settings.ini, else 1\n"
     "  --smooth-text  draw the text with smoothed (anti-aliased) edges for this run\n"
+    "  --warp PLACE   start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START\n"
+    "  --watch        load the scenario again whenever its files change and go on from the\n"
+    "                 page's save point, variables and flags kept; a script error shows its\n"
+    "                 place and waits for the next change instead of closing the window\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"

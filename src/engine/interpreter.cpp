@@ -51,8 +51,10 @@ void RunScript(Engine& e) {
       }
       lx.Advance();
     } else if (b >= 'A' && b <= 'Z') {
+      const int32_t keywordPos = lx.Pos();
       const std::optional<std::string> keyword = ReadTokenParam(lx);
       if (!keyword) return;
+      lx.BeginStatement(keywordPos);
       CommandHandler handler = FindCommand(*keyword);
       if (!handler) {
         ErrorDetail detail;
@@ -62,6 +64,7 @@ void RunScript(Engine& e) {
         return;
       }
       Flow flow = handler(e);
+      lx.BeginStatement(-1);
       if (e.Failed()) {
         e.script.execState = ExecState::Running;
         return;
