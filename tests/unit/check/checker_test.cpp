@@ -193,7 +193,9 @@ TEST_P(CheckerCase, ReportsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return info.param.name;
+                         });
 
 TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   test::GameRun game({}, false);
