@@ -86,6 +86,8 @@ int main(int argc, char** argv) try {
     host->SetTextSink(text.Sink());
   });
   twd3::EngineApp app(*host);
+  app.SetWarp(parsed->warp);
+  app.SetWatch(parsed->watch);
   if (app.InitInstance()) host->Run(app);
   return app.ExitInstance();
 } catch (const std::bad_alloc&) {

@@ -29,6 +29,10 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
       options.copyText = true;
     } else if (arg == "--speak") {
       options.speak = true;
+    } else if (arg == "--warp" && i + 1 < args.size() && !args[i + 1].empty()) {
+      options.warp = std::string(args[++i]);
+    } else if (arg == "--watch") {
+      options.watch = true;
     } else if (arg == "--smooth-text") {
       options.smoothText = true;
     } else if (arg == "--help") {

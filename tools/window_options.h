@@ -17,18 +17,20 @@ struct WindowOptions {
   std::optional<int> textSocket;
   bool copyText = false;
   bool speak = false;
+  std::string warp;  // "*LABEL" or "FILE:LINE"; empty: *START
+  bool watch = false;
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;
 };
 
 inline constexpr const char* kWindowUsage =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [--text-out FILE] [--text-socket PORT] "
-    "[--copy-text] [--speak] [GAME_DIR]\n";
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--warp PLACE] [--watch] [--text-out FILE]"
+    " [--text-socket PORT] [--copy-text] [--speak] [GAME_DIR]\n";
 
 inline constexpr const char* kWindowHelp =
-    "usage: twd3 [--scale N|fit] [--smooth-text] [--text-out FILE] [--text-socket PORT] "
-    "[--copy-text] [--speak] [GAME_DIR]\n"
+    "usage: twd3 [--scale N|fit] [--smooth-text] [--warp PLACE] [--watch] [--text-out FILE]"
+    " [--text-socket PORT] [--copy-text] [--speak] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
     "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
@@ -38,6 +40,10 @@ inline constexpr const char* kWindowHelp =
     "                 screen allows (fit); never larger than the screen. Default: the scale\n"
     "                 kept in settings.ini, else 1\n"
     "  --smooth-text  draw the text with smoothed (anti-aliased) edges for this run\n"
+    "  --warp PLACE   start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START\n"
+    "  --watch        load the scenario again whenever its files change and go on from the\n"
+    "                 page's save point, variables and flags kept; a script error shows its\n"
+    "                 place and waits for the next change instead of closing the window\n"
     "  --text-out FILE      write the text, choices, boxes and captions to FILE as JSON\n"
     "                       Lines (docs/text-out.md)\n"
     "  --text-socket PORT   send each text to WebSocket clients on 127.0.0.1:PORT\n"

@@ -1,6 +1,7 @@
 #include "app/engine_app.h"
 
 #include <system_error>
+#include <utility>
 
 #include "app/config_file.h"
 #include "app/engine_window.h"
@@ -15,7 +16,11 @@ EngineApp::EngineApp(Host& host) : host_(host) {}
 EngineApp::~EngineApp() = default;
 
 bool EngineApp::InitInstance() {
-  config_ = AppConfig{};
+  // The command line's choices stay; twd3.def is read afresh.
+  AppConfig fresh;
+  fresh.warp = std::move(config_.warp);
+  fresh.watch = config_.watch;
+  config_ = std::move(fresh);
   if (!host_.AcquireInstanceLock()) {
     host_.Window().MessageBox(host_.Window().AppName(), "同時に二つ実行しないでください");
     return false;

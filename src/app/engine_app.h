@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/config.h"
 #include "platform/host.h"
@@ -24,6 +25,10 @@ class EngineApp : public HostEvents {
   // The window was closed because of a script error.
   bool EndedByScriptError() const { return scriptError_; }
   const AppConfig& Config() const { return config_; }
+  // The first reset starts at `place` ("*LABEL" or "FILE:LINE") instead of *START.
+  void SetWarp(std::string place) { config_.warp = std::move(place); }
+  // Reload the scenario when its files change; script errors wait for the next change.
+  void SetWatch(bool on) { config_.watch = on; }
   // Null before InitInstance and after the window has closed.
   EngineWindow* Window() { return window_.get(); }
 

@@ -13,6 +13,7 @@
 #include "engine/screen.h"
 #include "engine/slot_menu.h"
 #include "engine/wait_cursor.h"
+#include "engine/watch.h"
 #include "graphics/blit.h"
 
 namespace twd3 {
@@ -68,6 +69,7 @@ void EngineWindow::OnTimer(int id) {
     return;
   }
   MusicLoopTick(engine);
+  WatchTick(engine);
   if (engine.script.execState == ExecState::DelayWait) {
     --engine.script.delayTicks;
     if (engine.script.delaySkippable && FastForward(engine)) engine.script.delayTicks = 0;

@@ -12,8 +12,11 @@
 #include "check/scanner.h"
 #include "check/statement_reader.h"
 #include "engine/command_table.h"
+#include "engine/file_names.h"
 #include "formats/archive.h"
+#include "formats/picture.h"
 #include "formats/sjis.h"
+#include "graphics/surface.h"
 #include "script/scenario_loader.h"
 
 namespace twd3 {
@@ -42,10 +45,11 @@ struct Stop {};
 // readers that mirror the engine's but report instead of stopping.
 class Analysis {
  public:
-  Analysis(const ScenarioBuffer& buffer, const GameFolder& folder, SourceTexts* texts,
-           CheckResult& out)
+  Analysis(const ScenarioBuffer& buffer, const GameFolder& folder, const PluginTable& plugins,
+           SourceTexts* texts, CheckResult& out)
       : b_(buffer),
         folder_(folder),
+        plugins_(plugins),
         texts_(texts),
         out_(out),
         s_(buffer.bytes.data(), Size(buffer)) {}
@@ -63,6 +67,7 @@ class Analysis {
     CollectLabels();
     while (At(p_) != 0) Dispatch();
     CheckEnd();
+    CheckCursor();
     CheckReferences();
   }
 
@@ -160,7 +165,19 @@ class Analysis {
     }
     for (const auto& [name, pos] : variableUses_) {
       if (!variables_.count(name)) {
-        Report(Severity::kError, pos, "no DEFINE declares the variable $" + Utf8(name));
+        std::vector<Diagnostic> notes;
+        // In text a name runs on into the Japanese after it: "$VISITS回目".
+        for (const std::string& known : variables_) {
+          if (name.size() > known.size() && name.compare(0, known.size(), known) == 0) {
+            notes.push_back(NoteAt(pos,
+                                   "a variable's name runs to the next blank, comma or line "
+                                   "end: write $" +
+                                       Utf8(known) + " and a blank"));
+            break;
+          }
+        }
+        Report(Severity::kError, pos, "no DEFINE declares the variable $" + Utf8(name),
+               std::move(notes));
       }
     }
   }
@@ -196,7 +213,7 @@ class Analysis {
     if (At(p_) != '"') Fail(p_, "a string in double quotes is expected here");
     ++p_;
     while (At(p_) != '"') {
-      if (At(p_) == 0) Fail(t.pos, "the string is not closed before the end of the scenario");
+      if (At(p_) == 0) Fail(t.pos, "the string that starts here is not closed");
       t.text.push_back(static_cast<char>(At(p_++)));
     }
     ++p_;
@@ -222,9 +239,15 @@ class Analysis {
 
   void Separators() { p_ = s_.SkipSeparators(p_); }
 
-  // A file the game will open by this name, looked for as the engine looks for it.
-  void File(const Token& name, const std::string& kind) {
+  // A file the game will open by this name, looked for as the engine looks for it; a background
+  // (`background`) must also be a 640x480 picture.
+  void File(const Token& name, const std::string& kind, bool background = false) {
     if (name.text.empty()) return;
+    if (name.text.find('\n') != std::string::npos) {
+      // The next string's opening quote closed it.
+      Report(Severity::kError, name.pos, "the string that starts here is not closed");
+      return;
+    }
     const std::string spelled = OriginalSpelling(b_, texts_, name.pos + 1, name.text.size());
     const std::string shown = Utf8(spelled.empty() ? name.text : spelled);
     const bool picture = kind == "picture";
@@ -239,9 +262,18 @@ class Analysis {
     if (found == found_.end()) found = found_.emplace(name.text, folder_.Find(name.text)).first;
     const std::optional<std::filesystem::path>& path = found->second;
     if (!path) {
-      Report(Severity::kError, name.pos, "no " + kind + " \"" + shown + "\" in the game folder");
+      std::vector<Diagnostic> notes;
+      // A folder is listed for each hint: a scenario of thousands of missing names gets the
+      // first hundred.
+      const std::string nearest =
+          ++fileHints_ <= kMaxFileHints ? NearestFileName(folder_, name.text) : std::string();
+      if (!nearest.empty())
+        notes.push_back(NoteAt(name.pos, "did you mean \"" + Utf8(nearest) + "\"?"));
+      Report(Severity::kError, name.pos, "no " + kind + " \"" + shown + "\" in the game folder",
+             std::move(notes));
       return;
     }
+    if (picture) Picture(name, shown, background);
     std::string written = spelled;
     for (char& c : written) {
       if (c == '\\') c = '/';
@@ -254,36 +286,111 @@ class Analysis {
     }
   }
 
+  // Opens a picture as the game would and says what would go wrong with it.
+  void Picture(const Token& name, const std::string& shown, bool background) {
+    auto known = pictures_.find(name.text);
+    if (known == pictures_.end()) {
+      Surface loaded;
+      const LoadResult result = loaded.LoadPicture(folder_, name.text, plugins_, ArchiveSettings{});
+      PictureFacts facts;
+      facts.loaded = result == LoadResult::kLoaded && !loaded.Empty();
+      facts.width = loaded.width;
+      facts.height = loaded.height;
+      if (!facts.loaded) facts.pluginLine = PluginLineCause(folder_, name.text, plugins_);
+      known = pictures_.emplace(name.text, std::move(facts)).first;
+    }
+    const PictureFacts& facts = known->second;
+    if (!facts.pluginLine.empty()) {
+      Report(Severity::kError, name.pos,
+             "the picture \"" + shown + "\" cannot be loaded: " + facts.pluginLine);
+      return;
+    }
+    if (!facts.loaded) {
+      Report(background ? Severity::kError : Severity::kWarning, name.pos,
+             "the picture \"" + shown +
+                 "\" cannot be read: it is damaged, in a format the game does not read, or "
+                 "larger than " +
+                 std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide),
+             {NoteAt(name.pos,
+                     background ? "the game stops here" : "the game shows nothing in its place")});
+      return;
+    }
+    if (background && (facts.width != 640 || facts.height != 480)) {
+      Report(Severity::kError, name.pos,
+             "the background \"" + shown + "\" is " + std::to_string(facts.width) + "x" +
+                 std::to_string(facts.height) + "; a background must be 640x480",
+             {NoteAt(name.pos, "the game stops here")});
+    }
+  }
+
   bool ArchiveHas(const std::string& name) {
     return folder_.ExtractFromArchive(archive_, name).status == ArchiveStatus::kExtracted;
   }
 
   // --- the page ----------------------------------------------------------------------------
 
-  void PageClear() {
+  void PageClear(bool fresh = true) {
     col_ = row_ = 0;
     pageKnown_ = true;
     pageStart_ = -1;
+    pageFresh_ = fresh;
   }
-  void PageUnknown() { pageKnown_ = false; }
+  void PageUnknown() {
+    pageKnown_ = false;
+    pageFresh_ = false;
+  }
+  // The line end at `p` ends a line of nothing but blanks.
+  bool BlankLine(int64_t p) const {
+    // The line end the loader adds after each file is no line of the author's.
+    for (const SourceFile& file : b_.sources.files) {
+      if (p == int64_t{file.start} + file.length) return false;
+    }
+    while (p > 0 && IsBlank(At(p - 1))) --p;
+    return p == 0 || At(p - 1) == '\n';
+  }
+  // As the game counts: a position LOCATE put at the end of the int range stays there.
+  bool NextRowFits() {
+    const int64_t next = row_ + 1;
+    row_ = std::min<int64_t>(next, INT32_MAX);
+    return next < rows_;
+  }
   void Glyph(int64_t pos) {
+    pageFresh_ = false;
     if (!pageKnown_) return;
     if (col_ == 0 && row_ == 0) pageStart_ = pos;
-    if (++col_ >= cols_) {
-      col_ = 0;
-      ++row_;
-      if (row_ >= rows_) Overflow(pos);
+    if (col_ + 1 < cols_) {
+      ++col_;
+      return;
     }
+    col_ = 0;
+    if (!NextRowFits()) Overflow(pos);
   }
   void NewRow() {
+    if (pageFresh_ && BlankLine(p_)) {
+      pageFresh_ = false;
+      Report(Severity::kWarning, p_,
+             "this blank line starts the page: the page's first row stays empty");
+    }
     if (!pageKnown_) return;
     col_ = 0;
-    if (++row_ >= rows_) Overflow(p_ - 1);
+    if (!NextRowFits()) Overflow(p_ - 1);
+  }
+  // A click or page wait: its cursor is drawn from cursor0.bmp and cursor1.bmp.
+  void ClickWait(int64_t pos) {
+    if (firstWait_ < 0) firstWait_ = pos;
+  }
+  void CheckCursor() {
+    if (firstWait_ < 0 || usesCursor_) return;
+    if (folder_.Exists("cursor0.bmp") || folder_.Exists("cursor1.bmp")) return;
+    Report(Severity::kWarning, firstWait_,
+           "the click waits show no cursor: the game folder has neither cursor0.bmp nor "
+           "cursor1.bmp");
   }
   void Overflow(int64_t pos) {
     std::vector<Diagnostic> notes;
     if (pageStart_ >= 0) notes.push_back(NoteAt(pageStart_, "this page began here"));
-    Report(Severity::kWarning, pos,
+    notes.push_back(NoteAt(pos, "the game stops here"));
+    Report(Severity::kError, pos,
            "the page overflows here (" + std::to_string(rows_) + " rows of " +
                std::to_string(cols_) + " cells); end a page with \\ or TEXT CLEAR",
            std::move(notes));
@@ -301,7 +408,10 @@ class Analysis {
       ++p_;
     } else if (c == '*') {
       // Where a jump lands the page is not known; assume the emptiest, so no warning is false.
-      if (!pageKnown_) PageClear();
+      if (!pageKnown_) {
+        PageClear(false);
+        tintOn_ = false;
+      }
       SkipToLineEnd();
       if (At(p_) == '\n') ++p_;
     } else if (c == ';') {
@@ -332,14 +442,15 @@ class Analysis {
     for (StatementIssue& issue : read.issues) {
       Report(issue.severity, issue.pos, std::move(issue.message));
     }
-    for (const ReadParam& param : read.params) Named(param);
+    const bool background = syntax->keyword == "BG";
+    for (const ReadParam& param : read.params) Named(param, background);
     p_ = read.end;
     if (read.stopped) throw Stop{};
     Effects(*syntax, read, keyword.pos);
   }
 
   // What one parameter names: variables, labels, files.
-  void Named(const ReadParam& read) {
+  void Named(const ReadParam& read, bool background) {
     const Param& param = *read.param;
     switch (param.kind) {
       case ParamKind::kNumber:
@@ -356,7 +467,7 @@ class Analysis {
         break;
       case ParamKind::kString:
         if (param.file == FileKind::kNone) break;
-        File({read.text, read.pos}, FileNoun(param.file));
+        File({read.text, read.pos}, FileNoun(param.file), background);
         if (param.file == FileKind::kArchive) {
           archive_ = read.text;
           archiveMode_ = true;
@@ -399,11 +510,12 @@ class Analysis {
     }
     if (!select.options.empty()) out_.inventory.selects.push_back(std::move(select));
     if (syntax.traits & kClearsPage) PageClear();
+    Tint(syntax, read, at);
     if (syntax.traits & kEndsArchive) archiveMode_ = false;
     if (position) {
       if (column && row) {
-        col_ = static_cast<int32_t>(std::clamp<int64_t>(*column, INT32_MIN, INT32_MAX));
-        row_ = static_cast<int32_t>(std::clamp<int64_t>(*row, INT32_MIN, INT32_MAX));
+        col_ = std::clamp<int64_t>(*column, INT32_MIN, INT32_MAX);
+        row_ = std::clamp<int64_t>(*row, INT32_MIN, INT32_MAX);
         pageKnown_ = true;
       } else {
         PageUnknown();
@@ -411,8 +523,8 @@ class Analysis {
     }
     if (grid) {
       if (columns && rows) {
-        cols_ = static_cast<int32_t>(std::clamp<int64_t>(*columns, 1, INT32_MAX));
-        rows_ = static_cast<int32_t>(std::clamp<int64_t>(*rows, INT32_MIN, INT32_MAX));
+        cols_ = std::clamp<int64_t>(*columns, 1, INT32_MAX);
+        rows_ = std::clamp<int64_t>(*rows, INT32_MIN, INT32_MAX);
       } else {
         PageUnknown();
       }
@@ -421,6 +533,22 @@ class Analysis {
       last_ = {at, true};
       PageUnknown();
     }
+  }
+
+  // The tint MONO and MONOCRO put on: PRINT 3 and PRINT 8 show the picture without it.
+  void Tint(const CommandSyntax& syntax, const StatementRead& read, int64_t at) {
+    const std::string_view keyword = syntax.keyword;
+    if (keyword == "MONO" || keyword == "MONOCRO") tintOn_ = true;
+    if (keyword == "MONOOFF") tintOn_ = false;
+    if (keyword == "CURSOR") usesCursor_ = true;
+    if (keyword != "PRINT" || !tintOn_ || read.params.empty() || !read.params[0].value) return;
+    const int64_t n = *read.params[0].value;
+    if (n != 3 && n != 8) return;
+    Report(Severity::kWarning, at,
+           "PRINT " + std::to_string(n) +
+               " shows the new picture untinted while the tint is on; the tint returns with the "
+               "next picture shown another way",
+           {NoteAt(at, "PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted")});
   }
 
   void UnknownKeyword(const Token& keyword) {
@@ -459,9 +587,11 @@ class Analysis {
           ++p_;
           return;
         case '@':
+          ClickWait(p_);
           ++p_;
           return;
         case '\\':
+          ClickWait(p_);
           ++p_;
           if (At(p_) == '\n') ++p_;
           PageClear();
@@ -595,6 +725,7 @@ class Analysis {
 
   const ScenarioBuffer& b_;
   const GameFolder& folder_;
+  const PluginTable& plugins_;
   SourceTexts* texts_;
   CheckResult& out_;
   Scanner s_;
@@ -614,9 +745,23 @@ class Analysis {
     bool terminal = false;
   } last_;
 
+  static constexpr int kMaxFileHints = 100;
+  int fileHints_ = 0;
   bool pageKnown_ = true;
-  int32_t col_ = 0, row_ = 0, cols_ = kDefaultCols, rows_ = kDefaultRows;
+  // Cleared by a page wait or TEXT CLEAR and nothing on it yet.
+  bool pageFresh_ = false;
+  int64_t col_ = 0, row_ = 0, cols_ = kDefaultCols, rows_ = kDefaultRows;
   int64_t pageStart_ = -1;
+  bool tintOn_ = false;
+  bool usesCursor_ = false;
+  int64_t firstWait_ = -1;
+
+  struct PictureFacts {
+    bool loaded = false;
+    int width = 0, height = 0;
+    std::string pluginLine;
+  };
+  std::unordered_map<std::string, PictureFacts> pictures_;
 
   bool archiveMode_ = false;
   std::string archive_;
@@ -626,9 +771,9 @@ class Analysis {
 }  // namespace
 
 CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder,
-                          SourceTexts* texts) {
+                          SourceTexts* texts, const PluginTable& plugins) {
   CheckResult result;
-  Analysis(buffer, folder, texts, result).Run();
+  Analysis(buffer, folder, plugins, texts, result).Run();
   for (const Diagnostic& d : result.diagnostics) {
     if (d.severity == Diagnostic::Severity::kError) ++result.errors;
     if (d.severity == Diagnostic::Severity::kWarning) ++result.warnings;
@@ -650,7 +795,7 @@ CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder
   return result;
 }
 
-CheckResult CheckGame(const GameFolder& folder) {
+CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
   ScenarioBuffer buffer;
   const ScenarioLoad load = LoadScenario(folder, buffer);
   CheckResult result;
@@ -686,7 +831,7 @@ CheckResult CheckGame(const GameFolder& folder) {
       return fail(BadCharacterDiagnostic(load.badCharacter));
   }
   SourceTexts texts(folder);
-  CheckResult checked = CheckScenario(buffer, folder, &texts);
+  CheckResult checked = CheckScenario(buffer, folder, &texts, plugins);
   checked.errors += result.errors;
   checked.diagnostics.insert(checked.diagnostics.begin(), result.diagnostics.begin(),
                              result.diagnostics.end());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/plugin_table.h"
 #include "platform/game_folder.h"
 #include "script/diagnostic.h"
 #include "script/scenario_buffer.h"
@@ -36,12 +37,14 @@ struct CheckResult {
 };
 
 // Reads a game's scenario as the engine would load it and reports what would go wrong when it
-// is played, without playing it.
-CheckResult CheckGame(const GameFolder& folder);
+// is played, without playing it. Pictures are decoded by the plug-in lines of `plugins` (the
+// game's twd3.def read into the built-in table).
+CheckResult CheckGame(const GameFolder& folder,
+                      const PluginTable& plugins = PluginTable::BuiltIn());
 
 // The same over a scenario already loaded from `folder` (the files named by the scenario are
 // looked for there).
 CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder,
-                          SourceTexts* texts);
+                          SourceTexts* texts, const PluginTable& plugins = PluginTable::BuiltIn());
 
 }  // namespace twd3

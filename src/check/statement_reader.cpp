@@ -217,7 +217,7 @@ class FormReader {
         return false;
       }
       if (s_.ScanString(q, got.text, end) == Scanner::StringEnd::kUnclosed) {
-        why = "the string is not closed before the end of the scenario";
+        why = "the string that starts here is not closed";
         return false;
       }
       if (got.text.size() > Scanner::kMaxToken) {

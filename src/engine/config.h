@@ -14,6 +14,12 @@ struct AppConfig {
   std::string saveSlotWord = "\x82\xb5\x82\xa8\x82\xe8";  // "しおり"
   std::string archiveDllName;
   PluginTable plugins = PluginTable::BuiltIn();
+  // Where the first reset starts instead of *START ("*LABEL" or "FILE:LINE"), from the command
+  // line; cleared once used.
+  std::string warp;
+  // --watch: the scenario is loaded again when its files change, and script errors wait for the
+  // next change instead of closing the window.
+  bool watch = false;
 };
 
 }  // namespace twd3

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/command_syntax.h"
 #include "engine/music.h"
 #include "formats/sjis.h"
 #include "graphics/blit.h"
@@ -104,11 +105,39 @@ void Engine::ScenarioError(const std::string& sjisMessage, const ErrorDetail& de
     n.notes.clear();
     d.notes.push_back(std::move(n));
   }
+  if (detail.missingParameter && at >= 0) {
+    // How the statement is written, from its command's declared parameters.
+    std::string keyword;
+    for (int64_t p = at; keyword.size() < 32; ++p) {
+      const uint8_t b = script.scenario.At(p);
+      if (b < 'A' || b > 'Z') break;
+      keyword.push_back(static_cast<char>(b));
+    }
+    if (const CommandSyntax* syntax = FindSyntax(keyword)) {
+      for (const Form& form : syntax->forms) {
+        if (form.tolerated) continue;
+        Diagnostic n = d;
+        n.severity = Diagnostic::Severity::kNote;
+        n.message = keyword + " is written " + FormText(keyword, form);
+        n.notes.clear();
+        d.notes.push_back(std::move(n));
+      }
+    }
+  }
   if (!detail.reported) {
     // An error of no place in the scenario is the program's, as compilers write theirs.
     window.Report((d.file.empty() ? window.AppName() + ": " : "") + FormatDiagnostic(d));
   }
   script.failed = true;
+  if (config.watch) {
+    // An author at work: the box says where, and the window waits for the file to change.
+    StopMusicImmediately(*this);
+    const std::string place = d.file.empty() ? std::string()
+                                             : "\n" + d.file + ":" + std::to_string(d.line) + ":" +
+                                                   std::to_string(d.column);
+    ShowBox(sjisMessage + Utf8ToSjis(place));
+    return;
+  }
   windowState.quitRequested = 1;
   clock.KillTimer(kMainTimer);
   clock.KillTimer(kCursorTimer);

@@ -104,6 +104,8 @@ class Engine : public ScriptErrorSink {
   std::set<std::string> checkedNames;
   // Files named on standard error as ones that do not play, each once.
   std::set<std::string> toldFiles;
+  // Ticks since --watch last looked at the scenario files.
+  int32_t watchTicks = 0;
 };
 
 }  // namespace twd3

@@ -6,6 +6,17 @@
 namespace twd3 {
 
 class Engine;
+class GameFolder;
+struct PluginTable;
+
+// The file beside `name` in the game folder whose name is nearest to it (a likely typo, swapped
+// letters included), as the disk spells it; empty when none is near.
+std::string NearestFileName(const GameFolder& folder, const std::string& name);
+
+// Why a picture that is there does not load when its format's plug-in line is missing from
+// twd3.def, naming the line to add; empty otherwise.
+std::string PluginLineCause(const GameFolder& folder, const std::string& name,
+                            const PluginTable& plugins);
 
 // Compares a file name as the scenario wrote it (`literalPos`: its opening quote) with the
 // game folder's file, once per name: a warning when the file is found only by ignoring case.

@@ -52,8 +52,10 @@ void RunScript(Engine& e) {
       }
       lx.Advance();
     } else if (b >= 'A' && b <= 'Z') {
+      const int32_t keywordPos = lx.Pos();
       const std::optional<std::string_view> keyword = ReadTokenViewParam(lx);
       if (!keyword) return;
+      lx.BeginStatement(keywordPos);
       CommandHandler handler = FindCommand(*keyword);
       if (!handler) {
         ErrorDetail detail;
@@ -63,6 +65,7 @@ void RunScript(Engine& e) {
         return;
       }
       Flow flow = handler(e);
+      lx.BeginStatement(-1);
       if (e.Failed()) {
         e.script.execState = ExecState::Running;
         return;

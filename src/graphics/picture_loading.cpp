@@ -20,7 +20,7 @@ constexpr uint64_t kMaxPictureFileBytes = uint64_t{512} << 20;
 
 }  // namespace
 
-LoadResult Surface::LoadPicture(GameFolder& folder, std::string_view name,
+LoadResult Surface::LoadPicture(const GameFolder& folder, std::string_view name,
                                 const PluginTable& plugins, const ArchiveSettings& archive) {
   std::string_view current = name;
   std::optional<std::vector<uint8_t>> bytes;

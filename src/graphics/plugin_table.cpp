@@ -1,5 +1,7 @@
 #include "graphics/plugin_table.h"
 
+#include "formats/image_decoders.h"
+
 namespace twd3 {
 
 std::string AsciiUpper(std::string_view text) {
@@ -36,6 +38,36 @@ const PluginTable::Row* PluginTable::Find(std::string_view upperExtension) const
     if (rows[i].extension == upperExtension) return &rows[i];
   }
   return nullptr;
+}
+
+std::string PictureExtension(std::string_view name) {
+  const size_t dot = name.find('.', 1);
+  return dot == std::string_view::npos ? std::string() : AsciiUpper(name.substr(dot + 1));
+}
+
+std::string MissingPluginLine(std::string_view name, const PluginTable& plugins,
+                              std::span<const uint8_t> firstBytes) {
+  if (name.size() >= 3 && AsciiUpper(name.substr(name.size() - 3)) == "BMP") return {};
+  const std::string extension = PictureExtension(name);
+  if (extension.empty() || plugins.Find(extension)) return {};
+  std::string_view plugin;
+  switch (DetectImageFormat(firstBytes)) {
+    case ImageFormat::kJpeg:
+      plugin = "Ifjpeg.spi";
+      break;
+    case ImageFormat::kGif:
+      plugin = "Ifgif.spi";
+      break;
+    case ImageFormat::kPng:
+      plugin = "Ifpng.spi";
+      break;
+    case ImageFormat::kBmp:
+      plugin = "Ifbmp.spi";
+      break;
+    case ImageFormat::kUnknown:
+      return {};
+  }
+  return "[" + extension + "=" + std::string(plugin) + "]";
 }
 
 }  // namespace twd3

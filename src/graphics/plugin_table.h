@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,15 @@ struct ArchiveSettings {
 
 // Upper-cases the letters a..z only, as the C locale does.
 std::string AsciiUpper(std::string_view text);
+
+// The extension a picture name is looked up by: everything after the first "." past its first
+// character (A.B.JPG has B.JPG), upper-cased; empty when there is none.
+std::string PictureExtension(std::string_view name);
+
+// For a picture whose extension no row holds, the twd3.def line that would let it load
+// ("[PNG=Ifpng.spi]"), given the format its first bytes announce; empty when a row holds it, the
+// name ends in BMP (read without a plug-in), or the data is no picture a plug-in reads.
+std::string MissingPluginLine(std::string_view name, const PluginTable& plugins,
+                              std::span<const uint8_t> firstBytes);
 
 }  // namespace twd3

@@ -36,8 +36,8 @@ struct Surface : Picture {
 
   // Replaces this surface with the picture `name` (defined in picture_loading.cpp). On any
   // result but kLoaded the surface is left untouched.
-  LoadResult LoadPicture(GameFolder& folder, std::string_view name, const PluginTable& plugins,
-                         const ArchiveSettings& archive);
+  LoadResult LoadPicture(const GameFolder& folder, std::string_view name,
+                         const PluginTable& plugins, const ArchiveSettings& archive);
   // Decodes `bytes` as the image plug-in `pluginFile` would (any depth becomes 24-bit).
   LoadResult LoadWithPlugin(const std::vector<uint8_t>& bytes, std::string_view pluginFile);
 };

@@ -78,16 +78,19 @@ std::string Lexer::ReadString() {
   SkipWhite();
   Mark();
   if (Peek() != '"') {
-    Error(Message("文字列を指定すべき場所に、文字列が来ませんでした"));
+    ParameterError(Message("文字列を指定すべき場所に、文字列が来ませんでした"));
     return {};
   }
+  ranOn_ = -1;
   ++pos_;
   std::string text;
   for (;;) {
     uint8_t b = Peek();
     if (b == 0) {
       // Never read past the end of the scenario.
-      Error(Message("文字列の終わりの\"がありません"));
+      ErrorDetail detail;
+      detail.stderrMessage = "the string that starts here is not closed";
+      Error(Message("文字列の終わりの\"がありません"), detail);
       return text;
     }
     if (b == '"') {
@@ -108,9 +111,10 @@ int32_t Lexer::ReadNumber() {
   Mark();
   uint8_t b = Peek();
   if (b == 0 || !IsNumberStart(b)) {
-    Error(Message("数字を指定すべき場所に、数字が来ませんでした"));
+    ParameterError(Message("数字を指定すべき場所に、数字が来ませんでした"));
     return 0;
   }
+  ranOn_ = -1;
   if (b != '$') {
     // atoi: optional sign, then digits; out-of-range values saturate.
     int64_t p = pos_;
@@ -138,7 +142,29 @@ int32_t Lexer::ReadNumber() {
 
 void Lexer::SkipParamSeparators() {
   SkipBlanks();
-  while (Peek() == ',' || Peek() == '\n') ++pos_;
+  // A line end right after a parameter ends the statement's own lines; one after a comma is the
+  // author going on to the next line on purpose.
+  bool comma = false;
+  while (Peek() == ',' || Peek() == '\n') {
+    if (Peek() == ',') comma = true;
+    if (Peek() == '\n' && !comma && ranOn_ < 0 && statement_ >= 0) ranOn_ = pos_;
+    ++pos_;
+  }
+}
+
+void Lexer::ParameterError(const std::string& message) {
+  if (ranOn_ < 0 || statement_ < 0) {
+    Error(message);
+    return;
+  }
+  ErrorDetail detail;
+  detail.missingParameter = true;
+  detail.notePos = mark_;
+  detail.notes.push_back(
+      "the statement's line ends before this parameter; the game looked for it here");
+  mark_ = statement_;
+  ranOn_ = -1;
+  Error(message, detail);
 }
 
 bool Lexer::EndStatement() {

@@ -21,6 +21,8 @@ struct ErrorDetail {
   int32_t notePos = -1;
   // The caller has written standard error's lines itself.
   bool reported = false;
+  // The statement's own lines ended before a parameter: the error is said at its keyword.
+  bool missingParameter = false;
 };
 
 // Where script errors go. Only the first error of a run is shown; the engine stops after it.
@@ -57,6 +59,11 @@ class Lexer {
   void Mark() { mark_ = pos_; }
   void MarkAt(int32_t pos) { mark_ = pos; }
   int32_t MarkPos() const { return mark_; }
+  // The keyword of the statement whose parameters are read now; -1 outside a statement.
+  void BeginStatement(int32_t keywordPos) {
+    statement_ = keywordPos;
+    ranOn_ = -1;
+  }
 
   void SkipBlanks();
   void SkipWhite();
@@ -84,12 +91,17 @@ class Lexer {
   friend Flow EndOfCommand(Lexer& lx, Flow afterEnd);
   // False when the statement did not end properly (the error has been reported).
   bool EndStatement();
+  // A reader found nothing it can read: said at the statement when its lines had ended before.
+  void ParameterError(const std::string& message);
 
   const ScenarioBuffer& buffer_;
   int32_t& pos_;
   const Variables& variables_;
   ScriptErrorSink& errors_;
   int32_t mark_ = -1;
+  int32_t statement_ = -1;
+  // The line end the last separators crossed without a comma before it, or -1.
+  int32_t ranOn_ = -1;
 };
 
 // Builds the label index of a freshly loaded buffer.

@@ -235,6 +235,60 @@ std::vector<std::string> AllScenarios() {
   return names;
 }
 
+// docs/headless-runner.md: each example's `scenario` blocks make a game, its `events` block is
+// played, and what the runner prints must be its `output` block (with `status=N`: that status).
+TEST(RunnerDoc, EveryExampleRuns) {
+  const fs::path doc = fs::path(SCENARIO_DIR) / "../../docs/headless-runner.md";
+  std::istringstream lines(ReadAll(doc));
+  std::map<std::string, std::string> files;
+  std::string events, block, info;
+  bool inBlock = false;
+  int examples = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!inBlock) {
+      if (line.rfind("```", 0) == 0 && line.size() > 3) {
+        inBlock = true;
+        info = line.substr(3);
+        block.clear();
+      }
+      continue;
+    }
+    if (line != "```") {
+      block += line + "\n";
+      continue;
+    }
+    inBlock = false;
+    const std::vector<std::string> words = Words(info);
+    if (words.empty()) continue;
+    if (words[0] == "scenario" && words.size() == 2) {
+      files[words[1]] = block;
+    } else if (words[0] == "events") {
+      events = block;
+    } else if (words[0] == "output") {
+      const int expectedStatus = words.size() == 2 && words[1].rfind("status=", 0) == 0
+                                     ? std::stoi(words[1].substr(7))
+                                     : 0;
+      const fs::path work = fs::temp_directory_path() / ("twd3-doc-" + std::to_string(getpid()) +
+                                                         "-" + std::to_string(examples));
+      fs::remove_all(work);
+      fs::create_directories(work / "game");
+      for (const auto& [name, text] : files) std::ofstream(work / "game" / name) << text;
+      std::ofstream(work / "events") << events;
+      const int status =
+          Shell("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0 " +
+                std::string(HEADLESS_BIN) + " --events " + Quote(work / "events") + " " +
+                Quote(work / "game") + " > " + Quote(work / "out") + " 2> " + Quote(work / "err"));
+      EXPECT_EQ(status, expectedStatus) << "example " << examples << ": " << ReadAll(work / "err");
+      EXPECT_EQ(ReadAll(work / "out"), block) << "example " << examples;
+      if (!testing::Test::HasFailure()) fs::remove_all(work);
+      files.clear();
+      events.clear();
+      ++examples;
+    }
+  }
+  EXPECT_GT(examples, 0) << "no example found in " << doc;
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, ScenarioTest, testing::ValuesIn(AllScenarios()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;

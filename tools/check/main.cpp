@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/config_file.h"
 #include "check/check_options.h"
 #include "check/checker.h"
 #include "check/coverage_file.h"
@@ -15,6 +16,7 @@
 #include "formats/file_reading.h"
 #include "platform/game_folder.h"
 #include "platform/game_source.h"
+#include "formats/sjis.h"
 #include "version.h"
 
 namespace {
@@ -59,6 +61,38 @@ int MergeRuns(const twd3::CheckOptions& options) {
   return unreached.empty() ? 0 : 1;
 }
 
+// twd3.def read as the game reads it: its plug-in lines decide which pictures load. What goes
+// wrong with it comes first in `diagnostics`.
+twd3::AppConfig ReadConfig(const twd3::GameFolder& folder,
+                           std::vector<twd3::Diagnostic>& diagnostics, int& errors) {
+  twd3::AppConfig config;
+  std::error_code error;
+  const std::optional<std::vector<uint8_t>> bytes =
+      folder.Read("twd3.def", twd3::kMaxConfigFileBytes, error);
+  twd3::Diagnostic d;
+  d.file = "twd3.def";
+  if (!bytes) {
+    if (error == std::errc::no_such_file_or_directory) return config;
+    d.message = "cannot read the file: " + error.message() + "; the game uses the defaults";
+    d.severity = twd3::Diagnostic::Severity::kWarning;
+    diagnostics.push_back(std::move(d));
+    return config;
+  }
+  if (twd3::IsUtf8Scenario(*bytes)) {
+    d.severity = twd3::Diagnostic::Severity::kWarning;
+    d.message = "the file is UTF-8, not Shift_JIS; it is converted when the game loads";
+    diagnostics.push_back(d);
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (twd3::ParseConfig(text, config) == twd3::ConfigResult::TooManyPlugins) {
+    d.severity = twd3::Diagnostic::Severity::kError;
+    d.message = "more than 20 plug-in lines; the game does not start";
+    diagnostics.push_back(std::move(d));
+    ++errors;
+  }
+  return config;
+}
+
 }  // namespace
 
 // Running out of memory ends the program with a word, never an abort.
@@ -85,7 +119,16 @@ int main(int argc, char** argv) try {
     return 2;
   }
   twd3::GameFolder folder(source->root, source->disc);
-  const twd3::CheckResult result = twd3::CheckGame(folder);
+  std::vector<twd3::Diagnostic> configDiagnostics;
+  int configErrors = 0;
+  const twd3::AppConfig config = ReadConfig(folder, configDiagnostics, configErrors);
+  twd3::CheckResult result = twd3::CheckGame(folder, config.plugins);
+  for (const twd3::Diagnostic& d : configDiagnostics) {
+    if (d.severity == twd3::Diagnostic::Severity::kWarning) ++result.warnings;
+  }
+  result.errors += configErrors;
+  result.diagnostics.insert(result.diagnostics.begin(), configDiagnostics.begin(),
+                            configDiagnostics.end());
   Report(result.diagnostics, options->json);
   if (!options->json && (result.errors > 0 || result.warnings > 0)) {
     std::fprintf(stderr, "%d error%s, %d warning%s\n", result.errors,

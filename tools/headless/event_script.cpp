@@ -32,17 +32,27 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
+constexpr KeyName kKeyNames[] = {
+    {"SPACE", kKeySpace},   {"ENTER", kKeyEnter},   {"BACKSPACE", kKeyBackspace},
+    {"ESCAPE", kKeyEscape}, {"PAGEUP", kKeyPageUp}, {"PAGEDOWN", kKeyPageDown},
+    {"UP", kKeyUp},         {"DOWN", kKeyDown},     {"LEFT", kKeyLeft},
+    {"RIGHT", kKeyRight},
+};
+
+std::span<const KeyName> KeyNames() {
+  return kKeyNames;
+}
+
+std::string KeyNamesText() {
+  std::string text;
+  for (const KeyName& key : KeyNames()) text += std::string(key.name) + ", ";
+  return text + "F1 to F12, A to Z, 0 to 9";
+}
+
 std::optional<int> ParseKeyName(std::string_view name) {
-  if (name == "SPACE") return kKeySpace;
-  if (name == "ENTER") return kKeyEnter;
-  if (name == "BACKSPACE") return kKeyBackspace;
-  if (name == "ESCAPE") return kKeyEscape;
-  if (name == "PAGEUP") return kKeyPageUp;
-  if (name == "PAGEDOWN") return kKeyPageDown;
-  if (name == "UP") return kKeyUp;
-  if (name == "DOWN") return kKeyDown;
-  if (name == "LEFT") return kKeyLeft;
-  if (name == "RIGHT") return kKeyRight;
+  for (const KeyName& key : KeyNames()) {
+    if (key.name == name) return key.code;
+  }
   if (name.size() >= 2 && name[0] == 'F') {
     auto n = ParseDecimal<int64_t>(name.substr(1));
     if (n && *n >= 1 && *n <= 12) return kKeyF1 + static_cast<int>(*n) - 1;
@@ -69,7 +79,8 @@ std::optional<PadButton> ParsePadButton(std::string_view name) {
 std::optional<Event> ParseEvent(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
   Event event;
-  if (words.empty() || words[0][0] == '#') return event;
+  // Blank lines and comments (";" or "#" first) are no events.
+  if (words.empty() || words[0][0] == '#' || words[0][0] == ';') return event;
   const std::string_view verb = words[0];
   const size_t n = words.size();
   auto number = [&](size_t i) { return i < n ? ParseDecimal<int64_t>(words[i]) : std::nullopt; };
@@ -137,6 +148,9 @@ std::optional<Event> ParseEvent(std::string_view line) {
     event.number = static_cast<int>(*button);
     event.press = n == 2 || words[2] == "down";
     event.release = n == 2 || words[2] == "up";
+  } else if (verb == "choose" && n == 2 && number(1) && *number(1) >= 1 && *number(1) <= 9) {
+    event.kind = K::kChoose;
+    event.number = static_cast<int>(*number(1));
   } else if (verb == "ctrl" && n == 2 && (words[1] == "down" || words[1] == "up")) {
     event.kind = K::kCtrl;
     event.on = words[1] == "down";

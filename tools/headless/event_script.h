@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,12 +36,13 @@ struct Event {
     kCtrl,
     kRollback,
     kPad,
+    kChoose,
   };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
   ExecState state{};  // until
   int x = 0, y = 0;   // move, click
-  int number = 0;     // key code, menu ID, wheel notches (up positive)
+  int number = 0;     // key code, menu ID, wheel notches (up positive), option (from 1)
   bool on = false;    // shift or ctrl down, answer yes
   std::string word;   // menu ID as written, screenshot file, media name
 
@@ -59,6 +61,16 @@ enum class LineRead { kLine, kEnd, kTooLong };
 // The next line of `in` into `line`, without its line end (LF, CR LF); kTooLong (with the rest
 // of that line passed over) for a line of more than kMaxEventLineBytes.
 LineRead ReadEventLine(std::FILE* in, std::string& line);
+
+// A key the `key` event names, beside F1 to F12 and the single letters and digits.
+struct KeyName {
+  std::string_view name;
+  int code = 0;
+};
+// The one list of key names, read by the parser and written by --help.
+std::span<const KeyName> KeyNames();
+// The names as --help lists them: "SPACE, ENTER, …, F1 to F12, A to Z, 0 to 9".
+std::string KeyNamesText();
 
 // The key codes of the `key` event's names.
 std::optional<int> ParseKeyName(std::string_view name);

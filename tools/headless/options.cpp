@@ -12,12 +12,14 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (arg == "--events" || arg == "--mci-log" || arg == "--coverage" || arg == "--shots") {
+    if (arg == "--events" || arg == "--mci-log" || arg == "--coverage" || arg == "--shots" ||
+        arg == "--warp") {
       auto v = value();
-      if (!v || (arg == "--shots" && v->empty())) return std::nullopt;
+      if (!v || ((arg == "--shots" || arg == "--warp") && v->empty())) return std::nullopt;
       (arg == "--events"    ? options.eventsPath
        : arg == "--mci-log" ? options.mediaLogPath
        : arg == "--shots"   ? options.shotsDir
+       : arg == "--warp"    ? options.warp
                             : options.coveragePath) = *v;
     } else if (arg == "--help") {
       options.help = true;

@@ -21,6 +21,7 @@ struct HeadlessOptions {
   PlayerSettings settings;
   std::string coveragePath;  // empty: no coverage file
   std::string shotsDir;      // empty: screenshots go into the game folder
+  std::string warp;          // "*LABEL" or "FILE:LINE"; empty: *START
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;
@@ -29,13 +30,13 @@ struct HeadlessOptions {
 inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots]"
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [--warp PLACE]"
     " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
-    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots]"
+    "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [--warp PLACE]"
     " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
@@ -55,6 +56,7 @@ inline constexpr const char* kHeadlessHelp =
     "  --single-instance  take the system-wide single-instance lock, as twd3 does\n"
     "  --smooth-text      draw the text with smoothed (anti-aliased) edges\n"
     "  --auto             start in auto mode: click waits end by themselves\n"
+    "  --warp PLACE       start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START\n"
     "  --auto-speed N     auto mode's speed, 1 (slowest) to 9 (fastest; default 5)\n"
     "  --text-out FILE    write the text the player reads, the choices, boxes and captions to\n"
     "                     FILE as JSON Lines: the route's transcript (docs/text-out.md)\n"
@@ -70,17 +72,17 @@ inline constexpr const char* kHeadlessHelp =
     "  --version          show the version and exit\n"
     "\n"
     "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
-    "wheel up|down, key NAME (SPACE, RETURN, BACK, ESCAPE, PAGEUP, PAGEDOWN, UP, DOWN,\n"
-    "LEFT, RIGHT, F5 quick save, F9 quick load, F12 ...), rollback,\n"
-    "pad a|b|x|y|start|back|lb|rb|up|down|left|right [down|up],\n"
-    "shift down|up, ctrl down|up, menu ID, focus-out, close, answer yes|no, state,\n"
-    "screenshot FILE, media-end NAME (see docs/ and the runner's contract). A screenshot's\n"
+    "wheel up|down, key NAME (the keys are listed below), choose N (clicks option N of the\n"
+    "shown choices, from 1), rollback, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
+    "[down|up], shift down|up, ctrl down|up, menu ID, focus-out, close,\n"
+    "answer yes|no, state, screenshot FILE, media-end NAME; a line that is blank or begins\n"
+    "with ; or # is passed over (see docs/headless-runner.md). A screenshot's\n"
     "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"
     "pass through a link; the picture is written to a temporary file, then renamed.\n"
     "\n"
     "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
-    "window, or the program refused to start; 2 bad usage or an unreadable event line;\n"
-    "3 an until was not met or the time limit passed.\n";
+    "window, or the program refused to start; 2 bad usage, an unreadable event line or a\n"
+    "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args);

@@ -135,6 +135,9 @@ class Runner {
         if (event->release) Deliver([&] { app_.OnPadButton(button, false); });
         break;
       }
+      case K::kChoose:
+        Choose(event->number);
+        break;
     }
     return true;
   }
@@ -174,6 +177,31 @@ class Runner {
       }
       host_.Advance(std::min<uint64_t>(100, deadline - host_.Now()));
     }
+  }
+
+  // A click on the middle of option `n` (from 1) of the choices shown.
+  void Choose(int n) {
+    host_.Pump();
+    EngineWindow* window = app_.Window();
+    const Engine* e = window ? &window->engine : nullptr;
+    const bool shown = e && (e->script.execState == ExecState::ChoiceWait ||
+                             e->script.execState == ExecState::TitleWait);
+    if (!shown || n > e->choices.choiceCount) {
+      std::fprintf(stderr, "twd3-headless: choose %d: %s (ExecState=%s at time=%llu)\n", n,
+                   shown ? "there are not that many choices" : "no choices are shown",
+                   e ? std::string(ExecStateName(e->script.execState)).c_str() : "none",
+                   static_cast<unsigned long long>(host_.Now()));
+      status_ = 2;
+      return;
+    }
+    const TextState& t = e->text;
+    const ChoiceState& c = e->choices;
+    const int cellW = t.glyphWidth + t.glyphGapX;
+    const int rowH = t.glyphHeight + t.glyphGapY;
+    const int x = t.textOriginX + cellW * c.choiceCol + std::max(1, cellW * c.choiceCells / 2);
+    const int y = t.textOriginY + rowH * (c.choiceRow + n - 1) + std::max(1, rowH / 2);
+    MoveTo(x, y);
+    Deliver([&] { app_.OnLButtonUp(mouseX_, mouseY_); });
   }
 
   void PrintState() {
@@ -218,6 +246,7 @@ int RunHeadless(int argc, char** argv) {
   }
   if (parsed->help) {
     std::fputs(kHeadlessHelp, stdout);
+    std::printf("\nKeys: %s.\n", KeyNamesText().c_str());
     return 0;
   }
   if (parsed->version) return PrintVersion("twd3-headless");
@@ -309,6 +338,7 @@ int RunHeadless(int argc, char** argv) {
     std::_Exit(3);
   };
   EngineApp app(host);
+  app.SetWarp(parsed->warp);
   host.Attach(&app);
   if (!app.InitInstance()) {
     app.ExitInstance();

@@ -11,6 +11,7 @@
 #include "check/diagnostics_json.h"
 #include "engine/command_table.h"
 #include "support/game_run.h"
+#include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {
@@ -113,12 +114,15 @@ const Case kCases[] = {
       "them",
       "0.txt:3:7: error: there is no transition 9; PRINT's transitions are 0 to 8",
       "0.txt:4:8: warning: there is no cursor 2: CURSOR 0 and CURSOR 1 change the cursors, "
-      "another number nothing"}},
+      "another number nothing",
+      "0.txt:4:10: warning: the picture \"cursor0.bmp\" cannot be read: it is damaged, in a "
+      "format the game does not read, or larger than 8192x8192",
+      "0.txt:4:10: note: the game shows nothing in its place"}},
     {"FlagOutOfRange",
      {{"0.txt", "*START\nSET 100\nRESET -1\nEND\n"}},
      {"0.txt:2:5: error: flag 100 does not exist; the global flags are 0 to 99"}},
     {"RunsOffItsEnd",
-     {{"0.txt", "*START\n「こんにちは」\\\nWAIT 1\n"}},
+     {{"0.txt", "*START\n「こんにちは」\\\nWAIT 1\n"}, {"cursor0.bmp", ""}},
      {"0.txt:3:1: error: the scenario can run off its end after this statement; end it with a "
       "jump, END or QUIT"}},
     {"OddHalfWidthRunSwallowsACommand",
@@ -133,13 +137,52 @@ const Case kCases[] = {
       "0.txt:2:1: note: begin the line with a full-width character, or write the letters "
       "full-width"}},
     {"PageOverflowsOnAStraightPath",
-     {{"0.txt", "*START\nPAGE 12,16,19,2\n一行目\n二行目\n三行目\\\nEND\n"}},
-     {"0.txt:4:4: warning: the page overflows here (2 rows of 19 cells); end a page with \\ or "
+     {{"0.txt", "*START\nPAGE 12,16,19,2\n一行目\n二行目\n三行目\\\nEND\n"}, {"cursor0.bmp", ""}},
+     {"0.txt:4:4: error: the page overflows here (2 rows of 19 cells); end a page with \\ or "
       "TEXT CLEAR",
-      "0.txt:3:1: note: this page began here"}},
+      "0.txt:3:1: note: this page began here", "0.txt:4:4: note: the game stops here"}},
+    // The game counts the position in 64 bits and stops; the checker does the same.
+    {"LocateAtTheEndOfTheIntRange",
+     {{"0.txt", "*START\nLOCATE 2147483647,2147483647\nあ\nEND\n"}},
+     {"0.txt:3:1: error: the page overflows here (13 rows of 19 cells); end a page with \\ or "
+      "TEXT CLEAR",
+      "0.txt:3:1: note: the game stops here"}},
+    {"BlankLineStartsAPageAndNoCursorPictures",
+     {{"0.txt", "*START\nあ\\\n\nい@\nEND\n"}},
+     {"0.txt:2:2: warning: the click waits show no cursor: the game folder has neither "
+      "cursor0.bmp nor cursor1.bmp",
+      "0.txt:3:1: warning: this blank line starts the page: the page's first row stays empty"}},
+    {"PrintThreeAndEightWithATint",
+     {{"0.txt", "*START\nMONO\nPRINT 3\nPRINT 8,4\nPRINT 1\nMONOOFF\nPRINT 3\nEND\n"}},
+     {"0.txt:3:1: warning: PRINT 3 shows the new picture untinted while the tint is on; the "
+      "tint returns with the next picture shown another way",
+      "0.txt:3:1: note: PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted",
+      "0.txt:4:1: warning: PRINT 8 shows the new picture untinted while the tint is on; the "
+      "tint returns with the next picture shown another way",
+      "0.txt:4:1: note: PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted"}},
+    {"SwappedLettersInALabel",
+     {{"0.txt", "*START\nGOTO *JUGDE\n*JUDGE\nEND\n"}},
+     {"0.txt:2:6: error: no label *JUGDE", "0.txt:3:1: note: did you mean '*JUDGE'?",
+      "0.txt:3:1: warning: no jump reaches label *JUDGE"}},
+    {"SwappedLettersInACommand",
+     {{"0.txt", "*START\nWIAT 5\nEND\n"}},
+     {"0.txt:2:1: error: unknown command 'WIAT'", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+    {"SwappedLettersInAFileName",
+     {{"0.txt", "*START\nWAVE \"odor.wav\"\nEND\n"}, {"door.wav", ""}},
+     {"0.txt:2:6: error: no sound \"odor.wav\" in the game folder",
+      "0.txt:2:6: note: did you mean \"door.wav\"?"}},
+    {"StringLeftOpen",
+     {{"0.txt", "*START\nWAVE \"a.wav\nWAIT 1\nWAVE \"a.wav\"\nEND\n"}, {"a.wav", ""}},
+     {"0.txt:2:6: error: the string that starts here is not closed",
+      "0.txt:4:7: error: unexpected text after the statement's parameters"}},
+    {"VariableNameRunsIntoTheText",
+     {{"0.txt", "*START\nDEFINE $N\n今回で$N回目\nEND\n"}},
+     {"0.txt:3:4: error: no DEFINE declares the variable $N回目",
+      "0.txt:3:4: note: a variable's name runs to the next blank, comma or line end: write $N "
+      "and a blank"}},
 };
 
-class CheckerCase : public testing::TestWithParam<Case> {};
+class CheckerCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckerCase, ReportsExactly) {
   const Case& c = GetParam();
@@ -149,12 +192,15 @@ TEST_P(CheckerCase, ReportsExactly) {
   EXPECT_EQ(Headlines(CheckGame(folder)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return info.param.name;
+                         });
 
 TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   test::GameRun game({}, false);
   game.WriteRaw("0.txt", "\xEF\xBB\xBF*START\n「ようこそ」\\\nGOTO *START\n");
+  game.WriteRaw("cursor0.bmp", "");
   GameFolder folder(game.Dir());
   EXPECT_EQ(Headlines(CheckGame(folder)),
             std::vector<std::string>{
@@ -167,6 +213,48 @@ TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
 }
 
 // A keyword the engine knows is never reported as unknown, whatever its parameters.
+// Pictures are opened as the game opens them, with twd3.def's plug-in lines.
+TEST(Checker, PicturesAreOpenedAsTheGameOpensThem) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt",
+                "*START\nBG \"small.bmp\"\nBG \"sky.png\"\nBG \"huge.bmp\"\n"
+                "PUTSP 0,\"broken.bmp\"\nBG \"fine.bmp\"\nPUTSP 1,\"sky.png\"\nEND\n");
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    game.WriteRaw(name, std::string(bytes.begin(), bytes.end()));
+  };
+  write("small.bmp", twd3::testing::BmpOf(twd3::testing::Solid(320, 240, {1, 2, 3})));
+  write("fine.bmp", twd3::testing::BmpOf(twd3::testing::Solid(640, 480, {1, 2, 3})));
+  write("sky.png", twd3::testing::PngOf(twd3::testing::Solid(640, 480, {1, 2, 3})));
+  twd3::testing::BmpLayout huge;
+  huge.width = 100000;
+  huge.height = 100000;
+  write("huge.bmp", twd3::testing::MakeBmp(huge));
+  game.WriteRaw("broken.bmp", "BM");
+  GameFolder folder(game.Dir());
+  const std::string unreadable =
+      "\" cannot be read: it is damaged, in a format the game does not read, or larger than "
+      "8192x8192";
+  const std::string noPlugin =
+      "0.txt:3:4: error: the picture \"sky.png\" cannot be loaded: twd3.def has no plug-in line "
+      "for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def";
+  EXPECT_EQ(Headlines(CheckGame(folder)),
+            (std::vector<std::string>{
+                "0.txt:2:4: error: the background \"small.bmp\" is 320x240; a background must be "
+                "640x480",
+                "0.txt:2:4: note: the game stops here", noPlugin,
+                "0.txt:4:4: error: the picture \"huge.bmp" + unreadable,
+                "0.txt:4:4: note: the game stops here",
+                "0.txt:5:9: warning: the picture \"broken.bmp" + unreadable,
+                "0.txt:5:9: note: the game shows nothing in its place",
+                "0.txt:7:9: error: the picture \"sky.png\" cannot be loaded: twd3.def has no "
+                "plug-in line for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def"}));
+  PluginTable plugins = PluginTable::BuiltIn();
+  plugins.Register("PNG", "Ifpng.spi");
+  for (const std::string& line : Headlines(CheckGame(folder, plugins))) {
+    EXPECT_EQ(line.find("sky.png"), std::string::npos) << line;
+  }
+}
+
 TEST(Checker, KnowsEveryKeywordOfTheCommandTable) {
   test::GameRun game({}, false);
   GameFolder folder(game.Dir());

@@ -24,6 +24,9 @@ TEST(EventScript, ReadsEveryEventAndRefusesTheRest) {
   const Case good[] = {
       {"", K::kNone},
       {"  # a comment", K::kNone},
+      {"; a comment", K::kNone},
+      {"   ;choose 1", K::kNone},
+      {"choose 2", K::kChoose, 0, 2},
       {"advance 250", K::kAdvance, 250},
       {"tick", K::kAdvance, 100},
       {"tick 3", K::kAdvance, 300},
@@ -43,11 +46,28 @@ TEST(EventScript, ReadsEveryEventAndRefusesTheRest) {
     EXPECT_EQ(e->ms, c.ms) << c.line;
     EXPECT_EQ(e->number, c.number) << c.line;
   }
-  for (std::string_view bad : {"advance", "advance -1", "advance 1x", "tick -2", "until Nowhere",
-                               "key F13", "key SHIFTY", "click 1", "shift sideways", "answer maybe",
-                               "screenshot", "jump 3", "state now", "tick 999999999999999999"}) {
+  for (std::string_view bad : {"advance",        "advance -1",
+                               "advance 1x",     "tick -2",
+                               "until Nowhere",  "key F13",
+                               "key SHIFTY",     "click 1",
+                               "shift sideways", "answer maybe",
+                               "screenshot",     "jump 3",
+                               "state now",      "tick 999999999999999999",
+                               "choose",         "choose 0",
+                               "choose 10",      "choose x",
+                               "key RETURN",     "key BACK"}) {
     EXPECT_FALSE(ParseEvent(bad).has_value()) << bad;
   }
+}
+
+// The one list of key names: every name it holds is read, and --help writes them all.
+TEST(EventScript, KeyNamesAreOneList) {
+  const std::string help = KeyNamesText();
+  for (const KeyName& key : KeyNames()) {
+    EXPECT_EQ(ParseKeyName(key.name), key.code) << key.name;
+    EXPECT_NE(help.find(std::string(key.name) + ","), std::string::npos) << key.name;
+  }
+  EXPECT_EQ(std::string(kHeadlessHelp).find("RETURN"), std::string::npos);
 }
 
 // An event line is read up to its cap and no further, whatever stands in the file.
@@ -87,10 +107,16 @@ TEST(CommandLines, HeadlessAndWindowOptions) {
     EXPECT_FALSE(ParseHeadlessOptions(bad).has_value()) << bad[0];
   }
 
-  std::vector<std::string_view> window = {"--scale", "3", "game"};
+  std::vector<std::string_view> warped = {"--warp", "*LATER", "game"};
+  EXPECT_EQ(ParseHeadlessOptions(warped)->warp, "*LATER");
+  EXPECT_FALSE(ParseHeadlessOptions(std::vector<std::string_view>{"--warp", ""}).has_value());
+
+  std::vector<std::string_view> window = {"--scale", "3", "--warp", "1.txt:4", "--watch", "game"};
   std::optional<WindowOptions> w = ParseWindowOptions(window);
   ASSERT_TRUE(w.has_value());
   EXPECT_EQ(w->scale, 3);
+  EXPECT_EQ(w->warp, "1.txt:4");
+  EXPECT_TRUE(w->watch);
   EXPECT_EQ(w->gameDir, "game");
   for (std::vector<std::string_view> bad : {std::vector<std::string_view>{"--scale", "9"},
                                             {"--scale", "0"},

@@ -1,0 +1,140 @@
+// What an author at work sees: errors said at the statement that lacks a parameter, hints for
+// swapped letters, --warp and --watch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/engine_app.h"
+#include "app/engine_window.h"
+#include "formats/sjis.h"
+#include "support/game_run.h"
+
+namespace twd3 {
+namespace {
+
+// The first line of standard error: where the error is said and what it says.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+TEST(Authoring, AMissingParameterIsSaidAtItsStatementWhileTheBoxKeepsItsText) {
+  const struct {
+    const char* scenario;
+    const char* headline;
+    const char* box;
+  } cases[] = {
+      {"*START\nPLACE 0,240,150,399\nPUTSP 0,\"a.bmp\"\nEND\n",
+       "0.txt:2:1: error: 数字を指定すべき場所に、数字が来ませんでした",
+       "数字を指定すべき場所に、数字が来ませんでした"},
+      {"*START\nSELECT 3,\"はい\",*YES,\"いいえ\",*NO\n*YES\n*NO\nEND\n",
+       "0.txt:2:1: error: 文字列を指定すべき場所に、文字列が来ませんでした",
+       "文字列を指定すべき場所に、文字列が来ませんでした"},
+      // After a comma the author meant the next line: the error stays where the reader looked.
+      {"*START\nPLACE 0,240,150,399,\nPUTSP 0,\"a.bmp\"\nEND\n",
+       "0.txt:3:1: error: 数字を指定すべき場所に、数字が来ませんでした",
+       "数字を指定すべき場所に、数字が来ませんでした"},
+  };
+  for (const auto& c : cases) {
+    test::GameRun run({{"0.txt", c.scenario}});
+    run.Advance(1000);
+    EXPECT_EQ(run.Output(), std::string("[box] twd3 | ") + c.box + "\n") << c.scenario;
+    EXPECT_EQ(FirstLine(run.Warnings()), c.headline) << run.Warnings();
+  }
+  test::GameRun run({{"0.txt", "*START\nPLACE 0,240,150,399\nPUTSP 0,\"a.bmp\"\nEND\n"}});
+  run.Advance(1000);
+  const std::string err = run.Warnings();
+  EXPECT_NE(err.find("0.txt:3:1: note: the statement's line ends before this parameter; the game "
+                     "looked for it here"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("note: PLACE is written PLACE n, left, top, right, bottom"), std::string::npos)
+      << err;
+}
+
+TEST(Authoring, SwappedLettersGetAHint) {
+  test::GameRun labels({{"0.txt", "*START\nGOTO *JUGDE\n*JUDGE\nEND\n"}});
+  labels.Advance(1000);
+  EXPECT_NE(labels.Warnings().find("note: did you mean '*JUDGE'?"), std::string::npos)
+      << labels.Warnings();
+  test::GameRun commands({{"0.txt", "*START\nWIAT 5\nEND\n"}});
+  commands.Advance(1000);
+  EXPECT_NE(commands.Warnings().find("note: did you mean 'WAIT'?"), std::string::npos)
+      << commands.Warnings();
+  test::GameRun files({{"0.txt", "*START\nBG \"ksy.bmp\"\nEND\n"}, {"sky.bmp", ""}});
+  files.Advance(1000);
+  EXPECT_NE(files.Warnings().find("no picture \"ksy.bmp\" in the game folder; did you mean "
+                                  "\"sky.bmp\"?"),
+            std::string::npos)
+      << files.Warnings();
+}
+
+TEST(Authoring, AStringLeftOpenIsSaidSo) {
+  // The next string's opening quote closes it: the picture's name runs over three lines.
+  test::GameRun run({{"0.txt", "*START\nBG \"sky.bmp\nPRINT 0\nBG \"sky.bmp\"\nEND\n"}});
+  run.Advance(1000);
+  EXPECT_EQ(FirstLine(run.Warnings()),
+            "0.txt:2:4: error: the string that starts here is not closed");
+  test::GameRun end({{"0.txt", "*START\nCAPTION \"open\n"}});
+  end.Advance(1000);
+  EXPECT_EQ(FirstLine(end.Warnings()),
+            "0.txt:2:9: error: the string that starts here is not closed");
+}
+
+TEST(Authoring, WarpStartsAtALabelOrALine) {
+  const char* scenario = "*START\nはじめ@\nEND\n*LATER\nあとで@\nEND\n";
+  for (const char* place : {"*later", "0.txt:5"}) {
+    test::GameRun run({{"0.txt", scenario}}, false);
+    run.App().SetWarp(place);
+    ASSERT_TRUE(run.Start());
+    run.Advance(1000);
+    EXPECT_EQ(run.State(), ExecState::ClickWait) << place;
+    // Three glyphs of あとで, read from line 5.
+    EXPECT_EQ(run.Engine().text.textCol, 3) << place;
+    EXPECT_EQ(run.Engine().script.scenario.sources.Where(run.Engine().script.scenario.bytes,
+                                                         run.Engine().script.readPos),
+              "0.txt:5")
+        << place;
+  }
+  for (const char* place : {"*NOWHERE", "0.txt:99", "9.txt:1", "later"}) {
+    test::GameRun run({{"0.txt", scenario}}, false);
+    run.App().SetWarp(place);
+    run.Start();
+    run.Advance(1000);
+    EXPECT_TRUE(run.Closed()) << place;
+    EXPECT_TRUE(run.App().EndedByScriptError()) << place;
+  }
+}
+
+TEST(Authoring, WatchReloadsAndGoesOnFromThePageKeepingVariables) {
+  test::GameRun run({{"0.txt", "*START\nDEFINE $N\nMOV $N,7\n*PAGE\nTEXT CLEAR\nいち@\nEND\n"}},
+                    false);
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait);
+  run.WriteRaw("0.txt",
+               Utf8ToSjis("*START\nDEFINE $N\nMOV $N,7\n*PAGE\nTEXT CLEAR\nにいさん@\nEND\n"));
+  run.Advance(1000);
+  EXPECT_EQ(run.State(), ExecState::ClickWait);
+  EXPECT_EQ(run.Engine().text.textCol, 4);
+  EXPECT_EQ(run.Engine().variables.values[run.Engine().variables.Find("N")], 7);
+  EXPECT_NE(run.Warnings().find("the scenario changed; going on at 0.txt:"), std::string::npos)
+      << run.Warnings();
+
+  // An error keeps the window open until the next change mends it.
+  run.WriteRaw("0.txt",
+               Utf8ToSjis("*START\nDEFINE $N\nMOV $N,7\n*PAGE\nTEXT CLEAR\nGOTO *NOWHERE\n"));
+  run.Advance(1000);
+  EXPECT_FALSE(run.Closed());
+  EXPECT_NE(run.Output().find("ラベル*NOWHEREが見つかりません。\\n0.txt:6:6"), std::string::npos)
+      << run.Output();
+  run.WriteRaw("0.txt",
+               Utf8ToSjis("*START\nDEFINE $N\nMOV $N,7\n*PAGE\nTEXT CLEAR\nなおった@\nEND\n"));
+  run.Advance(1000);
+  EXPECT_FALSE(run.Closed());
+  EXPECT_EQ(run.State(), ExecState::ClickWait);
+  EXPECT_EQ(run.Engine().text.textCol, 4);
+}
+
+}  // namespace
+}  // namespace twd3
