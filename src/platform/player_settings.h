@@ -18,7 +18,7 @@ struct PlayerSettings {
   bool smoothText = false;  // anti-aliased glyphs blended over the scene
   bool autoMode = false;    // click waits end by themselves (not kept between runs)
   int autoSpeed = 5;        // 1 slow … 9 fast
-  int volume = 100;         // percent; kept for the sound to come
+  int volume = 100;         // percent, over all the sound: music, MIDI, the CD, waves, movies
 
   // The text for readers, look-up pages and speech (docs/text-out.md); all off by default.
   std::string textOutPath;  // JSON Lines of the text events; empty: none

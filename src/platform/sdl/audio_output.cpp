@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -19,11 +20,10 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 std::string FindSoundFonts(const char* environment) {
   if (environment && *environment) return environment;
-  for (const char* file : {"/usr/share/sounds/sf2/default-GM.sf2",
-                           "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                           "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                           "/usr/share/sounds/sf3/default-GM.sf3",
-                           "/usr/share/sounds/sf3/MuseScore_General.sf3"}) {
+  for (const char* file :
+       {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+        "/usr/share/sounds/sf3/MuseScore_General.sf3"}) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) return file;
   }
@@ -59,6 +59,21 @@ bool AudioOutput::OpenMixer() {
   return true;
 }
 
+void AudioOutput::SetVolume(int percent) {
+  mixVolume_.store((std::clamp(percent, 0, 100) * SDL_MIX_MAXVOLUME + 50) / 100,
+                   std::memory_order_relaxed);
+}
+
+void AudioOutput::ScaleStream(int, void* stream, int len, void* self) {
+  const int volume = static_cast<AudioOutput*>(self)->MixVolume();
+  if (volume >= SDL_MIX_MAXVOLUME) return;
+  auto* samples = static_cast<int16_t*>(stream);
+  const size_t n = static_cast<size_t>(std::max(len, 0)) / sizeof(int16_t);
+  for (size_t i = 0; i < n; ++i) {
+    samples[i] = static_cast<int16_t>(samples[i] * volume / SDL_MIX_MAXVOLUME);
+  }
+}
+
 bool AudioOutput::Ready() {
   if (tried_) return open_;
   tried_ = true;
@@ -73,6 +88,8 @@ bool AudioOutput::Ready() {
   }
   open_ = true;
   Mix_AllocateChannels(1);
+  // On the mixed stream, before the movies' sound is added (which scales itself).
+  Mix_RegisterEffect(MIX_CHANNEL_POST, &AudioOutput::ScaleStream, nullptr, this);
   soundFonts_ = FindSoundFonts(std::getenv("SDL_SOUNDFONTS"));
   if (!soundFonts_.empty()) Mix_SetSoundFonts(soundFonts_.c_str());
   return true;

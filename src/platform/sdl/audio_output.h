@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -23,17 +24,24 @@ class AudioOutput {
   bool Ready();
   // Closes the mixer and the sound card; Ready opens nothing again.
   void Close();
+  // The player's volume, 0 to 100 percent, over everything the mixer plays (music, MIDI, the
+  // CD, waves) and the movies' sound; 100 leaves the samples as they are.
+  void SetVolume(int percent);
+  // The same as SDL's mixing volume, 0 to SDL_MIX_MAXVOLUME.
+  int MixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
   // The soundfonts MIDI files play with, ';'-separated; empty when none is installed.
   const std::string& SoundFonts() const { return soundFonts_; }
 
  private:
   bool OpenMixer();
+  static void ScaleStream(int channel, void* stream, int len, void* self);
 
   std::function<void(const std::string&)> warn_;
   bool tried_ = false;
   bool open_ = false;
   bool subsystem_ = false;
   std::string soundFonts_;
+  std::atomic<int> mixVolume_{128};
 };
 
 // The General MIDI soundfonts to use: SDL_SOUNDFONTS when set, else the system's default and

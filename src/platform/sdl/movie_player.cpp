@@ -24,9 +24,11 @@ constexpr int64_t kPixelsPerService = int64_t{16} * 2 * 640 * 480;
 
 }  // namespace
 
-MoviePlayer::MoviePlayer(std::unique_ptr<MovieDecoder> decoder, bool withSound, uint64_t nowMs)
+MoviePlayer::MoviePlayer(std::unique_ptr<MovieDecoder> decoder, const AudioOutput* sound,
+                         uint64_t nowMs)
     : decoder_(std::move(decoder)),
-      withSound_(withSound && decoder_->HasSound()),
+      output_(sound),
+      withSound_(sound != nullptr && decoder_->HasSound()),
       soundClock_(withSound_),
       wallStartMs_(nowMs) {
   if (withSound_) Mix_SetPostMix(&MoviePlayer::MixIn, this);
@@ -44,7 +46,8 @@ void MoviePlayer::MixIn(void* self, uint8_t* stream, int len) {
   const size_t n = std::min(wanted, p->sound_.size() - p->soundRead_);
   if (n == 0) return;
   SDL_MixAudioFormat(stream, reinterpret_cast<const uint8_t*>(p->sound_.data() + p->soundRead_),
-                     AUDIO_S16SYS, static_cast<uint32_t>(n * sizeof(int16_t)), SDL_MIX_MAXVOLUME);
+                     AUDIO_S16SYS, static_cast<uint32_t>(n * sizeof(int16_t)),
+                     p->output_->MixVolume());
   p->soundRead_ += n;
   p->framesPlayed_ += n / AudioOutput::kChannels;
 }
@@ -74,8 +77,8 @@ void MoviePlayer::Decode() {
     if (decoder_->BytesRead() - readBefore > kReadPerService || pixels >= kPixelsPerService) {
       return;
     }
-    const double soundAhead = static_cast<double>(SoundQueued()) /
-                              (AudioOutput::kRate * AudioOutput::kChannels);
+    const double soundAhead =
+        static_cast<double>(SoundQueued()) / (AudioOutput::kRate * AudioOutput::kChannels);
     const bool needSound = withSound_ && soundAhead < kSoundAheadSeconds;
     if (pictures_.size() >= 3 && !needSound) return;
     switch (decoder_->Next()) {
@@ -117,8 +120,7 @@ void MoviePlayer::Decode() {
   }
 }
 
-std::optional<uint32_t> MoviePlayer::Service(uint64_t nowMs, ClientFrame& frame,
-                                             const Show& show) {
+std::optional<uint32_t> MoviePlayer::Service(uint64_t nowMs, ClientFrame& frame, const Show& show) {
   if (ended_) return std::nullopt;
   Decode();
   const double now = Clock(nowMs);

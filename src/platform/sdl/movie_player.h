@@ -19,12 +19,14 @@ namespace twd3 {
 // than a frame late is skipped. Runs on the main thread through `Service`, whose work is bounded
 // in bytes read and pixels decoded whatever the movie holds; only the sound's hand-over to the
 // mixer crosses to the audio thread.
+class AudioOutput;
+
 class MoviePlayer {
  public:
   using Show = std::function<void(const Rect&)>;
 
-  // `withSound`: the mixer is open and takes the movie's sound.
-  MoviePlayer(std::unique_ptr<MovieDecoder> decoder, bool withSound, uint64_t nowMs);
+  // `sound`: the open mixer that takes the movie's sound (at its volume); null for none.
+  MoviePlayer(std::unique_ptr<MovieDecoder> decoder, const AudioOutput* sound, uint64_t nowMs);
   ~MoviePlayer();
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
@@ -50,6 +52,7 @@ class MoviePlayer {
   size_t SoundQueued();
 
   std::unique_ptr<MovieDecoder> decoder_;
+  const AudioOutput* output_;
   bool withSound_;
   bool decoded_ = false;  // the decoder reached the end
   bool ended_ = false;

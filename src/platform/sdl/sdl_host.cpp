@@ -112,6 +112,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
   if (options_.disc) media_.UseDiscImage(options_.disc->Image());
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
+  media_.SetVolume(options_.settings.volume);
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;
@@ -341,6 +342,7 @@ bool SdlHost::CtrlHeld() {
 }
 
 void SdlHost::SaveSettings() {
+  media_.SetVolume(options_.settings.volume);
   if (onSettingsChanged_) onSettingsChanged_(options_.settings);
   if (options_.settingsPath.empty()) return;
   PlayerSettings kept = options_.settings;

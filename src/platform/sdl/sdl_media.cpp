@@ -105,6 +105,10 @@ bool SdlMedia::MusicPlaying() {
   return Mix_PlayingMusic() != 0;
 }
 
+void SdlMedia::SetVolume(int percent) {
+  audio_.SetVolume(percent);
+}
+
 void SdlMedia::SetCdVolume(uint32_t volume) {
   cdVolume_ = volume;
   if (owner_ == MusicOwner::Cd) ApplyCdVolume();
@@ -177,8 +181,8 @@ bool SdlMedia::StartNextCdTrack() {
     }
     Music track(Mix_LoadMUSType_RW(rw, TrackType(file), 1));
     if (!track) {
-      WarnOnce(file.string(), "twd3: the CD track " + file.string() + " does not play: " +
-                                  Mix_GetError());
+      WarnOnce(file.string(),
+               "twd3: the CD track " + file.string() + " does not play: " + Mix_GetError());
       continue;
     }
     cdMusic_ = std::move(track);
@@ -255,8 +259,8 @@ void SdlMedia::PlayFile(MediaKind kind) {
     }
   }
   if (!movieDecoder_) return;
-  const bool withSound = AudioReady();
-  movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), withSound, NowMs());
+  movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), AudioReady() ? &audio_ : nullptr,
+                                         NowMs());
   if (frame_) movie_->Service(NowMs(), *frame_, show_);
 }
 

@@ -57,6 +57,8 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   MediaReply SendMedia(const std::string& command) override;
   uint32_t CdVolume() override { return cdVolume_; }
   void SetCdVolume(uint32_t volume) override;
+  // The player's volume setting, 0 to 100 percent, over all the game's sound.
+  void SetVolume(int percent);
   uint64_t MovieWindowHandle() override { return 1; }
   using MediaDevice::PlayWave;
   void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) override;
