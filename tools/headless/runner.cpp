@@ -288,15 +288,17 @@ int RunHeadless(int argc, char** argv) {
     std::fprintf(stderr, "twd3-headless: %s\n", textError.c_str());
     return 2;
   }
-  if (gameDir) {
-    // A folder, or a disc image (the program then runs beside it).
+  {
+    // A folder, or a disc image (the program then runs beside it); without GAME_DIR the current
+    // folder, which may hold only an image.
+    const std::string given = gameDir ? *gameDir : std::string(".");
     std::string error;
-    const std::optional<GameSource> source = OpenGameSource(*gameDir, error);
+    const std::optional<GameSource> source = OpenGameSource(given, error);
     const std::filesystem::path dir = !source        ? std::filesystem::path()
                                       : source->disc ? source->root.parent_path()
                                                      : source->root;
     if (!source || chdir(dir.c_str()) != 0) {
-      if (source || error.empty()) error = "no game folder " + *gameDir;
+      if (source || error.empty()) error = "no game folder " + given;
       std::fprintf(stderr, "twd3-headless: %s\n", error.c_str());
       return 2;
     }
