@@ -474,7 +474,7 @@ TEST(MovieDecoder, AMoviePaddedWithZerosIsReadInBoundedSteps) {
     auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, nullptr);
     ASSERT_TRUE(decoder);
     const MovieDecoder* reader = decoder.get();
-    MoviePlayer player(std::move(decoder), false, 0);
+    MoviePlayer player(std::move(decoder), nullptr, 0);
     ClientFrame frame;
     int calls = 0;
     for (uint64_t now = 0, before = reader->BytesRead(); !player.Ended();

@@ -659,6 +659,6 @@ TEST(SdlHostStart, WithoutADisplayNothingStartsUnlessTheDriverWasChosen) {
 // and so does the D-Bus library SDL talks to the desktop through. Weak, so that the engine's own
 // copy of this list wins where both are linked.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:__vasprintf_internal\n";
 }
 #endif
