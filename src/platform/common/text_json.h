@@ -4,11 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/json_string.h"
+
 namespace twd3 {
 
 // The lines of the text-out stream (JSON Lines, UTF-8): one object a line, each ended by LF.
 // Schema: docs/text-out.md.
-std::string JsonString(std::string_view utf8);
 std::string TextEventLine(std::string_view text, std::string_view file, int line);
 std::string ChoiceEventLine(const std::vector<std::string>& options);
 std::string ChosenEventLine(int index);
