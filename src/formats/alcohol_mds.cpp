@@ -25,24 +25,6 @@ uint64_t Le64(const uint8_t* p) {
   return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
-
 // The file name at `offset`: 8-bit (code page 932 on Japanese Windows) or UTF-16LE, ended by a
 // NUL inside the descriptor.
 bool ReadName(std::span<const uint8_t> d, uint64_t offset, bool wide, std::string& name) {
