@@ -12,6 +12,7 @@
 #   (TWD3_REPORT_START)
 # - peak RSS: VmHWM after 3 s, the page on the screen
 # - idle CPU: user + system time over 10 s of waiting for a click, in % of one core
+# - libraries: the shared libraries mapped with the page on the screen, and their files' total size
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,7 +42,7 @@ ln -s /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf "$work/peer/default.ttf"
 
 now_ms() { date +%s%3N; }
 
-# measure NAME DIR COMMAND…: one run; prints "window_ms first_ms rss_kb cpu_pct".
+# measure NAME DIR COMMAND…: one run; prints "window_ms first_ms rss_kb cpu_pct libs size_mb".
 measure() {
   local dir=$1
   shift
@@ -61,6 +62,9 @@ measure() {
   [ -n "$line" ] && first=$(echo "$line" | awk '{print $3}')
   local rss
   rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  local libs
+  libs=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" 2>/dev/null | sort -u |
+    xargs -r stat -L -c %s | awk '{n++; s += $1} END {printf "%d %.1f", n, s / 1048576}')
   local tck u0 s0 u1 s1
   tck=$(getconf CLK_TCK)
   read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
@@ -70,16 +74,23 @@ measure() {
   cpu=$(awk -v t=$(((u1 + s1) - (u0 + s0))) -v h="$tck" 'BEGIN { printf "%.2f", 100 * t / h / 10 }')
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  echo "$shown $first ${rss:-?} $cpu"
+  echo "$shown $first ${rss:-?} $cpu ${libs:-? ?}"
 }
 
 report() {
   local name=$1
   shift
-  echo "$name: window ms, first frame ms, peak RSS kB, idle CPU % (one line per run)"
+  echo "$name: window ms, first frame ms, peak RSS kB, idle CPU %, libraries, their MB (a line a run)"
+  local lines=""
   for _ in $(seq "$runs"); do
-    echo "  $(measure "$@")"
+    local line
+    line=$(measure "$@")
+    echo "  $line"
+    lines+="$line"$'\n'
   done
+  median() { printf '%s' "$lines" | awk -v c="$1" '$c != "-" {print $c}' | sort -n |
+    awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
+  echo "  median: window $(median 1) ms, peak RSS $(median 3) kB"
 }
 
 report twd3 "$work/twd3" "$bin" .

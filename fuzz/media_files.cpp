@@ -7,13 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/sdl/players/compressed_wave.h"
 #include "platform/sdl/players/midi_synth.h"
 #include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/players/wave_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  twd3::ConvertWave(bytes, 44100, 2, 64u << 20);
+  twd3::ConvertWave(bytes, 44100, 2, 64u << 20, nullptr, twd3::DecodeCompressedWave);
 
   static twd3::MidiSynth synth("", 44100, false);
   if (synth.LoadBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {

@@ -1,5 +1,6 @@
 // The window's media devices on SDL's disk audio driver: what they play is read back as samples.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include "media/media_fixtures.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/player_loader.h"
+#include "platform/sdl/players/compressed_wave.h"
+#include "platform/sdl/players/midi_synth.h"
 #include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/players/wave_sound.h"
 #include "platform/sdl/sdl_media.h"
@@ -125,7 +129,7 @@ TEST(AudioOutput, NoSoundCardIsToldInOneLineOfOurOwn) {
 
 TEST(WaveSound, ConvertsToTheOutputAndRefusesDamagedOrHugeFiles) {
   const std::vector<uint8_t> wave = MakeWave(0.1, 440, 12000, 22050, 1);
-  auto good = ConvertWave(wave, 44100, 2, 1 << 20);
+  auto good = ConvertWave(wave, 44100, 2, 1 << 20, nullptr, DecodeCompressedWave);
   ASSERT_TRUE(good);
   EXPECT_EQ(good->size(), 2205u * 2 * 2 * 2);  // twice the rate, twice the channels
 
@@ -150,11 +154,11 @@ TEST(WaveSound, ConvertsToTheOutputAndRefusesDamagedOrHugeFiles) {
       {"too long once converted", wave, 1000},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(ConvertWave(c.bytes, 44100, 2, c.max)) << c.what;
+    EXPECT_FALSE(ConvertWave(c.bytes, 44100, 2, c.max, nullptr, DecodeCompressedWave)) << c.what;
   }
   // Data said to run past the end of the file: whatever is there plays, nothing more.
   auto longData = patched(40, {0xFF, 0xFF, 0xFF, 0x7F});
-  if (auto got = ConvertWave(longData, 44100, 2, 1 << 20)) {
+  if (auto got = ConvertWave(longData, 44100, 2, 1 << 20, nullptr, DecodeCompressedWave)) {
     EXPECT_LE(got->size(), good->size());
   }
 }
@@ -170,7 +174,7 @@ TEST(WaveSound, TheErasCompressedWavesPlay) {
     const std::vector<uint8_t> wave = MakeEncodedWave(c.encoder, 0.5, 440, 12000, c.rate);
     ASSERT_FALSE(wave.empty());
     std::string why;
-    const auto samples = ConvertWave(wave, 44100, 2, 1 << 24, &why);
+    const auto samples = ConvertWave(wave, 44100, 2, 1 << 24, &why, DecodeCompressedWave);
     ASSERT_TRUE(samples) << why;
     // Half a second at 44100 Hz in stereo, give or take an encoder's padding; and as loud.
     EXPECT_NEAR(static_cast<double>(samples->size()) / 4, 22050, 4500);
@@ -474,7 +478,7 @@ TEST(MovieDecoder, AMoviePaddedWithZerosIsReadInBoundedSteps) {
     auto decoder = MovieDecoder::OpenFile(file, {44100, 2}, nullptr);
     ASSERT_TRUE(decoder);
     const MovieDecoder* reader = decoder.get();
-    MoviePlayer player(std::move(decoder), nullptr, 0);
+    MoviePlayer player(AsMovieSource(std::move(decoder)), nullptr, 0);
     ClientFrame frame;
     int calls = 0;
     for (uint64_t now = 0, before = reader->BytesRead(); !player.Ended();
@@ -547,6 +551,66 @@ TEST_F(MediaDevices, ARefusedMovieIsNamedOnceAndPlaysNothing) {
   EXPECT_EQ(shows_, 0);
   // A movie outside the game folder is not opened.
   EXPECT_NE(Send("open /etc/hostname type avivideo alias myavi").error, 0u);
+}
+
+
+// Without the players' module (a copy of the program alone in a folder) the player is told once,
+// naming the file and why; the movie, the MIDI file and the compressed wave do not play, and a
+// PCM wave, which needs no module, still does.
+TEST_F(MediaDevices, WithoutThePlayersModuleOneLineAndTheGameGoesOn) {
+  const fs::path module = dir_ / "twd3-media.so";
+  media_->LoadPlayersFrom(module);
+  MakeColourMovie(dir_, "OP.AVI", "msvideo1", 2, true);
+  WriteFile(dir_ / "tune.mid", MakeMidi({{60, 0.2}}));
+  const std::vector<uint8_t> gsm = MakeEncodedWave("libgsm_ms", 0.2, 440, 12000, 8000);
+  ASSERT_FALSE(gsm.empty());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NE(Send("open " + dir_.string() + "\\OP.AVI type avivideo alias myavi").error, 0u);
+    EXPECT_NE(Send("play myavi from 0").error, 0u);
+    Send("open " + (dir_ / "tune.mid").string() + " type sequencer alias midifile");
+    Send("play midifile from 0");
+    media_->PlayWave(gsm, false, "gsm.wav");
+    Run(20);
+  }
+  EXPECT_EQ(shows_, 0);
+  const std::string line = "twd3: the media players " + module.string() + " could not be loaded (";
+  ASSERT_TRUE(told_.starts_with(line)) << told_;
+  EXPECT_NE(told_.find(module.string() + ": cannot open shared object file"), std::string::npos)
+      << told_;
+  EXPECT_NE(told_.find("); movies, MIDI music and compressed sounds do not play\n"),
+            std::string::npos)
+      << told_;
+  // The sound is named as any sound that does not play, once.
+  EXPECT_NE(told_.find("twd3: the sound gsm.wav does not play: its format needs the media "
+                       "players, which could not be loaded\n"),
+            std::string::npos)
+      << told_;
+  EXPECT_EQ(told_.find(line, 1), std::string::npos) << told_;  // once
+  media_->PlayWave(MakeWave(0.2, 440, 12000), false, "pcm.wav");
+  Run(300);
+  EXPECT_GT(Peak(Heard()), 6000);
+}
+
+// The module beside the test program is the one the window loads: a movie decodes through it.
+TEST(PlayerLoader, LoadsTheModuleBesideTheProgramOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("twd3-loader-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = MakeColourMovie(dir, "op.avi", "msvideo1", 2, false);
+  std::string told;
+  PlayerLoader loader([&told](const std::string& text) { told += text; });
+  EXPECT_EQ(loader.DefaultModule().filename(), "twd3-media.so");
+  const PlayerModule* players = loader.Get();
+  ASSERT_NE(players, nullptr) << told;
+  EXPECT_NE(players, &LinkedPlayers());  // its own copy, not this program's
+  EXPECT_EQ(loader.Get(), players);
+  std::string why;
+  auto movie = players->openMovie(open(file.c_str(), O_RDONLY), {44100, 2}, &why);
+  ASSERT_NE(movie, nullptr) << why;
+  EXPECT_EQ(movie->Next(), MovieDecoder::Output::Picture);
+  EXPECT_EQ(movie->Picture().size(), size_t{640} * 480 * 3);
+  EXPECT_EQ(players->openMovie(-1, {44100, 2}, &why), nullptr);
+  EXPECT_EQ(told, "");
+  fs::remove_all(dir);
 }
 
 }  // namespace

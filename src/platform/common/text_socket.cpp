@@ -1,30 +1,82 @@
 #include "platform/common/text_socket.h"
 
+#include <dlfcn.h>
 #include <libwebsockets.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace twd3 {
 namespace {
 
+// libwebsockets (and OpenSSL, which it loads) only when a text socket is asked for: relocating
+// them cost every start a few milliseconds and a megabyte for a feature few players use. Kept for
+// the rest of the run.
+struct WebSockets {
+  decltype(&lws_set_log_level) setLogLevel = nullptr;
+  decltype(&lws_create_context) createContext = nullptr;
+  decltype(&lws_create_vhost) createVhost = nullptr;
+  decltype(&lws_context_destroy) destroyContext = nullptr;
+  decltype(&lws_cancel_service) cancelService = nullptr;
+  decltype(&lws_service) service = nullptr;
+  decltype(&lws_write) write = nullptr;
+  decltype(&lws_callback_on_writable) onWritable = nullptr;
+  decltype(&lws_callback_on_writable_all_protocol) onWritableAll = nullptr;
+  decltype(&lws_context_user) contextUser = nullptr;
+  decltype(&lws_get_context) getContext = nullptr;
+  decltype(&lws_get_protocol) getProtocol = nullptr;
+  std::string error;  // why it could not be loaded
+
+  WebSockets() {
+    void* lib = dlopen("libwebsockets.so.17", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      error = why ? why : "libwebsockets.so.17 could not be loaded";
+      return;
+    }
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(lib, name));
+      if (!function && error.empty()) error = std::string("libwebsockets.so.17 lacks ") + name;
+    };
+    find(setLogLevel, "lws_set_log_level");
+    find(createContext, "lws_create_context");
+    find(createVhost, "lws_create_vhost");
+    find(destroyContext, "lws_context_destroy");
+    find(cancelService, "lws_cancel_service");
+    find(service, "lws_service");
+    find(write, "lws_write");
+    find(onWritable, "lws_callback_on_writable");
+    find(onWritableAll, "lws_callback_on_writable_all_protocol");
+    find(contextUser, "lws_context_user");
+    find(getContext, "lws_get_context");
+    find(getProtocol, "lws_get_protocol");
+  }
+};
+
+// Loaded by the first TextSocket::Start; every later use comes after a successful one.
+const WebSockets& Lws() {
+  static const WebSockets library;
+  return library;
+}
+
 int Callback(lws* wsi, lws_callback_reasons reason, void* user, void*, size_t) {
-  auto* server = static_cast<TextSocket*>(lws_context_user(lws_get_context(wsi)));
+  auto* server = static_cast<TextSocket*>(Lws().contextUser(Lws().getContext(wsi)));
   auto* session = static_cast<TextSocket::Session*>(user);
   switch (reason) {
     case LWS_CALLBACK_ESTABLISHED:
       server->Joined(*session);
-      lws_callback_on_writable(wsi);
+      Lws().onWritable(wsi);
       break;
     case LWS_CALLBACK_CLOSED:
       server->Left();
       break;
     case LWS_CALLBACK_SERVER_WRITEABLE:
-      if (server->SendNext(wsi, *session)) lws_callback_on_writable(wsi);
+      if (server->SendNext(wsi, *session)) Lws().onWritable(wsi);
       break;
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
       // A new frame: every client is asked to take it.
-      lws_callback_on_writable_all_protocol(lws_get_context(wsi), lws_get_protocol(wsi));
+      Lws().onWritableAll(Lws().getContext(wsi), Lws().getProtocol(wsi));
       break;
     default:
       break;
@@ -44,8 +96,13 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
     why = "no such port";
     return nullptr;
   }
+  const WebSockets& lib = Lws();
+  if (!lib.error.empty()) {
+    why = lib.error;
+    return nullptr;
+  }
   // The library's own lines would repeat ours; the warning below says what matters.
-  lws_set_log_level(0, nullptr);
+  lib.setLogLevel(0, nullptr);
   std::unique_ptr<TextSocket> server(new TextSocket());
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
@@ -54,7 +111,7 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   info.user = server.get();
   info.gid = -1;
   info.uid = -1;
-  server->context_ = lws_create_context(&info);
+  server->context_ = lib.createContext(&info);
   if (!server->context_) {
     why = "the WebSocket library did not start";
     return nullptr;
@@ -69,7 +126,7 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   vhost.protocols = kProtocols;
   vhost.gid = -1;
   vhost.uid = -1;
-  if (!lws_create_vhost(server->context_, &vhost)) {
+  if (!lib.createVhost(server->context_, &vhost)) {
     why = "port " + std::to_string(port) + " is in use or cannot be listened on";
     return nullptr;  // the destructor ends the context
   }
@@ -80,15 +137,15 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
 TextSocket::~TextSocket() {
   if (thread_.joinable()) {
     stop_ = true;
-    lws_cancel_service(context_);
+    Lws().cancelService(context_);
     thread_.join();
   }
-  if (context_) lws_context_destroy(context_);
+  if (context_) Lws().destroyContext(context_);
 }
 
 void TextSocket::Serve() {
   while (!stop_) {
-    if (lws_service(context_, 0) < 0) break;
+    if (Lws().service(context_, 0) < 0) break;
   }
 }
 
@@ -117,7 +174,7 @@ bool TextSocket::SendNext(lws* wsi, Session& s) {
     ++s.next;
   }
   const size_t size = buffer.size() - LWS_PRE;
-  if (lws_write(wsi, buffer.data() + LWS_PRE, size, LWS_WRITE_TEXT) < static_cast<int>(size)) {
+  if (Lws().write(wsi, buffer.data() + LWS_PRE, size, LWS_WRITE_TEXT) < static_cast<int>(size)) {
     return false;  // the connection is closing
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -135,7 +192,7 @@ void TextSocket::Send(std::string frame) {
     }
     if (!heard) return;  // kept for the next client that connects
   }
-  lws_cancel_service(context_);
+  Lws().cancelService(context_);
 }
 
 void TextSocket::Text(const std::string& text, const std::string&, int) {

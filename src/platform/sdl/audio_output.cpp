@@ -77,7 +77,8 @@ void AudioOutput::ScaleStream(int, void* stream, int len, void* self) {
 bool AudioOutput::Ready() {
   if (tried_) return open_;
   tried_ = true;
-  Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_MID);
+  // No Mix_Init: SDL_mixer loads a track's decoder when a track of its kind is opened, and MIDI
+  // is ours (players/midi_synth), so a game without CD tracks loads none.
   // SDL loads the same libasound when it tries ALSA, so the handler holds there too.
   snd_lib_error_set_handler(IgnoreAlsaError);
   if (!OpenMixer()) {

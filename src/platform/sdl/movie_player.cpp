@@ -24,7 +24,7 @@ constexpr int64_t kPixelsPerService = int64_t{16} * 2 * 640 * 480;
 
 }  // namespace
 
-MoviePlayer::MoviePlayer(std::unique_ptr<MovieDecoder> decoder, const AudioOutput* sound,
+MoviePlayer::MoviePlayer(std::unique_ptr<MovieSource> decoder, const AudioOutput* sound,
                          uint64_t nowMs)
     : decoder_(std::move(decoder)),
       output_(sound),

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/player_module.h"
 
 namespace twd3 {
 
@@ -26,7 +26,7 @@ class MoviePlayer {
   using Show = std::function<void(const Rect&)>;
 
   // `sound`: the open mixer that takes the movie's sound (at its volume); null for none.
-  MoviePlayer(std::unique_ptr<MovieDecoder> decoder, const AudioOutput* sound, uint64_t nowMs);
+  MoviePlayer(std::unique_ptr<MovieSource> decoder, const AudioOutput* sound, uint64_t nowMs);
   ~MoviePlayer();
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
@@ -51,7 +51,7 @@ class MoviePlayer {
   void Decode();
   size_t SoundQueued();
 
-  std::unique_ptr<MovieDecoder> decoder_;
+  std::unique_ptr<MovieSource> decoder_;
   const AudioOutput* output_;
   bool withSound_;
   bool decoded_ = false;  // the decoder reached the end

@@ -13,7 +13,6 @@
 
 #include "platform/folder_walk.h"
 #include "platform/sdl/movie_player.h"
-#include "platform/sdl/players/movie_decoder.h"
 #include "platform/sdl/players/wave_sound.h"
 
 namespace twd3 {
@@ -47,7 +46,10 @@ void SdlMedia::ChunkFree::operator()(Mix_Chunk* c) const {
 }
 
 SdlMedia::SdlMedia(std::filesystem::path gameDir, Warn warn)
-    : warn_(std::move(warn)), audio_(warn_), commands_(*this, std::move(gameDir), warn_) {}
+    : warn_(std::move(warn)),
+      audio_(warn_),
+      players_(warn_),
+      commands_(*this, std::move(gameDir), warn_) {}
 
 SdlMedia::~SdlMedia() {
   Shutdown();
@@ -209,7 +211,9 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
     // The soundfont is read once, from the first MIDI file on, while the game goes on; a play
     // waits for it, the open does not.
     if (!midi_ && !audio_.SoundFonts().empty()) {
-      midi_ = std::make_unique<MidiSynth>(audio_.SoundFonts(), AudioOutput::kRate);
+      const PlayerModule* players = players_.Get();
+      if (!players) return false;
+      midi_ = players->newMidi(audio_.SoundFonts(), AudioOutput::kRate);
     }
     if (!midi_ || (!midi_->Reading() && !midi_->Ready())) {
       WarnOnce("midi",
@@ -229,10 +233,9 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   FileDescriptor fd = OpenInGameFolder(file, "movie");
   if (!fd) return false;
   std::string why;
-  auto decoder = MovieDecoder::OpenDescriptor(fd.Release(),
-                                              {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  auto decoder = OpenMovie(std::move(fd), &why);
   if (!decoder) {
-    WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
+    if (!why.empty()) WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
     return false;
   }
   movie_.reset();
@@ -254,14 +257,20 @@ void SdlMedia::PlayFile(MediaKind kind) {
   // "from 0": a movie played before starts again from a freshly opened file.
   if (!movieDecoder_ && !movieFile_.empty()) {
     if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
-      movieDecoder_ = MovieDecoder::OpenDescriptor(
-          fd.Release(), {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
+      movieDecoder_ = OpenMovie(std::move(fd), nullptr);
     }
   }
   if (!movieDecoder_) return;
   movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), AudioReady() ? &audio_ : nullptr,
                                          NowMs());
   if (frame_) movie_->Service(NowMs(), *frame_, show_);
+}
+
+std::unique_ptr<MovieSource> SdlMedia::OpenMovie(FileDescriptor fd, std::string* why) {
+  // Without the players the loader has said why, once.
+  const PlayerModule* players = players_.Get();
+  if (!players) return nullptr;
+  return players->openMovie(fd.Release(), {AudioOutput::kRate, AudioOutput::kChannels}, why);
 }
 
 void SdlMedia::StopFile(MediaKind kind) {
@@ -309,8 +318,19 @@ void SdlMedia::PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::s
   StopWave();
   if (wav.empty() || !AudioReady()) return;
   std::string why;
-  auto samples =
-      ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave, &why);
+  // Only what SDL cannot read loads the players.
+  auto compressed = [this](std::span<const uint8_t> bytes, int rate, int channels,
+                           uint64_t maxBytes,
+                           std::string* why) -> std::optional<std::vector<uint8_t>> {
+    const PlayerModule* players = players_.Get();
+    if (!players) {
+      *why = "its format needs the media players, which could not be loaded";
+      return std::nullopt;
+    }
+    return players->decodeCompressedWave(bytes, rate, channels, maxBytes, why);
+  };
+  auto samples = ConvertWave(wav, AudioOutput::kRate, AudioOutput::kChannels, kMaxConvertedWave,
+                             &why, compressed);
   if (!samples) {
     WarnOnce("sound " + name, (name.empty() ? "twd3: a sound" : "twd3: the sound " + name) +
                                   " does not play: " + why);

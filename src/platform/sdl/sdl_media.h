@@ -15,7 +15,7 @@
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/disc_audio.h"
-#include "platform/sdl/players/midi_synth.h"
+#include "platform/sdl/player_loader.h"
 
 struct _Mix_Music;
 struct Mix_Chunk;
@@ -23,7 +23,6 @@ struct Mix_Chunk;
 namespace twd3 {
 
 class MoviePlayer;
-class MovieDecoder;
 
 // The window's media devices: CD tracks from the game's track files and MIDI files (through
 // FluidSynth) on SDL2_mixer's music stream, one wave sound on its own channel, and AVI movies
@@ -64,6 +63,12 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   void PlayWave(const std::vector<uint8_t>& wav, bool loop, const std::string& name) override;
   void StopWave() override;
 
+  // Where the players' module is loaded from (the default: beside the program). Before the first
+  // movie, MIDI file or compressed wave.
+  void LoadPlayersFrom(std::filesystem::path module) {
+    players_ = PlayerLoader(warn_, std::move(module));
+  }
+
   // For tests and benchmarks: the movie's pictures shown and skipped so far.
   const MoviePlayer* Movie() const { return movie_.get(); }
 
@@ -86,6 +91,8 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   bool Ended(MediaKind kind) override;
 
   bool AudioReady();
+  // Opens the movie for playing; nothing, with why, when it does not play.
+  std::unique_ptr<MovieSource> OpenMovie(FileDescriptor fd, std::string* why);
   // The game's file `file` (a whole path) opened for reading, never outside the game folder;
   // otherwise nothing, and the `kind` of file and why are told once.
   FileDescriptor OpenInGameFolder(const std::filesystem::path& file, const char* kind);
@@ -98,6 +105,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   Warn warn_;
   Namer namer_;
   AudioOutput audio_;
+  PlayerLoader players_;
   MediaCommandDevice commands_;
   ClientFrame* frame_ = nullptr;
   Show show_;
@@ -108,14 +116,14 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
   size_t cdNext_ = 0;
   uint32_t cdVolume_ = 0xFFFFFFFF;
-  DiscAudio discAudio_;              // the CD when it is a disc image
-  std::unique_ptr<MidiSynth> midi_;  // from the sound card's opening, while a soundfont exists
+  DiscAudio discAudio_;               // the CD when it is a disc image
+  std::unique_ptr<MidiPlayer> midi_;  // from the first MIDI file on, while a soundfont exists
 
   std::unique_ptr<Mix_Chunk, ChunkFree> wave_;
   std::vector<uint8_t> waveSamples_;  // the converted sound the chunk plays from
 
   std::filesystem::path movieFile_;
-  std::unique_ptr<MovieDecoder> movieDecoder_;  // opened, not yet playing
+  std::unique_ptr<MovieSource> movieDecoder_;  // opened, not yet playing
   std::unique_ptr<MoviePlayer> movie_;
 };
 

@@ -1,10 +1,54 @@
 #include "platform/sdl/speech_out.h"
 
+#include <dlfcn.h>
 #include <speech-dispatcher/libspeechd.h>
 
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 namespace twd3 {
+namespace {
+
+// libspeechd, loaded the first time speech is switched on: few players ever do, and the rest
+// need not load it at every start. Kept for the rest of the run.
+struct Speechd {
+  decltype(&spd_open2) open2 = nullptr;
+  decltype(&spd_set_language) setLanguage = nullptr;
+  decltype(&spd_set_synthesis_voice) setVoice = nullptr;
+  decltype(&spd_set_voice_rate) setRate = nullptr;
+  decltype(&spd_cancel) cancel = nullptr;
+  decltype(&spd_say) say = nullptr;
+  decltype(&spd_close) close = nullptr;
+  std::string error;  // why it could not be loaded
+
+  Speechd() {
+    void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      error = why ? why : "libspeechd.so.2 could not be loaded";
+      return;
+    }
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(lib, name));
+      if (!function && error.empty()) error = std::string("libspeechd.so.2 lacks ") + name;
+    };
+    find(open2, "spd_open2");
+    find(setLanguage, "spd_set_language");
+    find(setVoice, "spd_set_synthesis_voice");
+    find(setRate, "spd_set_voice_rate");
+    find(cancel, "spd_cancel");
+    find(say, "spd_say");
+    find(close, "spd_close");
+  }
+};
+
+const Speechd& Library() {
+  static const Speechd library;
+  return library;
+}
+
+}  // namespace
 
 SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
     : language_(settings.speechLanguage),
@@ -53,6 +97,7 @@ void SpeechOut::Push(Job job) {
 }
 
 void SpeechOut::Work() {
+  const Speechd& spd = Library();
   SPDConnection* connection = nullptr;
   bool failed = false;
   for (;;) {
@@ -66,9 +111,14 @@ void SpeechOut::Work() {
     }
     if (failed) continue;
     if (!connection) {
+      if (!spd.error.empty()) {
+        failed = true;
+        warn_("no speech: " + spd.error);
+        continue;
+      }
       char* error = nullptr;
       // No address: the library takes SPEECHD_ADDRESS, else its own socket.
-      connection = spd_open2("twd3", "text", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+      connection = spd.open2("twd3", "text", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
       if (!connection) {
         failed = true;
         warn_(std::string("no speech: speech-dispatcher did not answer") +
@@ -76,17 +126,17 @@ void SpeechOut::Work() {
         std::free(error);
         continue;
       }
-      spd_set_language(connection, language_.c_str());
-      if (!voice_.empty()) spd_set_synthesis_voice(connection, voice_.c_str());
-      spd_set_voice_rate(connection, rate_);
+      spd.setLanguage(connection, language_.c_str());
+      if (!voice_.empty()) spd.setVoice(connection, voice_.c_str());
+      spd.setRate(connection, rate_);
     }
     if (job.cancel) {
-      spd_cancel(connection);
+      spd.cancel(connection);
     } else {
-      spd_say(connection, SPD_TEXT, job.text.c_str());
+      spd.say(connection, SPD_TEXT, job.text.c_str());
     }
   }
-  if (connection) spd_close(connection);
+  if (connection) spd.close(connection);
 }
 
 }  // namespace twd3

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "formats/sound_files.h"
-#include "platform/sdl/players/compressed_wave.h"
 
 namespace twd3 {
 namespace {
@@ -103,7 +102,8 @@ std::optional<std::vector<uint8_t>> ConvertWithSdl(std::span<const uint8_t> byte
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, int rate,
-                                                int channels, uint64_t maxBytes, std::string* why) {
+                                                int channels, uint64_t maxBytes, std::string* why,
+                                                const CompressedWaveDecoder& compressed) {
   std::string ignored;
   if (!why) why = &ignored;
   if (bytes.size() > INT_MAX) {
@@ -124,7 +124,8 @@ std::optional<std::vector<uint8_t>> ConvertWave(std::span<const uint8_t> bytes, 
     }
   }
   // SDL reads neither GSM nor MPEG audio, and refuses files that FFmpeg may still make out.
-  auto samples = DecodeCompressedWave(bytes, rate, channels, maxBytes, why);
+  std::optional<std::vector<uint8_t>> samples;
+  if (compressed) samples = compressed(bytes, rate, channels, maxBytes, why);
   if (!samples && !sdlWhy.empty()) *why = sdlWhy;
   return samples;
 }
