@@ -20,11 +20,6 @@ constexpr float kWrapWidth = 520.0f;
 // The largest Japanese fonts, collections of several faces, stay under 30 MB.
 constexpr size_t kMaxFontBytes = 64u << 20;
 
-std::vector<uint8_t> ReadFontFile(const std::string& path) {
-  std::error_code error;
-  return ReadWholeFile(path, kMaxFontBytes, error).value_or(std::vector<uint8_t>{});
-}
-
 // IPAGothic through fontconfig, accepted only when it really holds kana; then the first file of
 // Debian's Japanese fonts that is there.
 std::string FindJapaneseFont() {
@@ -130,8 +125,8 @@ Ui::Ui() {
   style.Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0);
 
   fontPath_ = FindJapaneseFont();
-  fontData_ = ReadFontFile(fontPath_);
-  if (fontData_.empty()) fontPath_.clear();
+  fontData_ = MappedFile(fontPath_, kMaxFontBytes);
+  if (fontData_.Empty()) fontPath_.clear();
   NeedText(
       "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
       "設定オートモード文字をなめらかにバックログ読み上げ");
@@ -147,7 +142,7 @@ Ui::~Ui() {
 void Ui::BuildFonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
-  if (fontData_.empty()) {
+  if (fontData_.Empty()) {
     ImFontConfig config;
     config.SizePixels = kFontPixels;
     io.Fonts->AddFontDefault(&config);
@@ -164,8 +159,10 @@ void Ui::BuildFonts() {
     config.FontDataOwnedByAtlas = false;  // fontData_ outlives every rebuild
     config.OversampleH = 1;
     config.PixelSnapH = true;
-    io.Fonts->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()),
-                                   kFontPixels, &config, ranges_.data());
+    // Read only: the atlas does not own the bytes, so it neither writes nor frees them.
+    io.Fonts->AddFontFromMemoryTTF(const_cast<uint8_t*>(fontData_.Bytes().data()),
+                                   static_cast<int>(fontData_.Bytes().size()), kFontPixels, &config,
+                                   ranges_.data());
   }
   io.Fonts->Build();
   if (renderer_ != nullptr) ImGui_ImplSDLRenderer_DestroyFontsTexture();
@@ -173,7 +170,7 @@ void Ui::BuildFonts() {
 }
 
 void Ui::NeedText(std::string_view utf8) {
-  if (fontData_.empty()) return;
+  if (fontData_.Empty()) return;
   ImGui::SetCurrentContext(context_);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ImFont* font = atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];

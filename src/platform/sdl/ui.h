@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sdl/mapped_file.h"
 
 struct SDL_Renderer;
 struct ImGuiContext;
@@ -35,7 +36,7 @@ class Ui {
   Ui& operator=(const Ui&) = delete;
 
   // Whether a font with Japanese glyphs was found (otherwise the built-in font draws "?").
-  bool HasJapaneseFont() const { return !fontData_.empty(); }
+  bool HasJapaneseFont() const { return !fontData_.Empty(); }
   const std::string& FontPath() const { return fontPath_; }
   int BarHeight() const;
 
@@ -78,7 +79,7 @@ class Ui {
   ImGuiContext* context_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::string fontPath_;
-  std::vector<uint8_t> fontData_;
+  MappedFile fontData_;  // only the glyphs the atlas takes are ever read
   std::set<uint16_t> extraGlyphs_;
   std::set<uint16_t> triedGlyphs_;
   std::vector<uint16_t> ranges_;
