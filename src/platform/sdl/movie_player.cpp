@@ -32,11 +32,13 @@ MoviePlayer::MoviePlayer(std::unique_ptr<MovieSource> decoder, const AudioOutput
       soundClock_(withSound_),
       wallStartMs_(nowMs) {
   if (withSound_) Mix_SetPostMix(&MoviePlayer::MixIn, this);
+  SDL_DisableScreenSaver();  // nobody clicks through a movie
 }
 
 MoviePlayer::~MoviePlayer() {
   // Mix_SetPostMix holds the audio lock: the callback is not running once it returns.
   if (withSound_) Mix_SetPostMix(nullptr, nullptr);
+  SDL_EnableScreenSaver();
 }
 
 void MoviePlayer::MixIn(void* self, uint8_t* stream, int len) {

@@ -80,6 +80,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The screen saver is held off only while a movie plays (MoviePlayer), as a player reading
+  // clicks anyway: no call to the desktop's screen saver over D-Bus at every start, nor every
+  // few seconds after.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Without a display SDL falls back to a driver that shows nothing: the game would play its
   // music unseen, never end and hold the lock. A driver the user chose (SDL_VIDEODRIVER) stands.
   const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include "formats/file_reading.h"
@@ -88,10 +89,26 @@ std::string Label(const std::string& caption, int serial) {
   return out + "###twd3dialog" + std::to_string(serial);
 }
 
+// Dear ImGui copies a font it is not told it owns (all 6 MB of it, at every rebuild of the atlas,
+// reading every page of the file). It is told it owns the mapped font, and its free of that one
+// block, `keep`, is skipped. Set again before each thing that may free it, since another Ui may
+// have set its own meanwhile.
+void* AllocateForImGui(size_t size, void*) {
+  return std::malloc(size);
+}
+void FreeForImGui(void* block, void* keep) {
+  if (block != keep) std::free(block);
+}
+void KeepFont(const MappedFile& font) {
+  ImGui::SetAllocatorFunctions(&AllocateForImGui, &FreeForImGui,
+                               const_cast<uint8_t*>(font.Bytes().data()));
+}
+
 }  // namespace
 
 Ui::Ui() {
   IMGUI_CHECKVERSION();
+  KeepFont(fontData_);
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
@@ -136,11 +153,13 @@ Ui::Ui() {
 Ui::~Ui() {
   ImGui::SetCurrentContext(context_);
   if (renderer_ != nullptr) Detach();
+  KeepFont(fontData_);
   ImGui::DestroyContext(context_);
 }
 
 void Ui::BuildFonts() {
   ImGuiIO& io = ImGui::GetIO();
+  KeepFont(fontData_);
   io.Fonts->Clear();
   if (fontData_.Empty()) {
     ImFontConfig config;
@@ -156,10 +175,10 @@ void Ui::BuildFonts() {
     builder.BuildRanges(&built);
     ranges_.assign(built.begin(), built.end());
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // fontData_ outlives every rebuild
+    config.FontDataOwnedByAtlas = true;  // see KeepFont: fontData_ outlives every rebuild
     config.OversampleH = 1;
     config.PixelSnapH = true;
-    // Read only: the atlas does not own the bytes, so it neither writes nor frees them.
+    // Only read: the atlas writes nothing into the bytes of a font.
     io.Fonts->AddFontFromMemoryTTF(const_cast<uint8_t*>(fontData_.Bytes().data()),
                                    static_cast<int>(fontData_.Bytes().size()), kFontPixels, &config,
                                    ranges_.data());
