@@ -8,18 +8,33 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <string>
+
 namespace {
 
-void* Mixer() {
+struct Library {
+  void* handle = nullptr;
+  std::string error;  // why it could not be loaded
+};
+
+const Library& Mixer() {
   // Kept for the rest of the run; the players' module links the same library and shares it.
-  static void* const library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  static const Library library = [] {
+    Library l;
+    l.handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!l.handle) {
+      const char* error = dlerror();
+      l.error = error ? error : "libSDL2_mixer-2.0.so.0 could not be loaded";
+    }
+    return l;
+  }();
   return library;
 }
 
 template <typename Function>
 Function Find(const char* name) {
-  void* library = Mixer();
-  return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  void* handle = Mixer().handle;
+  return handle ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
 }
 
 }  // namespace
@@ -36,7 +51,8 @@ TWD3_MIXER(int, Mix_OpenAudioDevice,
            (int frequency, Uint16 format, int channels, int chunksize, const char* device,
             int allowed_changes),
            (frequency, format, channels, chunksize, device, allowed_changes),
-           SDL_SetError("SDL2_mixer could not be loaded: %s", dlerror()))
+           SDL_SetError("%s", Mixer().error.empty() ? "SDL2_mixer lacks Mix_OpenAudioDevice"
+                                                    : Mixer().error.c_str()))
 TWD3_MIXER(void, Mix_CloseAudio, (void), (), void())
 TWD3_MIXER(void, Mix_Quit, (void), (), void())
 TWD3_MIXER(int, Mix_AllocateChannels, (int numchans), (numchans), 0)
