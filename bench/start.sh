@@ -13,6 +13,14 @@
 # - peak RSS: VmHWM after 3 s, the page on the screen
 # - idle CPU: user + system time over 10 s of waiting for a click, in % of one core
 # - libraries: the shared libraries mapped with the page on the screen, and their files' total size
+#
+# Figures (medians of 5, Xvfb, a shared 2-core machine under heavy load from other builds, so
+# only figures of one run compare; before = FFmpeg, FluidSynth, SDL2_mixer, libspeechd and
+# libwebsockets linked and the menu's font read whole; after = loaded when first needed, font mapped):
+#   run 1   before: twd3 window 1539 ms, 60.6 MB, 178 libraries (179.5 MB); onscripter 812 ms, 55.0 MB
+#   run 1   after (font still read whole): twd3 950 ms, 39.8 MB, 70 (57.0 MB); onscripter 845 ms
+#   run 2   before: twd3 3025 ms, 60.5 MB; onscripter 1608 ms
+#   run 2   after:  twd3 1300 ms, 29.1 MB, 70 libraries (57.0 MB); onscripter 1764 ms, 55.0 MB
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
