@@ -84,6 +84,7 @@ MediaReply SdlMedia::SendMedia(const std::string& command) {
 
 std::optional<uint32_t> SdlMedia::Service() {
   std::optional<uint32_t> due;
+  if (discAudio_.Active()) TellUndecodable();
   if (owner_ == MusicOwner::Cd && cdNext_ < cdQueue_.size()) {
     if (!MusicPlaying()) StartNextCdTrack();
     due = kCdPollMs;
@@ -130,12 +131,7 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
     owner_ = MusicOwner::Cd;
     ApplyCdVolume();
     discAudio_.Play(disc.image, ImageAudioRuns(*disc.image, first, end));
-    for (int track : discAudio_.TakeSkipped()) {
-      WarnOnce("cd image track " + std::to_string(track),
-               "twd3: CD track " + std::to_string(track) +
-                   " is a compressed sound file, which the window does not play from a disc "
-                   "image yet");
-    }
+    TellUndecodable();
     return;
   }
   for (const auto& [track, file] : disc.tracks) {
@@ -192,6 +188,14 @@ bool SdlMedia::StartNextCdTrack() {
   return false;
 }
 
+void SdlMedia::TellUndecodable() {
+  for (const DiscAudio::Undecodable& u : discAudio_.TakeUndecodable()) {
+    WarnOnce("cd sound file " + u.file, "twd3: the sound file " + u.file + " of CD track " +
+                                            std::to_string(u.track) + " does not play (" + u.why +
+                                            "); the track is silent");
+  }
+}
+
 void SdlMedia::StopCd() {
   discAudio_.Stop();
   if (owner_ == MusicOwner::Cd) {
@@ -226,11 +230,16 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   }
   if (kind != MediaKind::Video) return false;
   const std::string name = file.filename().string();
-  FileDescriptor fd = OpenInGameFolder(file, "movie");
-  if (!fd) return false;
   std::string why;
-  auto decoder = MovieDecoder::OpenDescriptor(fd.Release(),
-                                              {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  std::unique_ptr<MovieDecoder> decoder;
+  if (std::optional<DiscGame::File> onDisc = commands_.FindOnDisc(file)) {
+    decoder = OpenDiscMovie(*onDisc, &why);
+  } else {
+    FileDescriptor fd = OpenInGameFolder(file, "movie");
+    if (!fd) return false;
+    decoder = MovieDecoder::OpenDescriptor(fd.Release(),
+                                           {AudioOutput::kRate, AudioOutput::kChannels}, &why);
+  }
   if (!decoder) {
     WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
     return false;
@@ -253,7 +262,9 @@ void SdlMedia::PlayFile(MediaKind kind) {
   movie_.reset();
   // "from 0": a movie played before starts again from a freshly opened file.
   if (!movieDecoder_ && !movieFile_.empty()) {
-    if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
+    if (std::optional<DiscGame::File> onDisc = commands_.FindOnDisc(movieFile_)) {
+      movieDecoder_ = OpenDiscMovie(*onDisc, nullptr);
+    } else if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
       movieDecoder_ = MovieDecoder::OpenDescriptor(
           fd.Release(), {AudioOutput::kRate, AudioOutput::kChannels}, nullptr);
     }
@@ -262,6 +273,17 @@ void SdlMedia::PlayFile(MediaKind kind) {
   movie_ = std::make_unique<MoviePlayer>(std::move(movieDecoder_), AudioReady() ? &audio_ : nullptr,
                                          NowMs());
   if (frame_) movie_->Service(NowMs(), *frame_, show_);
+}
+
+std::unique_ptr<MovieDecoder> SdlMedia::OpenDiscMovie(const DiscGame::File& file,
+                                                      std::string* why) {
+  // The reader keeps the disc open for as long as the movie plays.
+  auto read = [disc = commands_.DiscGameInUse(), entry = file.entry](
+                  uint64_t offset, std::span<uint8_t> out, std::string& error) {
+    return disc->Read(entry, offset, out, error);
+  };
+  return MovieDecoder::OpenReader(file.entry.size, std::move(read),
+                                  {AudioOutput::kRate, AudioOutput::kChannels}, why);
 }
 
 void SdlMedia::StopFile(MediaKind kind) {
@@ -292,6 +314,7 @@ bool SdlMedia::Ended(MediaKind kind) {
         if (std::string error = discAudio_.TakeError(); !error.empty()) {
           WarnOnce("cd image read", "twd3: the CD music stopped: " + error);
         }
+        TellUndecodable();
         return discAudio_.Ended();
       }
       if (!MusicPlaying()) StartNextCdTrack();
