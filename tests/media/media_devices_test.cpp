@@ -18,6 +18,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/sound_stream.h"
 #include "platform/sdl/players/wave_sound.h"
 #include "platform/sdl/sdl_media.h"
 
@@ -414,6 +415,61 @@ TEST_F(MediaDevices, ASoundFileThatDoesNotDecodeIsNamedOnceAndSilent) {
   EXPECT_GT(Peak(Heard()), 8000);
   EXPECT_EQ(std::count(told_.begin(), told_.end(), '\n'), 1) << told_;
   EXPECT_NE(told_.find("bad.ogg"), std::string::npos) << told_;
+}
+
+TEST(SoundStream, ACutOrUnreadableFileGivesWhatItHoldsAndSaysWhy) {
+  // Four seconds of FLAC (noise, so that the file is long); read whole, from inside, from beyond
+  // its end, cut in half, or failing past its middle.
+  const std::vector<uint8_t> flac = MakeEncodedSound("flac", "flac", 4.0, 44100, [](int n) {
+    return static_cast<int16_t>(((static_cast<uint32_t>(n) * 2654435761u) >> 18) - 8192);
+  });
+  ASSERT_FALSE(flac.empty());
+  const uint64_t half = flac.size() / 2;
+  struct Case {
+    const char* what;
+    uint64_t size;
+    uint64_t failFrom;
+    int64_t start;
+    size_t minFrames, maxFrames;
+    const char* error;
+  } cases[] = {
+      {"whole", flac.size(), UINT64_MAX, 0, 176400, 180000, ""},
+      {"from inside", flac.size(), UINT64_MAX, 100000, 76400, 80000, ""},
+      {"past its end", flac.size(), UINT64_MAX, 400000, 0, 0, ""},
+      {"cut", half, UINT64_MAX, 0, 60000, 120000, ""},
+      {"unreadable", flac.size(), half, 0, 60000, 120000, "the disc is scratched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = [&](uint64_t offset, std::span<uint8_t> out, std::string& error) {
+      if (offset + out.size() > c.failFrom) {
+        error = "the disc is scratched";
+        return false;
+      }
+      std::memcpy(out.data(), flac.data() + offset, out.size());
+      return true;
+    };
+    std::string why;
+    auto sound = SoundStream::Open(c.size, read, {44100, 2}, c.start, &why);
+    ASSERT_TRUE(sound) << why;
+    std::vector<int16_t> out(4704 * 2);
+    size_t frames = 0;
+    for (int i = 0; i < 100 && !sound->Ended(); ++i) frames += sound->Read(out);
+    EXPECT_TRUE(sound->Ended());
+    EXPECT_GE(frames, c.minFrames);
+    EXPECT_LE(frames, c.maxFrames);
+    EXPECT_EQ(sound->Error(), c.error);
+  }
+  std::string why;
+  const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'};
+  EXPECT_FALSE(SoundStream::Open(
+      text.size(),
+      [&](uint64_t o, std::span<uint8_t> out, std::string&) {
+        std::memcpy(out.data(), text.data() + o, out.size());
+        return true;
+      },
+      {44100, 2}, 0, &why));
+  EXPECT_FALSE(why.empty());
 }
 
 TEST_F(MediaDevices, TheCdVolumeScalesTheTrack) {

@@ -11,8 +11,8 @@ namespace twd3 {
 
 // A sound file (Ogg Vorbis, FLAC, MP3, AIFF, WAVE of any of the era's formats) decoded piece by
 // piece as it plays, to signed 16-bit interleaved samples at the output's rate and channels. The
-// file is read through a reader, so it may lie inside a disc image; only the little FFmpeg buffers
-// is held, whatever the file's length. Each Read is bounded in bytes read and packets decoded.
+// file is read through a reader, so it may lie inside a disc image; only FFmpeg's small buffers
+// are held, whatever the file's length. Each Read is bounded in bytes read and packets decoded.
 class SoundStream {
  public:
   struct Format {
@@ -20,8 +20,8 @@ class SoundStream {
     int channels = 2;
   };
 
-  // The sound from output frame `start` on (a frame: one sample for every channel). Nothing, with
-  // why, when the file is not a sound file it can decode or `start` lies past its end.
+  // The sound from output frame `start` on (a frame: one sample for every channel; a start past
+  // the end gives no sound). Nothing, with why, when the file is not a sound file it decodes.
   static std::unique_ptr<SoundStream> Open(uint64_t size, FfmpegInput::ReadAt read, Format format,
                                            int64_t start, std::string* why);
   ~SoundStream();
