@@ -1,5 +1,6 @@
-// The window's media devices on SDL's dummy audio driver: starting a CD track or a MIDI file to
-// its first sample, decoding a 640x480 Cinepak movie, and the cost of MIDI and a looping wave.
+// The window's media devices on SDL's dummy audio driver: starting a CD track (a file, or a
+// disc image's FLAC track) or a MIDI file to its first sample, decoding a 640x480 Cinepak movie,
+// and the cost of MIDI and a looping wave.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "formats/open_disc_image.h"
 #include "media/media_fixtures.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/movie_player.h"
@@ -110,6 +112,49 @@ void BM_StartCdTrackToFirstSample(benchmark::State& state) {
       benchmark::Counter(commands * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartCdTrackToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same from a cue whose track 2 is a small FLAC file (from its INDEX 01, two seconds in), the
+// track decoded as it plays.
+void BM_StartImageSoundFileToFirstSample(benchmark::State& state) {
+  Rig rig;
+  const std::vector<uint8_t> flac = MakeEncodedSound("flac", "flac", 10, 44100, [](int n) {
+    return static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * n / 44100));
+  });
+  WriteFile(rig.dir / "track02.flac", flac);
+  WriteFile(rig.dir / "data.iso", std::vector<uint8_t>(20 * 2048));
+  WriteFile(rig.dir / "tone.bin", std::vector<uint8_t>(75 * 2352));
+  const std::string sheet =
+      "FILE data.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+      "FILE track02.flac WAVE\nTRACK 02 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:02:00\n"
+      "FILE tone.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n";
+  WriteFile(rig.dir / "disc.cue", std::vector<uint8_t>(sheet.begin(), sheet.end()));
+  std::string error;
+  std::shared_ptr<const DiscImage> image = OpenDiscImage(rig.dir / "disc.cue", error);
+  if (!image) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  rig.media->UseDiscImage(image);
+  rig.Watch();
+  for (auto _ : state) {
+    rig.media->SendMedia("stop cdaudio");
+    rig.media->SendMedia("close cdaudio");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    rig.first.armed = true;
+    const auto start = Clock::now();
+    rig.media->SendMedia("open cdaudio shareable");
+    rig.media->SendMedia("set cdaudio time format tmsf");
+    rig.media->SendMedia("seek cdaudio to 2");
+    rig.media->SendMedia("play cdaudio notify to 3");
+    const int64_t ns = rig.first.WaitFrom(start);
+    if (ns < 0) state.SkipWithError("the track was never heard");
+    state.SetIterationTime(static_cast<double>(ns) / 1e9);
+  }
+}
+BENCHMARK(BM_StartImageSoundFileToFirstSample)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The engine's "MIDI": copy to the temporary name, open, play from the start.
 void BM_StartMidiToFirstSample(benchmark::State& state) {

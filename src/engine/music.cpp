@@ -136,47 +136,20 @@ void StopWave(Engine& e) {
   e.device.StopWave();
 }
 
-namespace {
-
-// A disc's movie plays from a copy in the private temporary folder (the players open files);
-// the copy keeps the movie's extension.
-std::string MovieCopyName(const std::string& file) {
-  std::string name = "twd3movie";
-  const size_t dot = file.rfind('.');
-  if (dot == std::string::npos || file.size() - dot > 5) return name;
-  for (size_t i = dot; i < file.size(); ++i) {
-    const char c = file[i];
-    if (c != '.' && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) {
-      return name;
-    }
-  }
-  return name + file.substr(dot);
-}
-
-}  // namespace
-
 void PlayMovie(Engine& e, const std::string& file) {
   // A file inside the game folder is named as it is spelled there; any other name opens nothing.
   std::string name = file;
   std::string root = e.folder.Root().string();
-  if (e.folder.Disc()) {
-    root = e.folder.MediaRoot().string();
-    if (!e.media.movieCopy.empty()) e.folder.RemoveTempFile(e.media.movieCopy);
-    e.media.movieCopy.clear();
-    std::error_code error;
-    const std::string copy = MovieCopyName(file);
-    if (WithinLimit(e, file, "movie", kMaxDiscMovieBytes) &&
-        e.folder.CopyToTemp(file, copy, kMaxDiscMovieBytes, error)) {
-      name = copy;
-      e.media.movieCopy = copy;
-    } else if (error && error != std::errc::no_such_file_or_directory) {
-      e.window.Warn("cannot read " + SjisToUtf8(file) + ": " + error.message());
-    }
-  } else if (auto found = e.folder.Find(file)) {
+  // On a disc the name lies below the image's path, and the players read the file from the disc
+  // in place.
+  std::error_code error;
+  if (auto found = e.folder.Find(file, error)) {
     name = found->lexically_relative(e.folder.Root()).string();
     for (char& c : name) {
       if (c == '/') c = '\\';
     }
+  } else if (e.folder.Disc() && error && error != std::errc::no_such_file_or_directory) {
+    e.window.Warn("cannot read " + SjisToUtf8(file) + ": " + error.message());
   }
   e.windowState.moviePlaying = 1;
   e.device.SendMedia(MovieOpenCommand(root, name));
@@ -190,8 +163,6 @@ void StopMovie(Engine& e) {
   e.device.SendMedia("stop myavi");
   e.device.SendMedia("close myavi");
   e.windowState.moviePlaying = 0;
-  if (!e.media.movieCopy.empty()) e.folder.RemoveTempFile(e.media.movieCopy);
-  e.media.movieCopy.clear();
 }
 
 void StopMusicImmediately(Engine& e) {

@@ -10,8 +10,6 @@ class MediaDevice;
 
 // The temporary copy a MIDI file plays from, in the program's temporary folder.
 inline constexpr const char* kMidiCopyName = "twd3mdtm.mid";
-// The largest movie played from a disc image (it is copied out to play).
-inline constexpr uint64_t kMaxDiscMovieBytes = uint64_t{1} << 30;
 // A wave file larger than this is not read, nor a MIDI file larger than that; they play nothing
 // and are named on standard error. Six minutes of CD-quality stereo is far beyond any sound a game
 // of the time plays from memory; standard MIDI files of games are tens of kilobytes.

@@ -23,8 +23,6 @@ struct MediaState {
   std::vector<uint8_t> waveSound;
   std::string waveName;  // its name, as the scenario gave it
   bool waveLoaded = false;
-  // The copy in the temporary folder a movie of a disc image plays from; empty when none.
-  std::string movieCopy;
 };
 
 }  // namespace twd3

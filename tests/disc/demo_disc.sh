@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo game as a disc image made by scripts/make-demo-disc, played headless from the cue, from a
 # folder that holds only the image, and from the folder itself: the same output, the same media
-# commands (but the movie, which plays from a copy in the temporary folder). Bad images end with a
-# message naming the file and status 2.
+# commands (but the movie's open, which names the file below the image's path, read from it in
+# place). Bad images end with a message naming the file and status 2.
 # usage: demo_disc.sh TWD3_HEADLESS TWD3_CHECK SOURCE_DIR
 set -euo pipefail
 headless=$1 check=$2 root=$3
@@ -38,6 +38,14 @@ diff "$tmp/folder.out" "$tmp/cue.out"
 diff "$tmp/folder.out" "$tmp/only.out"
 diff <(strip "$tmp/folder.mci") <(strip "$tmp/cue.mci")
 grep -q "play myavi" "$tmp/cue.mci"
+# The movie is named on the disc, not as a copy: nothing is extracted to play it.
+grep -qF "open $tmp/disc/demo.cue\night.avi type avivideo" "$tmp/cue.mci"
+grep -qF "open $tmp/only/demo.cue\night.avi type avivideo" "$tmp/only.mci"
+if grep -q "movie" "$tmp/cue.err" "$tmp/only.err"; then
+  echo "the movie on the disc was refused:"
+  cat "$tmp/cue.err"
+  exit 1
+fi
 [ -s "$tmp/cue.out" ]
 
 # A game playing CD music from its image: the same commands and answers as from track files

@@ -2,6 +2,7 @@
 // our own: twd3-make-demo-media GAME_FOLDER [SEED_FOLDER]
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,8 +114,23 @@ bool Movie(const fs::path& file, int w, int h, int frames, bool withSound) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A mono sine tone in a sound file, for tests that need one the scripts cannot write.
+  if (argc == 9 && std::string(argv[1]) == "--tone") {
+    const double seconds = std::atof(argv[5]), hz = std::atof(argv[6]);
+    const int amplitude = std::atoi(argv[7]), rate = std::atoi(argv[8]);
+    const std::vector<uint8_t> sound =
+        MakeEncodedSound(argv[3], argv[4], seconds, rate, [&](int n) {
+          return static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * n / rate));
+        });
+    if (sound.empty()) return 1;
+    WriteFile(argv[2], sound);
+    return 0;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s GAME_FOLDER [SEED_FOLDER]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s GAME_FOLDER [SEED_FOLDER]\n"
+                 "       %s --tone FILE ENCODER CONTAINER SECONDS HZ AMPLITUDE RATE\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const fs::path game = argv[1];
@@ -126,6 +142,9 @@ int main(int argc, char** argv) {
     fs::create_directories(seeds);
     WriteFile(seeds / "tiny.wav", MakeWave(0.01, 440, 8000, 8000, 1));
     WriteFile(seeds / "tiny.mid", MakeMidi({{60, 0.25}, {64, 0.25}}));
+    const auto tone = [](int n) { return static_cast<int16_t>(8000 * std::sin(n / 10.0)); };
+    WriteFile(seeds / "tiny.flac", MakeEncodedSound("flac", "flac", 0.05, 44100, tone));
+    WriteFile(seeds / "tiny.ogg", MakeEncodedSound("libvorbis", "ogg", 0.05, 44100, tone));
     if (!Movie(seeds / "tiny.avi", 16, 16, 2, true)) return 1;
   }
   return 0;

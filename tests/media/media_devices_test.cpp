@@ -7,20 +7,22 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "formats/open_disc_image.h"
 #include "media/media_fixtures.h"
+#include "platform/disc_game.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/player_loader.h"
 #include "platform/sdl/players/compressed_wave.h"
 #include "platform/sdl/players/midi_synth.h"
 #include "platform/sdl/players/movie_decoder.h"
+#include "platform/sdl/players/sound_stream.h"
 #include "platform/sdl/players/wave_sound.h"
 #include "platform/sdl/sdl_media.h"
 
@@ -276,6 +278,202 @@ TEST_F(MediaDevices, AnImagesAudioTracksAreTheCdAndPlayFromItsSectors) {
   EXPECT_GT(peak, 5000);   // track 2 was heard
   EXPECT_LT(peak, 12000);  // track 3 never was
   EXPECT_EQ(told_, "");
+}
+
+// The samples a tone of `hz` gives, in 1 s: its rising zero crossings.
+int RisingCrossings(const std::vector<int16_t>& stereo, size_t from, size_t frames) {
+  int crossings = 0;
+  for (size_t i = from + 1; i < from + frames && 2 * i < stereo.size(); ++i) {
+    crossings += stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0;
+  }
+  return crossings;
+}
+
+// A disc whose track 1 is data and whose audio tracks are in the sound files the sheet's lines
+// after it name; the files are written beside it.
+std::shared_ptr<const DiscImage> SoundFileDisc(const fs::path& dir, const std::string& sheet) {
+  std::ofstream(dir / "disc.iso", std::ios::binary) << std::string(20 * 2048, '\0');
+  std::ofstream(dir / "disc.cue")
+      << "FILE disc.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+      << sheet;
+  std::string error;
+  std::shared_ptr<const DiscImage> image = OpenDiscImage(dir / "disc.cue", error);
+  EXPECT_TRUE(image) << error;
+  return image;
+}
+
+TEST_F(MediaDevices, AnImagesSoundFilesAreDecodedAsTheyPlay) {
+  // Half a second of a 441 Hz tone at 12000, in each form a cue may name; the last track of a
+  // file has no length but the file's.
+  struct Case {
+    const char* encoder;
+    const char* container;
+    int rate;
+  } cases[] = {
+      {"flac", "flac", 44100},         {"libvorbis", "ogg", 44100}, {"libmp3lame", "mp3", 44100},
+      {"pcm_s16le", "wav", 22050},  // not the CD's format: decoded, not read as sectors
+      {"adpcm_ima_wav", "wav", 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoder);
+    TearDown();
+    SetUp();
+    const std::vector<uint8_t> sound = MakeEncodedSound(
+        c.encoder, c.container, 0.5, c.rate,
+        [&](int n) { return static_cast<int16_t>(12000 * std::sin(2 * M_PI * 441 * n / c.rate)); });
+    ASSERT_FALSE(sound.empty());
+    const std::string name = std::string("track02.") + c.container;
+    WriteFile(dir_ / name, sound);
+    auto image = SoundFileDisc(dir_, "FILE " + name + " WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(image);
+    media_->UseDiscImage(image);
+    EXPECT_EQ(Send("open cdaudio shareable").error, 0u);
+    EXPECT_EQ(Send("set cdaudio time format tmsf").error, 0u);
+    EXPECT_EQ(Send("play cdaudio from 2 notify").error, 0u);
+    EXPECT_EQ(Send("status cdaudio mode").text, "playing");
+    EXPECT_LT(RunUntilStopped("cdaudio", 5000), 5000);
+    Run(50);
+    const std::vector<int16_t> heard = Heard();
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, heard.end());
+    const size_t start = static_cast<size_t>(first - heard.begin()) / 2;
+    EXPECT_GT(Peak(heard), 10000);
+    EXPECT_LT(Peak(heard), 14000);
+    // 441 Hz: 44 rising crossings in 0.1 s, whatever the decoder.
+    EXPECT_NEAR(RisingCrossings(heard, start + 4410, 4410), 44, 2);
+    EXPECT_EQ(told_, "");
+  }
+}
+
+TEST_F(MediaDevices, TracksInOneSoundFileStartAtTheirIndexAndEndAtTheNext) {
+  // One FLAC file: track 2 a quiet tone for 0.4 s, then 0.2 s of silence that is track 3's
+  // INDEX 00, then track 3 a loud tone for 0.6 s.
+  const std::vector<uint8_t> sound = MakeEncodedSound("flac", "flac", 1.2, 44100, [](int n) {
+    const double amplitude = n < 17640 ? 3000 : n < 26460 ? 0 : 12000;
+    return static_cast<int16_t>(amplitude * std::sin(2 * M_PI * 441 * n / 44100));
+  });
+  WriteFile(dir_ / "music.flac", sound);
+  auto image = SoundFileDisc(dir_,
+                             "FILE music.flac WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n"
+                             "TRACK 03 AUDIO\nINDEX 00 00:00:30\nINDEX 01 00:00:45\n");
+  ASSERT_TRUE(image);
+  media_->UseDiscImage(image);
+  Send("open cdaudio shareable");
+  Send("set cdaudio time format tmsf");
+  ASSERT_EQ(Send("play cdaudio from 2 to 3 notify").error, 0u);
+  EXPECT_LT(RunUntilStopped("cdaudio", 5000), 5000);
+  Send("stop cdaudio");
+  Run(50);
+  EXPECT_LT(Peak(Heard()), 4000);  // track 3 never was heard
+  TearDown();
+  SetUp();
+  WriteFile(dir_ / "music.flac", sound);
+  image = SoundFileDisc(dir_,
+                        "FILE music.flac WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n"
+                        "TRACK 03 AUDIO\nINDEX 00 00:00:30\nINDEX 01 00:00:45\n");
+  media_->UseDiscImage(image);
+  Send("open cdaudio shareable");
+  Send("set cdaudio time format tmsf");
+  ASSERT_EQ(Send("play cdaudio from 3 notify").error, 0u);
+  EXPECT_LT(RunUntilStopped("cdaudio", 5000), 5000);
+  Run(50);
+  const std::vector<int16_t> heard = Heard();
+  // Track 3 from its INDEX 01: loud from the first sound on, never the quiet tone before it.
+  const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+  ASSERT_NE(first, heard.end());
+  const size_t start = static_cast<size_t>(first - heard.begin());
+  EXPECT_GT(Peak({heard.begin() + static_cast<ptrdiff_t>(start),
+                  heard.begin() + static_cast<ptrdiff_t>(start + 2 * 441)}),
+            10000);
+  // 0.6 s of it, give or take a buffer.
+  const auto last = std::find_if(heard.rbegin(), heard.rend(), [](int16_t v) { return v != 0; });
+  const size_t frames = (static_cast<size_t>(heard.rend() - last) - start) / 2;
+  EXPECT_NEAR(static_cast<double>(frames), 26460, 600);
+  EXPECT_EQ(told_, "");
+}
+
+TEST_F(MediaDevices, ASoundFileThatDoesNotDecodeIsNamedOnceAndSilent) {
+  // Track 2 claims to be Ogg and is not; track 3, raw sectors, still plays after it.
+  std::vector<uint8_t> bad = {'O', 'g', 'g', 'S'};
+  bad.resize(4096, 0x5A);
+  WriteFile(dir_ / "bad.ogg", bad);
+  std::vector<uint8_t> tone(30 * 2352);
+  for (size_t i = 0; i < tone.size() / 4; ++i) {
+    const auto v = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 441 * double(i) / 44100));
+    std::memcpy(&tone[i * 4], &v, 2);
+    std::memcpy(&tone[i * 4 + 2], &v, 2);
+  }
+  WriteFile(dir_ / "tone.bin", tone);
+  auto image = SoundFileDisc(dir_,
+                             "FILE bad.ogg WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n"
+                             "FILE tone.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n");
+  ASSERT_TRUE(image);
+  media_->UseDiscImage(image);
+  Send("open cdaudio shareable");
+  Send("set cdaudio time format tmsf");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Send("play cdaudio from 2 notify").error, 0u);
+    EXPECT_LT(RunUntilStopped("cdaudio", 5000), 5000);
+  }
+  Run(50);
+  EXPECT_GT(Peak(Heard()), 8000);
+  EXPECT_EQ(std::count(told_.begin(), told_.end(), '\n'), 1) << told_;
+  EXPECT_NE(told_.find("bad.ogg"), std::string::npos) << told_;
+}
+
+TEST(SoundStream, ACutOrUnreadableFileGivesWhatItHoldsAndSaysWhy) {
+  // Four seconds of FLAC (noise, so that the file is long); read whole, from inside, from beyond
+  // its end, cut in half, or failing past its middle.
+  const std::vector<uint8_t> flac = MakeEncodedSound("flac", "flac", 4.0, 44100, [](int n) {
+    return static_cast<int16_t>(((static_cast<uint32_t>(n) * 2654435761u) >> 18) - 8192);
+  });
+  ASSERT_FALSE(flac.empty());
+  const uint64_t half = flac.size() / 2;
+  struct Case {
+    const char* what;
+    uint64_t size;
+    uint64_t failFrom;
+    int64_t start;
+    size_t minFrames, maxFrames;
+    const char* error;
+  } cases[] = {
+      {"whole", flac.size(), UINT64_MAX, 0, 176400, 180000, ""},
+      {"from inside", flac.size(), UINT64_MAX, 100000, 76400, 80000, ""},
+      {"past its end", flac.size(), UINT64_MAX, 400000, 0, 0, ""},
+      {"cut", half, UINT64_MAX, 0, 60000, 120000, ""},
+      {"unreadable", flac.size(), half, 0, 60000, 120000, "the disc is scratched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = [&](uint64_t offset, std::span<uint8_t> out, std::string& error) {
+      if (offset + out.size() > c.failFrom) {
+        error = "the disc is scratched";
+        return false;
+      }
+      std::memcpy(out.data(), flac.data() + offset, out.size());
+      return true;
+    };
+    std::string why;
+    auto sound = SoundStream::Open(c.size, read, {44100, 2}, c.start, &why);
+    ASSERT_TRUE(sound) << why;
+    std::vector<int16_t> out(4704 * 2);
+    size_t frames = 0;
+    for (int i = 0; i < 100 && !sound->Ended(); ++i) frames += sound->Read(out);
+    EXPECT_TRUE(sound->Ended());
+    EXPECT_GE(frames, c.minFrames);
+    EXPECT_LE(frames, c.maxFrames);
+    EXPECT_EQ(sound->Error(), c.error);
+  }
+  std::string why;
+  const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'};
+  EXPECT_FALSE(SoundStream::Open(
+      text.size(),
+      [&](uint64_t o, std::span<uint8_t> out, std::string&) {
+        std::memcpy(out.data(), text.data() + o, out.size());
+        return true;
+      },
+      {44100, 2}, 0, &why));
+  EXPECT_FALSE(why.empty());
 }
 
 TEST_F(MediaDevices, TheCdVolumeScalesTheTrack) {
@@ -538,6 +736,43 @@ TEST_F(MediaDevices, AMoviePlaysIntoThePictureWithItsSoundAndItsLastFrameStays) 
   EXPECT_NEAR(Pixel(frame_, 500, 400)[1], 255, 40);
   EXPECT_GT(Peak(Heard()), 4000);
   EXPECT_EQ(told_, "");
+}
+
+TEST_F(MediaDevices, TheDemosMovieOnItsDiscImagePlaysFromItInPlace) {
+  const fs::path discDir = dir_.string() + "-disc";
+  const std::string make =
+      std::string(TWD3_SOURCE_DIR) + "/scripts/make-demo-disc " + discDir.string() + " >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  std::string error;
+  std::shared_ptr<const DiscGame> disc = DiscGame::Open(discDir / "demo.cue", error);
+  ASSERT_TRUE(disc) << error;
+  media_->UseDiscGame(disc);
+  const std::string image = (discDir / "demo.cue").string();
+  EXPECT_NE(Send("open " + image + "\\none.avi type avivideo alias myavi").error, 0u);
+  EXPECT_NE(Send("open " + image + "x\\night.avi type avivideo alias myavi").error, 0u);
+  // Any case, as in the game folder.
+  ASSERT_EQ(Send("open " + image + "\\NIGHT.AVI type avivideo alias myavi").error, 0u) << told_;
+  EXPECT_EQ(Send("window myavi handle 1").error, 0u);
+  const uint64_t before = disc->Image()->BytesRead();
+  for (int run = 0; run < 2; ++run) {  // "from 0" plays it again from the disc
+    EXPECT_EQ(Send("play myavi from 0").error, 0u);
+    EXPECT_LT(RunUntilStopped("myavi", 10000), 10000);
+    ASSERT_NE(media_->Movie(), nullptr);
+    EXPECT_EQ(media_->Movie()->Shown() + media_->Movie()->Skipped(), 60);
+  }
+  Send("close myavi");
+  EXPECT_GT(disc->Image()->BytesRead() - before,
+            2 * fs::file_size(TWD3_SOURCE_DIR "/games/demo/night.avi"));
+  EXPECT_GT(shows_, 0);
+  EXPECT_GT(Peak(Heard()), 1000);
+  EXPECT_EQ(told_, "");
+  // Nothing was copied out: the media folder holds only what the sound card wrote.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"heard.raw"});
+  fs::remove_all(discDir);
 }
 
 TEST_F(MediaDevices, ARefusedMovieIsNamedOnceAndPlaysNothing) {

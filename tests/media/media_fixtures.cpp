@@ -176,9 +176,18 @@ struct DynamicOutput {
 
 std::vector<uint8_t> MakeEncodedWave(const std::string& encoder, double seconds, double hz,
                                      int amplitude, int rate) {
+  return MakeEncodedSound(encoder, "wav", seconds, rate, [&](int n) {
+    return static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * n / rate));
+  });
+}
+
+std::vector<uint8_t> MakeEncodedSound(const std::string& encoder, const std::string& container,
+                                      double seconds, int rate, const SoundSample& sample) {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
   DynamicOutput out;
-  if (!codec || avformat_alloc_output_context2(&out.format, nullptr, "wav", nullptr) < 0) return {};
+  if (!codec ||
+      avformat_alloc_output_context2(&out.format, nullptr, container.c_str(), nullptr) < 0)
+    return {};
   std::unique_ptr<AVCodecContext, CodecFree> ctx(avcodec_alloc_context3(codec));
   ctx->sample_rate = rate;
   ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -203,7 +212,7 @@ std::vector<uint8_t> MakeEncodedWave(const std::string& encoder, double seconds,
     frame->nb_samples = frameSize;
     av_frame_get_buffer(frame.get(), 0);
     for (int k = 0; k < frameSize; ++k) {
-      const double v = amplitude * std::sin(2 * M_PI * hz * (done + k) / rate);
+      const double v = done + k < total ? sample(done + k) : 0.0;
       switch (ctx->sample_fmt) {
         case AV_SAMPLE_FMT_FLT:
         case AV_SAMPLE_FMT_FLTP:

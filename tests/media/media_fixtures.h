@@ -28,6 +28,13 @@ std::vector<uint8_t> MakeMidi(const std::vector<MidiNote>& notes, int program = 
 std::vector<uint8_t> MakeEncodedWave(const std::string& encoder, double seconds, double hz,
                                      int amplitude, int rate);
 
+// A sound file of `seconds` of mono sound, sample n given by `sample`, encoded with FFmpeg's
+// `encoder` ("flac", "libvorbis", "libmp3lame" …) in the container `container` ("flac", "ogg",
+// "mp3", "wav"); empty when it cannot be made.
+std::vector<uint8_t> MakeEncodedSound(const std::string& encoder, const std::string& container,
+                                      double seconds, int rate,
+                                      const std::function<int16_t(int)>& sample);
+
 // The standard MIDI file `midi` wrapped as a RIFF RMID file, as the era's tools saved them.
 std::vector<uint8_t> WrapRmid(const std::vector<uint8_t>& midi);
 

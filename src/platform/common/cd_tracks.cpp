@@ -131,7 +131,8 @@ std::vector<CdAudioRun> ImageAudioRuns(const DiscImage& image, int first, int en
   const std::vector<DiscTrack>& tracks = image.Tracks();
   for (size_t i = 0; i < tracks.size(); ++i) {
     const DiscTrack& t = tracks[i];
-    if (t.number < first || t.number >= end || t.IsData() || t.length <= 0) continue;
+    if (t.number < first || t.number >= end || t.IsData()) continue;
+    if (t.length <= 0 && t.lengthKnown) continue;
     // As a drive plays: from the track's INDEX 01 on to the next audio track's, its pregap
     // included; a data track's pregap is not sound.
     const DiscTrack* next = i + 1 < tracks.size() ? &tracks[i + 1] : nullptr;
@@ -140,6 +141,11 @@ std::vector<CdAudioRun> ImageAudioRuns(const DiscImage& image, int first, int en
     for (const DiscSpan& s : image.Spans()) {
       const int32_t from = std::max(s.lba, t.start);
       const int32_t to = std::min(s.lba + s.count, trackEnd);
+      if (!t.lengthKnown && s.count == 0 && s.lba == t.start && static_cast<size_t>(s.track) == i &&
+          s.format == SectorFormat::kDecodedElsewhere) {
+        runs.push_back({t.number, s.lba, 0, s.format, s.file, s.audioFrame, true});
+        continue;
+      }
       if (from >= to) continue;
       CdAudioRun run;
       run.track = t.number;

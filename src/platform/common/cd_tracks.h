@@ -45,6 +45,8 @@ struct CdAudioRun {
   SectorFormat format = SectorFormat::kRaw;  // kDecodedElsewhere: the sound file `file` holds it
   int file = -1;
   int64_t audioFrame = 0;  // where the run starts in that file's audio, in 1/75 s
+  // The last track of a sound file whose length nobody measured: it plays to the file's end.
+  bool toFileEnd = false;
 };
 std::vector<CdAudioRun> ImageAudioRuns(const DiscImage& image, int first, int end);
 

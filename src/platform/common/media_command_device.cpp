@@ -14,6 +14,34 @@ void MediaCommandDevice::UseDiscImage(std::shared_ptr<const DiscImage> image) {
   disc_.reset();
 }
 
+void MediaCommandDevice::UseDiscGame(std::shared_ptr<const DiscGame> disc) {
+  discGame_ = std::move(disc);
+  UseDiscImage(discGame_ ? discGame_->Image() : nullptr);
+}
+
+std::optional<DiscGame::File> MediaCommandDevice::FindOnDisc(
+    const std::filesystem::path& path) const {
+  if (!discGame_) return std::nullopt;
+  // Below the image's own path, part by part.
+  const std::filesystem::path& image = discGame_->ImagePath();
+  auto at = path.begin();
+  for (auto part = image.begin(); part != image.end(); ++part, ++at) {
+    if (part->empty() && std::next(part) == image.end()) break;  // a trailing "/"
+    if (at == path.end() || *at != *part) return std::nullopt;
+  }
+  std::string name;
+  for (; at != path.end(); ++at) {
+    if (at->empty()) continue;
+    if (!name.empty()) name += '\\';
+    name += at->string();
+  }
+  if (name.empty()) return std::nullopt;
+  std::string error;
+  std::optional<DiscGame::File> file = discGame_->Find(name, error);
+  if (!file || file->entry.directory || file->entry.scattered) return std::nullopt;
+  return file;
+}
+
 void MediaCommandDevice::EndMedia(const std::string& name) {
   if (auto* s = sessions_.Find(name)) sessions_.Stopped(*s);
 }
@@ -46,7 +74,9 @@ MediaError MediaCommandDevice::Open(const MediaCommand& c) {
   } else {
     auto path = MediaFilePath(c.element);
     std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec)) return MediaError::NoFile;
+    if (!path || (!std::filesystem::is_regular_file(*path, ec) && !FindOnDisc(*path))) {
+      return MediaError::NoFile;
+    }
     if (!players_.LoadFile(*kind, *path)) return MediaError::NoFile;
     session.file = *path;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/common/cd_tracks.h"
 #include "platform/common/media_control.h"
+#include "platform/disc_game.h"
 #include "platform/media_device.h"
 
 namespace twd3 {
@@ -49,6 +50,12 @@ class MediaCommandDevice {
   // The game is on this disc image: its table of tracks is the CD, in place of track files.
   void UseDiscImage(std::shared_ptr<const DiscImage> image);
   const std::filesystem::path& GameDir() const { return gameDir_; }
+  // The game is on this disc: its audio tracks are the CD, and a file named below the image's
+  // path (the image, a "\" and the game's name of a file) is read from the disc in place.
+  void UseDiscGame(std::shared_ptr<const DiscGame> disc);
+  const std::shared_ptr<const DiscGame>& DiscGameInUse() const { return discGame_; }
+  // The disc's regular file that `path` names that way, if any.
+  std::optional<DiscGame::File> FindOnDisc(const std::filesystem::path& path) const;
 
  private:
   MediaError Run(const MediaCommand& c, std::string& reply);
@@ -62,6 +69,7 @@ class MediaCommandDevice {
   Warn warn_;
   std::optional<CdDisc> disc_;
   std::shared_ptr<const DiscImage> image_;
+  std::shared_ptr<const DiscGame> discGame_;
   bool toldNoDisc_ = false;
   MediaSessions sessions_;
   int cdPosition_ = 1;  // the track the CD plays from

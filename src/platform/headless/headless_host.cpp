@@ -12,7 +12,7 @@ HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)),
       folder_(options_.gameDir, options_.disc),
       media_(options_.mediaLog, folder_.MediaRoot(), options_.warnings) {
-  if (options_.disc) media_.UseDiscImage(options_.disc->Image());
+  if (options_.disc) media_.UseDiscGame(options_.disc);
 }
 
 HeadlessHost::~HeadlessHost() = default;

@@ -28,6 +28,8 @@ class HeadlessMedia final : public MediaDevice {
   void UseDiscImage(std::shared_ptr<const DiscImage> image) {
     commands_.UseDiscImage(std::move(image));
   }
+  // The game is on this disc: its tracks are the CD, and its movies are named on it in place.
+  void UseDiscGame(std::shared_ptr<const DiscGame> disc) { commands_.UseDiscGame(std::move(disc)); }
   void Flush();
 
   // Every CD volume set, in order (for tests of the fade).

@@ -113,7 +113,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
     : folder_(std::move(gameDir), options.disc),
       media_(folder_.MediaRoot(), &SdlHost::WriteLogLine),
       options_(options) {
-  if (options_.disc) media_.UseDiscImage(options_.disc->Image());
+  if (options_.disc) media_.UseDiscGame(options_.disc);
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
   media_.SetVolume(options_.settings.volume);

@@ -86,6 +86,7 @@ MediaReply SdlMedia::SendMedia(const std::string& command) {
 
 std::optional<uint32_t> SdlMedia::Service() {
   std::optional<uint32_t> due;
+  if (discAudio_.Active()) TellUndecodable();
   if (owner_ == MusicOwner::Cd && cdNext_ < cdQueue_.size()) {
     if (!MusicPlaying()) StartNextCdTrack();
     due = kCdPollMs;
@@ -131,13 +132,13 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
     if (!AudioReady()) return;
     owner_ = MusicOwner::Cd;
     ApplyCdVolume();
-    discAudio_.Play(disc.image, ImageAudioRuns(*disc.image, first, end));
-    for (int track : discAudio_.TakeSkipped()) {
-      WarnOnce("cd image track " + std::to_string(track),
-               "twd3: CD track " + std::to_string(track) +
-                   " is a compressed sound file, which the window does not play from a disc "
-                   "image yet");
-    }
+    std::vector<CdAudioRun> runs = ImageAudioRuns(*disc.image, first, end);
+    // The players' module only for tracks kept in sound files; raw sectors need none.
+    const bool decoded = std::any_of(runs.begin(), runs.end(), [](const CdAudioRun& run) {
+      return run.format == SectorFormat::kDecodedElsewhere;
+    });
+    discAudio_.Play(disc.image, std::move(runs), decoded ? players_.Get() : nullptr);
+    TellUndecodable();
     return;
   }
   for (const auto& [track, file] : disc.tracks) {
@@ -194,6 +195,14 @@ bool SdlMedia::StartNextCdTrack() {
   return false;
 }
 
+void SdlMedia::TellUndecodable() {
+  for (const DiscAudio::Undecodable& u : discAudio_.TakeUndecodable()) {
+    WarnOnce("cd sound file " + u.file, "twd3: the sound file " + u.file + " of CD track " +
+                                            std::to_string(u.track) + " does not play (" + u.why +
+                                            "); the track is silent");
+  }
+}
+
 void SdlMedia::StopCd() {
   discAudio_.Stop();
   if (owner_ == MusicOwner::Cd) {
@@ -230,10 +239,15 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
   }
   if (kind != MediaKind::Video) return false;
   const std::string name = file.filename().string();
-  FileDescriptor fd = OpenInGameFolder(file, "movie");
-  if (!fd) return false;
   std::string why;
-  auto decoder = OpenMovie(std::move(fd), &why);
+  std::unique_ptr<MovieSource> decoder;
+  if (std::optional<DiscGame::File> onDisc = commands_.FindOnDisc(file)) {
+    decoder = OpenDiscMovie(*onDisc, &why);
+  } else {
+    FileDescriptor fd = OpenInGameFolder(file, "movie");
+    if (!fd) return false;
+    decoder = OpenMovie(std::move(fd), &why);
+  }
   if (!decoder) {
     if (!why.empty()) WarnOnce(file.string(), "twd3: the movie " + name + " does not play: " + why);
     return false;
@@ -256,7 +270,9 @@ void SdlMedia::PlayFile(MediaKind kind) {
   movie_.reset();
   // "from 0": a movie played before starts again from a freshly opened file.
   if (!movieDecoder_ && !movieFile_.empty()) {
-    if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
+    if (std::optional<DiscGame::File> onDisc = commands_.FindOnDisc(movieFile_)) {
+      movieDecoder_ = OpenDiscMovie(*onDisc, nullptr);
+    } else if (FileDescriptor fd = OpenInGameFolder(movieFile_, "movie")) {
       movieDecoder_ = OpenMovie(std::move(fd), nullptr);
     }
   }
@@ -271,6 +287,19 @@ std::unique_ptr<MovieSource> SdlMedia::OpenMovie(FileDescriptor fd, std::string*
   const PlayerModule* players = players_.Get();
   if (!players) return nullptr;
   return players->openMovie(fd.Release(), {AudioOutput::kRate, AudioOutput::kChannels}, why);
+}
+
+std::unique_ptr<MovieSource> SdlMedia::OpenDiscMovie(const DiscGame::File& file,
+                                                     std::string* why) {
+  const PlayerModule* players = players_.Get();
+  if (!players) return nullptr;
+  // The reader keeps the disc open for as long as the movie plays.
+  auto read = [disc = commands_.DiscGameInUse(), entry = file.entry](
+                  uint64_t offset, std::span<uint8_t> out, std::string& error) {
+    return disc->Read(entry, offset, out, error);
+  };
+  return players->openMovieReader(file.entry.size, std::move(read),
+                                  {AudioOutput::kRate, AudioOutput::kChannels}, why);
 }
 
 void SdlMedia::StopFile(MediaKind kind) {
@@ -301,6 +330,7 @@ bool SdlMedia::Ended(MediaKind kind) {
         if (std::string error = discAudio_.TakeError(); !error.empty()) {
           WarnOnce("cd image read", "twd3: the CD music stopped: " + error);
         }
+        TellUndecodable();
         return discAudio_.Ended();
       }
       if (!MusicPlaying()) StartNextCdTrack();

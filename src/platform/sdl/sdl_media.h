@@ -52,6 +52,9 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   void UseDiscImage(std::shared_ptr<const DiscImage> image) {
     commands_.UseDiscImage(std::move(image));
   }
+  // The game is on this disc: its tracks are the CD as above, and its movies play from it in
+  // place (named as the image's path, a "\\" and the game's name of the file).
+  void UseDiscGame(std::shared_ptr<const DiscGame> disc) { commands_.UseDiscGame(std::move(disc)); }
 
   MediaReply SendMedia(const std::string& command) override;
   uint32_t CdVolume() override { return cdVolume_; }
@@ -97,6 +100,10 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   // otherwise nothing, and the `kind` of file and why are told once.
   FileDescriptor OpenInGameFolder(const std::filesystem::path& file, const char* kind);
   bool StartNextCdTrack();
+  // A movie on the game's disc, read from the image as it plays.
+  std::unique_ptr<MovieSource> OpenDiscMovie(const DiscGame::File& file, std::string* why);
+  // Names, once each, the disc's sound files that did not decode.
+  void TellUndecodable();
   bool MusicPlaying();
   void ApplyCdVolume();
   void WarnOnce(const std::string& key, const std::string& text);

@@ -36,6 +36,15 @@ std::unique_ptr<FfmpegInput> FfmpegInput::FromDescriptor(int fd) {
   return input;
 }
 
+std::unique_ptr<FfmpegInput> FfmpegInput::FromReader(uint64_t size, ReadAt read) {
+  if (!read) return nullptr;
+  std::unique_ptr<FfmpegInput> input(new FfmpegInput());
+  input->reader_ = std::move(read);
+  input->readerSize_ = size;
+  if (!input->MakeIo()) return nullptr;
+  return input;
+}
+
 FfmpegInput::~FfmpegInput() {
   if (io_) av_freep(&io_->buffer);
   avio_context_free(&io_);
@@ -59,8 +68,20 @@ int FfmpegInput::Read(void* self, uint8_t* buf, int size) {
   }
   const size_t wanted =
       static_cast<size_t>(std::min<uint64_t>(std::max(size, 0), in->limit_ - in->read_));
+  if (in->reader_) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(in->readerSize_ - in->pos_, wanted));
+    if (n == 0) return AVERROR_EOF;
+    std::string error;
+    if (!in->reader_(in->pos_, {buf, n}, error)) {
+      if (in->readError_.empty()) in->readError_ = error;
+      return AVERROR(EIO);
+    }
+    in->pos_ += n;
+    in->read_ += n;
+    return static_cast<int>(n);
+  }
   if (in->fd_ < 0) {
-    const size_t n = std::min(in->memory_.size() - in->pos_, wanted);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(in->memory_.size() - in->pos_, wanted));
     if (n == 0) return AVERROR_EOF;
     std::memcpy(buf, in->memory_.data() + in->pos_, n);
     in->pos_ += n;
@@ -88,7 +109,8 @@ int64_t FfmpegInput::Seek(void* self, int64_t offset, int whence) {
     const off_t at = lseek(in->fd_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
     return at < 0 ? -1 : static_cast<int64_t>(at);
   }
-  const int64_t size = static_cast<int64_t>(in->memory_.size());
+  const int64_t size =
+      static_cast<int64_t>(in->reader_ ? in->readerSize_ : uint64_t{in->memory_.size()});
   if (whence & AVSEEK_SIZE) return size;
   int64_t base = 0;
   switch (whence & ~AVSEEK_FORCE) {
@@ -107,7 +129,7 @@ int64_t FfmpegInput::Seek(void* self, int64_t offset, int whence) {
   if (offset > size || offset < -size) return -1;
   const int64_t target = base + offset;
   if (target < 0 || target > size) return -1;
-  in->pos_ = static_cast<size_t>(target);
+  in->pos_ = static_cast<uint64_t>(target);
   return target;
 }
 

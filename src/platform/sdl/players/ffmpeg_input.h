@@ -1,20 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 struct AVIOContext;
 
 namespace twd3 {
 
 // Where FFmpeg reads a file from, through an AVIOContext of our own: bytes in memory (which must
-// outlive the input) or an open file (which the input owns and closes). It counts the bytes read.
+// outlive the input), an open file (which the input owns and closes) or a reader of a file that
+// lies elsewhere (inside a disc image). It counts the bytes read.
 class FfmpegInput {
  public:
   static std::unique_ptr<FfmpegInput> FromMemory(std::span<const uint8_t> bytes);
   // Nothing when `fd` is not open.
   static std::unique_ptr<FfmpegInput> FromDescriptor(int fd);
+  // `read` fills the whole of `out` from `offset` of a file of `size` bytes, or says why not;
+  // it is called with offsets and lengths inside the file only.
+  using ReadAt = std::function<bool(uint64_t offset, std::span<uint8_t> out, std::string& error)>;
+  static std::unique_ptr<FfmpegInput> FromReader(uint64_t size, ReadAt read);
   ~FfmpegInput();
   FfmpegInput(const FfmpegInput&) = delete;
   FfmpegInput& operator=(const FfmpegInput&) = delete;
@@ -36,6 +43,8 @@ class FfmpegInput {
   }
   // Whether a read met the limit since it was set.
   bool Limited() const { return limited_; }
+  // Why the reader failed, once; empty when it has not.
+  std::string TakeReadError() { return std::move(readError_); }
 
  private:
   FfmpegInput() = default;
@@ -44,7 +53,10 @@ class FfmpegInput {
   static int64_t Seek(void* self, int64_t offset, int whence);
 
   std::span<const uint8_t> memory_;
-  size_t pos_ = 0;
+  ReadAt reader_;
+  uint64_t readerSize_ = 0;
+  std::string readError_;
+  uint64_t pos_ = 0;
   int fd_ = -1;
   AVIOContext* io_ = nullptr;
   uint64_t read_ = 0;

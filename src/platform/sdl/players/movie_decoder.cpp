@@ -203,6 +203,11 @@ std::unique_ptr<MovieDecoder> MovieDecoder::OpenDescriptor(int fd, SoundFormat s
   return Open(FfmpegInput::FromDescriptor(fd), sound, why);
 }
 
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenReader(uint64_t size, FfmpegInput::ReadAt read,
+                                                       SoundFormat sound, std::string* why) {
+  return Open(FfmpegInput::FromReader(size, std::move(read)), sound, why);
+}
+
 std::unique_ptr<MovieDecoder> MovieDecoder::OpenMemory(std::span<const uint8_t> bytes,
                                                        SoundFormat sound, std::string* why) {
   return Open(FfmpegInput::FromMemory(bytes), sound, why);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace twd3 {
+#include "platform/sdl/players/ffmpeg_input.h"
 
-class FfmpegInput;
+namespace twd3 {
 
 // An AVI movie decoded with FFmpeg into whole 640x480 pictures and signed 16-bit interleaved
 // sound. Only the AVI container and the codecs of its day are accepted. Knows nothing of SDL, so
@@ -31,6 +31,9 @@ class MovieDecoder {
                                                 SoundFormat sound, std::string* why);
   // The same from an open file, which the decoder then owns (and closes, also on failure).
   static std::unique_ptr<MovieDecoder> OpenDescriptor(int fd, SoundFormat sound, std::string* why);
+  // The same from a file of `size` bytes read through `read` (a file inside a disc image).
+  static std::unique_ptr<MovieDecoder> OpenReader(uint64_t size, FfmpegInput::ReadAt read,
+                                                  SoundFormat sound, std::string* why);
   // The same from bytes in memory, which must outlive the decoder.
   static std::unique_ptr<MovieDecoder> OpenMemory(std::span<const uint8_t> bytes,
                                                   SoundFormat sound, std::string* why);

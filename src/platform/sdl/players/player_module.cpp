@@ -2,6 +2,7 @@
 
 #include "platform/sdl/players/compressed_wave.h"
 #include "platform/sdl/players/midi_synth.h"
+#include "platform/sdl/players/sound_stream.h"
 
 namespace twd3 {
 namespace {
@@ -41,6 +42,29 @@ class SynthPlayer final : public MidiPlayer {
   MidiSynth synth_;
 };
 
+class StreamSource final : public SoundSource {
+ public:
+  explicit StreamSource(std::unique_ptr<SoundStream> stream) : s_(std::move(stream)) {}
+  size_t Read(std::span<int16_t> out) override { return s_->Read(out); }
+  const std::string& Error() const override { return s_->Error(); }
+
+ private:
+  std::unique_ptr<SoundStream> s_;
+};
+
+std::unique_ptr<MovieSource> OpenMovieReader(uint64_t size, FfmpegInput::ReadAt read,
+                                             MovieDecoder::SoundFormat sound, std::string* why) {
+  return AsMovieSource(MovieDecoder::OpenReader(size, std::move(read), sound, why));
+}
+
+std::unique_ptr<SoundSource> OpenSound(uint64_t size, FfmpegInput::ReadAt read, int rate,
+                                       int channels, int64_t start, std::string* why) {
+  std::unique_ptr<SoundStream> stream =
+      SoundStream::Open(size, std::move(read), {rate, channels}, start, why);
+  if (!stream) return nullptr;
+  return std::make_unique<StreamSource>(std::move(stream));
+}
+
 std::unique_ptr<MovieSource> OpenMovie(int fd, MovieDecoder::SoundFormat sound, std::string* why) {
   return AsMovieSource(MovieDecoder::OpenDescriptor(fd, sound, why));
 }
@@ -60,6 +84,8 @@ const PlayerModule& LinkedPlayers() {
   static const PlayerModule players = [] {
     PlayerModule p;
     p.openMovie = &OpenMovie;
+    p.openMovieReader = &OpenMovieReader;
+    p.openSound = &OpenSound;
     p.newMidi = &NewMidi;
     p.decodeCompressedWave = &DecodeCompressedWave;
     return p;

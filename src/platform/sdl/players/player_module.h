@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/players/ffmpeg_input.h"
 #include "platform/sdl/players/movie_decoder.h"
 
 namespace twd3 {
@@ -47,13 +48,29 @@ class MidiPlayer {
   virtual bool Playing() const = 0;
 };
 
+// A sound file decoded as it plays: what SoundStream does.
+class SoundSource {
+ public:
+  virtual ~SoundSource() = default;
+  virtual size_t Read(std::span<int16_t> out) = 0;
+  virtual const std::string& Error() const = 0;
+};
+
 // What the module hands out. A module of another build (another `abi`) is refused.
 struct PlayerModule {
-  static constexpr uint32_t kAbi = 1;
+  static constexpr uint32_t kAbi = 2;
   uint32_t abi = kAbi;
   uint32_t size = sizeof(PlayerModule);
   // See MovieDecoder::OpenDescriptor.
   std::unique_ptr<MovieSource> (*openMovie)(int fd, MovieDecoder::SoundFormat sound,
+                                            std::string* why) = nullptr;
+  // See MovieDecoder::OpenReader.
+  std::unique_ptr<MovieSource> (*openMovieReader)(uint64_t size, FfmpegInput::ReadAt read,
+                                                  MovieDecoder::SoundFormat sound,
+                                                  std::string* why) = nullptr;
+  // See SoundStream::Open.
+  std::unique_ptr<SoundSource> (*openSound)(uint64_t size, FfmpegInput::ReadAt read, int rate,
+                                            int channels, int64_t start,
                                             std::string* why) = nullptr;
   // See MidiSynth: the soundfonts start loading now.
   std::unique_ptr<MidiPlayer> (*newMidi)(const std::string& soundFonts, int rate) = nullptr;
