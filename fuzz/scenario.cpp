@@ -3,12 +3,14 @@
 //
 // One game runs for the whole campaign. Each input replaces the scenario and restarts the game as
 // the menu's restart does, which resets every setting, so an input costs its own statements and
-// not a new window; a game that closed (a script error, QUIT) is opened afresh.
+// not a new window; a game that closed (a script error, QUIT) is opened afresh, its pictures in
+// the memory the closed one's held (fresh pages would cost more than most inputs' statements).
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/engine_app.h"
 #include "platform/headless/headless_host.h"
@@ -61,7 +63,8 @@ class Campaign {
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = sink_;
-    host_ = std::make_unique<HeadlessHost>(options);
+    if (host_) options.pictureMemory = host_->ReleasePictureMemory();
+    host_ = std::make_unique<HeadlessHost>(std::move(options));
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
     if (!app_->InitInstance()) return false;

@@ -13,7 +13,7 @@ EngineWindow::EngineWindow(Host& host, AppConfig& config) : engine(host, config)
   MenuModel menu;
   menu.withFilePopup = !config.autoSaveMode;
   engine.window.CreateWindow(SjisToUtf8(config.windowCaption), menu);
-  engine.surfaces.CreateAll();
+  engine.surfaces.CreateAll(engine.window.TakePictureMemory());
   engine.windowState.firstPaintPending = 1;
   // Showing the window paints it at once, and the first paint starts the game.
   OnPaint();
@@ -98,7 +98,7 @@ void EngineWindow::OnClose() {
     if (engine.cursor.cursorBlinking) engine.clock.SetTimer(Engine::kCursorTimer, 500);
     return;
   }
-  engine.surfaces.ReleaseAll();
+  engine.window.KeepPictureMemory(engine.surfaces.ReleaseAll());
   engine.script.scenario = ScenarioBuffer{};
   // The window's wave sound ends with it.
   engine.device.StopWave();

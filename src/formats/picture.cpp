@@ -19,12 +19,13 @@ bool PictureSizeAllowed(int64_t width, int64_t height) {
   return StrideOf(static_cast<int>(width)) * static_cast<uint64_t>(height) <= kMaxPictureBytes;
 }
 
-Picture Picture::Create(int width, int height) {
+Picture Picture::Create(int width, int height, std::vector<uint8_t> memory) {
   Picture p;
   if (!PictureSizeAllowed(width, height)) return p;
   p.width = width;
   p.height = height;
   p.stride = static_cast<int>(StrideOf(width));
+  p.pixels = std::move(memory);
   p.pixels.assign(static_cast<size_t>(p.stride) * height, 0);
   return p;
 }

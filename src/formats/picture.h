@@ -22,8 +22,9 @@ struct Picture {
   int stride = 0;
   std::vector<uint8_t> pixels;
 
-  // Black, or empty when the size is not positive or beyond what any picture may have.
-  static Picture Create(int width, int height);
+  // Black, or empty when the size is not positive or beyond what any picture may have. The
+  // pixels are held in `memory` when it is large enough (its pages are then not touched afresh).
+  static Picture Create(int width, int height, std::vector<uint8_t> memory = {});
 
   bool Empty() const { return pixels.empty(); }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/keyed_copy.h"
 #include "graphics/surface.h"
@@ -27,8 +28,11 @@ struct SceneSurfaces {
   int32_t transparentBlue = 255;
   int32_t transRange = 0;
 
-  void CreateAll();
-  void ReleaseAll();
+  // Black pictures, held in `memory` (what ReleaseAll gave back) as far as it goes.
+  void CreateAll(std::vector<std::vector<uint8_t>> memory = {});
+  // Empties every picture and gives back the memory the six scene pictures held (when it is
+  // just their size).
+  std::vector<std::vector<uint8_t>> ReleaseAll();
 };
 
 // The sprite key colour of the scene.

@@ -30,7 +30,9 @@ struct Surface : Picture {
   explicit Surface(Picture&& picture) : Picture(std::move(picture)) {}
 
   // Black, or empty when the size is not positive or beyond what any picture may have.
-  static Surface Create(int width, int height) { return Surface(Picture::Create(width, height)); }
+  static Surface Create(int width, int height, std::vector<uint8_t> memory = {}) {
+    return Surface(Picture::Create(width, height, std::move(memory)));
+  }
 
   void Release() { *this = Surface{}; }
 

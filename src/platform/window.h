@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 
@@ -129,6 +130,11 @@ class HostWindow {
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;
+
+  // The memory of a closed window's pictures, kept by a host that opens one window after
+  // another in one process (the fuzzer) so that the next window's need no fresh pages.
+  virtual void KeepPictureMemory(std::vector<std::vector<uint8_t>> memory) { (void)memory; }
+  virtual std::vector<std::vector<uint8_t>> TakePictureMemory() { return {}; }
 };
 
 }  // namespace twd3

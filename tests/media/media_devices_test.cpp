@@ -552,6 +552,109 @@ TEST(MidiSynth, ReadsRmidFilesAndNamesWhatFluidSynthCannotPlay) {
   }
 }
 
+// A one-track MIDI file at 96 ticks a quarter and 120 beats a minute, of messages each after a
+// delta time of under 128 ticks.
+struct MidiMessage {
+  uint8_t ticks;
+  std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> TrackOf(const std::vector<MidiMessage>& messages) {
+  std::vector<uint8_t> track;
+  for (const MidiMessage& m : messages) {
+    track.push_back(m.ticks);
+    track.insert(track.end(), m.bytes.begin(), m.bytes.end());
+  }
+  track.insert(track.end(), {96, 0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+  const auto size = static_cast<uint32_t>(track.size());
+  out.insert(out.end(), {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                         static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
+// The first `frames` stereo samples a fresh synthesizer renders of `midi`.
+std::vector<int16_t> Rendered(const std::string& fonts, const std::vector<uint8_t>& midi,
+                              int frames) {
+  MidiSynth synth(fonts, 44100, false);
+  EXPECT_TRUE(synth.LoadBytes(midi));
+  synth.Play();
+  while (synth.Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+  for (int done = 0; done < frames; done += 512) {
+    synth.Render(out.data() + static_cast<size_t>(done) * 2, std::min(512, frames - done));
+  }
+  return out;
+}
+
+TEST(MidiSynth, AChannelPlaysTheInstrumentOfAGeneralMidiResetUntilTheFileChoosesAnother) {
+  const std::string fonts = FindSoundFonts(std::getenv("SDL_SOUNDFONTS"));
+  if (fonts.empty()) {
+    GTEST_SKIP()
+        << "no General MIDI soundfont installed (fluid-soundfont-gm or timgm6mb-soundfont)";
+  }
+  const std::vector<uint8_t> on{0x90, 60, 100}, off{0x80, 60, 0};
+  const std::vector<uint8_t> drumOn{0x99, 38, 100}, drumOff{0x89, 38, 0};
+  const std::vector<uint8_t> flute{0xC0, 73}, piano{0xC0, 0}, harpsichord{0xC0, 6};
+  const std::vector<uint8_t> bank8{0xB0, 0, 8};  // FluidR3 has a second harpsichord there
+  const std::vector<uint8_t> gmOn{0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  const std::vector<uint8_t> pitchUp{0xE0, 0x7F, 0x7F}, quiet{0xB0, 7, 20};
+  struct Case {
+    const char* what;
+    std::vector<MidiMessage> file;
+    std::vector<MidiMessage> same;  // plays as `file` with the instruments chosen at once
+  };
+  const Case cases[] = {
+      {"no program change: piano", {{0, on}, {96, off}}, {{0, piano}, {0, on}, {96, off}}},
+      {"channel 10 with no program change: the drum kit",
+       {{0, drumOn}, {96, drumOff}},
+       {{0, {0xC9, 0}}, {0, drumOn}, {96, drumOff}}},
+      {"a bank select alone keeps the piano, and applies at the next program change",
+       {{0, bank8}, {0, on}, {96, off}, {0, harpsichord}, {0, on}, {96, off}},
+       {{0, piano}, {0, bank8}, {0, on}, {96, off}, {0, harpsichord}, {0, on}, {96, off}}},
+      {"GM System On in the file: piano again, controllers and bend reset",
+       {{0, flute}, {0, pitchUp}, {0, quiet}, {0, on}, {96, off}, {0, gmOn}, {0, on}, {96, off}},
+       {{0, flute},
+        {0, pitchUp},
+        {0, quiet},
+        {0, on},
+        {96, off},
+        {0, gmOn},
+        {0, piano},
+        {0, on},
+        {96, off}}},
+  };
+  const std::vector<int16_t> silence(44100 * 2, 0);
+  for (const Case& c : cases) {
+    const std::vector<int16_t> heard = Rendered(fonts, TrackOf(c.file), 44100);
+    EXPECT_NE(heard, silence) << c.what;
+    EXPECT_EQ(heard, Rendered(fonts, TrackOf(c.same), 44100)) << c.what;
+  }
+  // Each file starts from the reset, whatever the one before left: a file with no program
+  // change after a flute sounds as the piano does, but for the flute's reverb and the dither.
+  MidiSynth synth(fonts, 44100, false);
+  ASSERT_TRUE(synth.LoadBytes(TrackOf({{0, flute}, {0, on}, {96, off}})));
+  synth.Play();
+  while (synth.Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::vector<int16_t> second(44100 * 2);
+  synth.Render(second.data(), 512);
+  ASSERT_TRUE(synth.LoadBytes(TrackOf({{0, on}, {96, off}})));
+  synth.Play();
+  for (int done = 0; done < 44100; done += 512) {
+    synth.Render(second.data() + static_cast<size_t>(done) * 2, std::min(512, 44100 - done));
+  }
+  const std::vector<int16_t> piano1 =
+      Rendered(fonts, TrackOf({{0, piano}, {0, on}, {96, off}}), 44100);
+  const std::vector<int16_t> flute1 =
+      Rendered(fonts, TrackOf({{0, flute}, {0, on}, {96, off}}), 44100);
+  const auto farthest = [&piano1](const std::vector<int16_t>& s) {
+    int most = 0;
+    for (size_t i = 0; i < s.size(); ++i) most = std::max(most, std::abs(s[i] - piano1[i]));
+    return most;
+  };
+  EXPECT_LT(farthest(second) * 8, farthest(flute1));
+}
+
 TEST_F(MediaDevices, AnRmidFileIsHeardAndAMidiFileThatCannotPlayIsNamedOnce) {
   if (FindSoundFonts(std::getenv("SDL_SOUNDFONTS")).empty()) {
     GTEST_SKIP()

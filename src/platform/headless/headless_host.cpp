@@ -8,11 +8,37 @@
 
 namespace twd3 {
 
+namespace {
+
+// A black client area, in memory of exactly its size from `memory` when there is some.
+ClientFrame BlackClientFrame(std::vector<std::vector<uint8_t>>& memory) {
+  constexpr size_t kBytes = size_t{ClientFrame::kStride} * ClientFrame::kHeight;
+  for (auto it = memory.begin(); it != memory.end(); ++it) {
+    if (it->capacity() != kBytes) continue;
+    std::vector<uint8_t> pixels = std::move(*it);
+    memory.erase(it);
+    pixels.assign(kBytes, 0);
+    return ClientFrame{std::move(pixels)};
+  }
+  return ClientFrame{};
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)),
       folder_(options_.gameDir, options_.disc),
-      media_(options_.mediaLog, folder_.MediaRoot(), options_.warnings) {
+      media_(options_.mediaLog, folder_.MediaRoot(), options_.warnings),
+      client_(BlackClientFrame(options_.pictureMemory)),
+      pictureMemory_(std::exchange(options_.pictureMemory, {})) {
   if (options_.disc) media_.UseDiscGame(options_.disc);
+}
+
+std::vector<std::vector<uint8_t>> HeadlessHost::ReleasePictureMemory() {
+  std::vector<std::vector<uint8_t>> memory = std::exchange(pictureMemory_, {});
+  memory.push_back(std::move(client_.bgr));
+  client_.bgr.clear();
+  return memory;
 }
 
 HeadlessHost::~HeadlessHost() = default;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/common/instance_lock.h"
@@ -32,6 +33,9 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
     bool singleInstance = false;
     std::filesystem::path lockPath = InstanceLock::DefaultPath();
     PlayerSettings settings;
+    // Memory an earlier host's pictures held (ReleasePictureMemory), for this one's: its client
+    // area and its windows' scene pictures start black in it instead of in fresh pages.
+    std::vector<std::vector<uint8_t>> pictureMemory;
   };
 
   explicit HeadlessHost(Options options);
@@ -109,6 +113,15 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void Notice(const std::string& text) override { Print("[notice] " + text); }
   void OpenMenuBar() override { Print("[menu] bar"); }
   std::string AppName() override { return "twd3"; }
+  void KeepPictureMemory(std::vector<std::vector<uint8_t>> memory) override {
+    pictureMemory_ = std::move(memory);
+  }
+  std::vector<std::vector<uint8_t>> TakePictureMemory() override {
+    return std::exchange(pictureMemory_, {});
+  }
+  // The memory of the client area and of the closed windows' pictures, for the host made after
+  // this one; this host shows nothing more.
+  std::vector<std::vector<uint8_t>> ReleasePictureMemory();
 
  private:
   struct Posted {
@@ -137,6 +150,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   bool shift_ = false;
   bool ctrl_ = false;
   bool destroyed_ = false;
+  std::vector<std::vector<uint8_t>> pictureMemory_;
 };
 
 }  // namespace twd3

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 struct _fluid_hashtable_t;
+struct _fluid_midi_event_t;
 struct _fluid_synth_t;
 struct _fluid_player_t;
 
@@ -49,15 +51,29 @@ class MidiSynth {
   void Render(int16_t* out, int frames);
 
  private:
+  // A channel the reset has left without an instrument, and the one the reset would have chosen
+  // for it (or a reset the file sends), given at its first note unless the file chooses first.
+  struct DeferredProgram {
+    bool pending = false;
+    int bank = 0;
+    int program = 0;
+  };
+  static constexpr int kChannels = 16;
+
   static void Fill(void* self, uint8_t* stream, int len);
+  static int Send(void* self, _fluid_midi_event_t* event);
   void Start();
   void DropPlayer();
+  void Reset();
+  int SendSystemExclusive(_fluid_midi_event_t* event);
+  void SetBankOffset(int offset);
+  void SelectDeferredProgram(int channel);
 
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   std::thread loader_;
   std::atomic<bool> read_{false};  // the loader has finished
-  int fonts_ = 0;                  // soundfonts read
+  std::vector<int> fonts_;         // the ids of the soundfonts read, in reading order
   bool waiting_ = false;           // a file waits for the soundfont to play
   std::vector<uint8_t> file_;
 
@@ -65,6 +81,8 @@ class MidiSynth {
   _fluid_player_t* player_ = nullptr;
   bool hooked_ = false;
   bool toMixer_;
+  // On the thread that renders, while a player plays (and on the main thread between players).
+  std::array<DeferredProgram, kChannels> deferred_{};
 };
 
 }  // namespace twd3
