@@ -48,7 +48,7 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
       if (IsDiscSheetName(entry.path())) sheets.push_back(entry.path());
       if (IsDiscSectorsName(entry.path())) sectors.push_back(entry.path());
     }
-    if (scenario || (sheets.empty() && sectors.empty())) return GameSource{path, nullptr};
+    if (scenario || (sheets.empty() && sectors.empty())) return GameSource{path, nullptr, path};
     std::sort(sheets.begin(), sheets.end());
     std::sort(sectors.begin(), sectors.end());
     const std::vector<fs::path>& images = sheets.empty() ? sectors : sheets;
@@ -59,10 +59,11 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
     }
     image = images.front();
   } else if (fs::is_block_file(status) || fs::is_character_file(status)) {
-    error = given.string() +
-            " is a device: playing from a CD drive is not supported yet; give the folder the "
-            "disc is mounted on, or an image made of it (a .cue/.bin with its audio tracks)";
-    return std::nullopt;
+    // A drive is read through its device, whatever the disc is mounted on.
+    std::shared_ptr<DiscGame> disc =
+        DiscGame::OpenDrive({path.string(), CdDriveSource::Kind::kDevice}, error);
+    if (!disc) return std::nullopt;
+    return GameSource{path, std::move(disc), fs::current_path(ec)};
   } else if (fs::exists(status)) {
     image = path;
   } else {
@@ -75,7 +76,7 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
     error = "cannot play the disc image " + why;
     return std::nullopt;
   }
-  return GameSource{image, std::move(disc)};
+  return GameSource{image, std::move(disc), image.parent_path()};
 }
 
 }  // namespace twd3
