@@ -311,6 +311,7 @@ struct CdAudioReader::Handles {
   std::unique_ptr<CdIo_t, CdioCloser> cdio;
   cdrom_drive_t* drive = nullptr;
   cdrom_paranoia_t* paranoia = nullptr;
+  lsn_t end = 0;  // the lead-out: nothing is read from there on
 
   ~Handles() {
     if (paranoia) cdio_paranoia_free(paranoia);
@@ -328,6 +329,11 @@ std::unique_ptr<CdAudioReader> CdAudioReader::Open(const CdDriveSource& source,
   h->source = source;
   h->cdio.reset(OpenCdio(source, error));
   if (!h->cdio) return nullptr;
+  h->end = cdio_get_track_lsn(h->cdio.get(), CDIO_CDROM_LEADOUT_TRACK);
+  if (!IsValid(h->end)) {
+    error = source.path + ": cannot read the disc's table of contents (no disc, or not a CD)";
+    return nullptr;
+  }
   h->drive = cdio_cddap_identify_cdio(h->cdio.get(), CDDA_MESSAGE_FORGETIT, nullptr);
   if (!h->drive) {
     error = source.path + ": cd-paranoia cannot read audio from it";
@@ -353,6 +359,13 @@ std::unique_ptr<CdAudioReader> CdAudioReader::Open(const CdDriveSource& source,
 
 bool CdAudioReader::Read(int32_t lba, std::span<uint8_t, kRawSectorBytes> out,
                          std::string& error) {
+  if (lba < 0 || lba >= handles_->end) {
+    // Off the disc a drive only retries and fails, slowly.
+    std::memset(out.data(), 0, out.size());
+    error = handles_->source.path + ": LBA " + std::to_string(lba) + " lies off the disc (it ends at " +
+            std::to_string(handles_->end) + ")";
+    return false;
+  }
   if (lba != next_) cdio_paranoia_seek(handles_->paranoia, lba, SEEK_SET);
   next_ = lba + 1;
   const int errorsBefore = tParanoiaReadErrors;
