@@ -177,8 +177,8 @@ class DriveSectors final : public ImageFile {
       }
     }
     if (rc != DRIVER_OP_SUCCESS) {
-      error = drive_->source.path + ": the drive could not read LBA " + std::to_string(lba) +
-              " (" + cdio_driver_errmsg(rc) + ")";
+      error = drive_->source.path + ": the drive could not read LBA " + std::to_string(lba) + " (" +
+              cdio_driver_errmsg(rc) + ")";
       return 0;
     }
     return count;
@@ -251,9 +251,8 @@ std::unique_ptr<DiscImage> OpenCdDrive(const CdDriveSource& source, std::string&
     // A pregap the drive reports belongs to its track; one that would leave the track before
     // it no sector is not believed.
     const lsn_t pregap = cdio_get_track_pregap_lsn(cdio, number);
-    spanStarts.push_back(IsValid(pregap) && pregap >= 0 && pregap < start && pregap > previous
-                             ? pregap
-                             : start);
+    spanStarts.push_back(
+        IsValid(pregap) && pregap >= 0 && pregap < start && pregap > previous ? pregap : start);
     tracks.push_back(track);
   }
   std::vector<DiscSpan> spans;
@@ -357,13 +356,12 @@ std::unique_ptr<CdAudioReader> CdAudioReader::Open(const CdDriveSource& source,
   return std::unique_ptr<CdAudioReader>(new CdAudioReader(std::move(h)));
 }
 
-bool CdAudioReader::Read(int32_t lba, std::span<uint8_t, kRawSectorBytes> out,
-                         std::string& error) {
+bool CdAudioReader::Read(int32_t lba, std::span<uint8_t, kRawSectorBytes> out, std::string& error) {
   if (lba < 0 || lba >= handles_->end) {
     // Off the disc a drive only retries and fails, slowly.
     std::memset(out.data(), 0, out.size());
-    error = handles_->source.path + ": LBA " + std::to_string(lba) + " lies off the disc (it ends at " +
-            std::to_string(handles_->end) + ")";
+    error = handles_->source.path + ": LBA " + std::to_string(lba) +
+            " lies off the disc (it ends at " + std::to_string(handles_->end) + ")";
     return false;
   }
   if (lba != next_) cdio_paranoia_seek(handles_->paranoia, lba, SEEK_SET);

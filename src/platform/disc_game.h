@@ -49,8 +49,7 @@ class DiscGame {
  private:
   DiscGame() = default;
   static std::shared_ptr<DiscGame> FromImage(const std::filesystem::path& path,
-                                             std::unique_ptr<DiscImage> image,
-                                             std::string& error);
+                                             std::unique_ptr<DiscImage> image, std::string& error);
 
   std::filesystem::path path_;
   std::shared_ptr<const DiscImage> image_;

@@ -297,7 +297,8 @@ bool SdlMedia::Ended(MediaKind kind) {
       if (owner_ != MusicOwner::Cd) return true;
       if (driveAudio_.Active()) {
         if (std::string error = driveAudio_.TakeError(); !error.empty()) {
-          WarnOnce("cd drive read", "twd3: the CD music is silent where the drive failed: " + error);
+          WarnOnce("cd drive read",
+                   "twd3: the CD music is silent where the drive failed: " + error);
         }
         return driveAudio_.Ended();
       }

@@ -92,9 +92,9 @@ TEST_F(CdDriveTest, ParanoiaReadsTheSamplesOurReaderReads) {
   std::vector<uint8_t> ours(kRawSectorBytes);
   std::array<uint8_t, kRawSectorBytes> read{};
   // On through a track, a jump forward, a jump back.
-  const std::vector<int32_t> order = {two.start,         two.start + 1, two.start + 2,
-                                      three.start + 40,  three.start + 41,
-                                      two.start + 50,    three.start + 79};
+  const std::vector<int32_t> order = {two.start,        two.start + 1,    two.start + 2,
+                                      three.start + 40, three.start + 41, two.start + 50,
+                                      three.start + 79};
   for (int32_t lba : order) {
     ASSERT_TRUE(reader->Read(lba, read, error)) << lba << ": " << error;
     ASSERT_TRUE(image_->ReadAudio(lba, 1, ours, error)) << error;
@@ -106,7 +106,8 @@ TEST_F(CdDriveTest, ParanoiaReadsTheSamplesOurReaderReads) {
 TEST(CdDriveOpen, WhatIsNoDriveIsToldByName) {
   TempDir dir;
   WriteFile(dir / "file.bin", std::vector<uint8_t>(4096, 0));
-  WriteFile(dir / "bad.cue", "FILE \"gone.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
+  WriteFile(dir / "bad.cue",
+            "FILE \"gone.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
   struct Case {
     std::string path;
     CdDriveSource::Kind kind;
