@@ -45,7 +45,7 @@ std::string ProbeDevice(const std::string& path) {
       return "no permission to read it (the group that owns it, often cdrom, may)";
     if (err == ENOENT) return "no such device";
     if (err == ENOMEDIUM) return "no disc in the drive";
-    return std::strerror(err);
+    return std::string("cannot open it (") + std::strerror(err) + ")";
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !(S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
