@@ -1,6 +1,8 @@
 #include "platform/game_source.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -71,7 +73,13 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
     return std::nullopt;
   }
   std::string why;
-  std::shared_ptr<DiscGame> disc = DiscGame::Open(image, why);
+  // For tests without a drive: libcdio's own cue reader stands in for one.
+  const char* cueAsDrive = std::getenv("TWD3_TEST_CUE_AS_DRIVE");
+  const bool drive = cueAsDrive && std::string_view(cueAsDrive) == "1" &&
+                     SameLetters(image.extension().string(), ".cue");
+  std::shared_ptr<DiscGame> disc =
+      drive ? DiscGame::OpenDrive({image.string(), CdDriveSource::Kind::kCueImage}, why)
+            : DiscGame::Open(image, why);
   if (!disc) {
     error = "cannot play the disc image " + why;
     return std::nullopt;
