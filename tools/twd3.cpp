@@ -59,7 +59,7 @@ int main(int argc, char** argv) try {
   }
   options.disc = source->disc;
   std::error_code ec;
-  std::filesystem::current_path(source->disc ? source->root.parent_path() : source->root, ec);
+  std::filesystem::current_path(source->runIn, ec);
   if (ec) {
     std::fprintf(stderr, "twd3: cannot open the game folder %s: %s\n", source->root.c_str(),
                  ec.message().c_str());

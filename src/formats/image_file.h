@@ -12,6 +12,8 @@
 
 namespace twd3 {
 
+struct CdDriveSource;
+
 // One file a disc image is made of (a .bin, .img, .mdf, a track's .wav), read at any offset.
 class ImageFile {
  public:
@@ -22,6 +24,8 @@ class ImageFile {
   virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out, std::string& error) const = 0;
   // Where it lies on disk; empty for bytes in memory.
   virtual std::filesystem::path Path() const { return {}; }
+  // The CD drive whose sectors these are (formats/cd_drive); null for files and memory.
+  virtual const CdDriveSource* Drive() const { return nullptr; }
 };
 
 // A regular file on disk; nothing else (a folder, a pipe, a device) is opened.

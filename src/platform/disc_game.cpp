@@ -63,13 +63,26 @@ bool IsDiscSectorsName(const fs::path& path) {
 
 std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& error) {
   error.clear();
-  std::shared_ptr<DiscGame> game(new DiscGame());
-  game->path_ = path;
   std::unique_ptr<DiscImage> image = OpenDiscImage(path, error);
   if (!image) {
     if (error.empty()) error = path.string() + ": not a disc image";
     return nullptr;
   }
+  return FromImage(path, std::move(image), error);
+}
+
+std::shared_ptr<DiscGame> DiscGame::OpenDrive(const CdDriveSource& drive, std::string& error) {
+  error.clear();
+  std::unique_ptr<DiscImage> image = OpenCdDrive(drive, error);
+  if (!image) return nullptr;
+  return FromImage(drive.path, std::move(image), error);
+}
+
+std::shared_ptr<DiscGame> DiscGame::FromImage(const fs::path& path,
+                                              std::unique_ptr<DiscImage> image,
+                                              std::string& error) {
+  std::shared_ptr<DiscGame> game(new DiscGame());
+  game->path_ = path;
   game->image_ = std::move(image);
   const DiscImage& disc = *game->image_;
   const DiscTrack* data = disc.FirstDataTrack();

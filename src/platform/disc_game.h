@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/cd_drive.h"
 #include "formats/disc_image.h"
 #include "formats/iso9660_fs.h"
 
@@ -21,6 +22,8 @@ class DiscGame {
   // Opens the image `path` (.cue, .ccd, .mds, .iso …), mounts its data track and finds the game
   // on it; otherwise nothing, with `error` naming the file and the fault.
   static std::shared_ptr<DiscGame> Open(const std::filesystem::path& path, std::string& error);
+  // The same for the CD in a drive, read through libcdio.
+  static std::shared_ptr<DiscGame> OpenDrive(const CdDriveSource& drive, std::string& error);
 
   const std::filesystem::path& ImagePath() const { return path_; }
   std::shared_ptr<const DiscImage> Image() const { return image_; }
@@ -45,6 +48,8 @@ class DiscGame {
 
  private:
   DiscGame() = default;
+  static std::shared_ptr<DiscGame> FromImage(const std::filesystem::path& path,
+                                             std::unique_ptr<DiscImage> image, std::string& error);
 
   std::filesystem::path path_;
   std::shared_ptr<const DiscImage> image_;

@@ -1,6 +1,8 @@
 #include "platform/game_source.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -48,7 +50,7 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
       if (IsDiscSheetName(entry.path())) sheets.push_back(entry.path());
       if (IsDiscSectorsName(entry.path())) sectors.push_back(entry.path());
     }
-    if (scenario || (sheets.empty() && sectors.empty())) return GameSource{path, nullptr};
+    if (scenario || (sheets.empty() && sectors.empty())) return GameSource{path, nullptr, path};
     std::sort(sheets.begin(), sheets.end());
     std::sort(sectors.begin(), sectors.end());
     const std::vector<fs::path>& images = sheets.empty() ? sectors : sheets;
@@ -59,10 +61,11 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
     }
     image = images.front();
   } else if (fs::is_block_file(status) || fs::is_character_file(status)) {
-    error = given.string() +
-            " is a device: playing from a CD drive is not supported yet; give the folder the "
-            "disc is mounted on, or an image made of it (a .cue/.bin with its audio tracks)";
-    return std::nullopt;
+    // A drive is read through its device, whatever the disc is mounted on.
+    std::shared_ptr<DiscGame> disc =
+        DiscGame::OpenDrive({path.string(), CdDriveSource::Kind::kDevice}, error);
+    if (!disc) return std::nullopt;
+    return GameSource{path, std::move(disc), fs::current_path(ec)};
   } else if (fs::exists(status)) {
     image = path;
   } else {
@@ -70,12 +73,18 @@ std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& err
     return std::nullopt;
   }
   std::string why;
-  std::shared_ptr<DiscGame> disc = DiscGame::Open(image, why);
+  // For tests without a drive: libcdio's own cue reader stands in for one.
+  const char* cueAsDrive = std::getenv("TWD3_TEST_CUE_AS_DRIVE");
+  const bool drive = cueAsDrive && std::string_view(cueAsDrive) == "1" &&
+                     SameLetters(image.extension().string(), ".cue");
+  std::shared_ptr<DiscGame> disc =
+      drive ? DiscGame::OpenDrive({image.string(), CdDriveSource::Kind::kCueImage}, why)
+            : DiscGame::Open(image, why);
   if (!disc) {
     error = "cannot play the disc image " + why;
     return std::nullopt;
   }
-  return GameSource{image, std::move(disc)};
+  return GameSource{image, std::move(disc), image.parent_path()};
 }
 
 }  // namespace twd3

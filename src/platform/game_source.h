@@ -11,10 +11,12 @@ namespace twd3 {
 
 // What a player gives as the game: a folder, or a disc image (.cue, .ccd, .mds, .iso, a lone
 // .bin/.img/.mdf), or a folder that holds no scenario but exactly one image (a sheet wins over
-// the sectors beside it).
+// the sectors beside it), or a CD drive's device (/dev/cdrom, /dev/sr0).
 struct GameSource {
-  std::filesystem::path root;            // the folder, or the image's file (absolute)
-  std::shared_ptr<const DiscGame> disc;  // the image opened, when it is one
+  std::filesystem::path root;            // the folder, or the image's file or device (absolute)
+  std::shared_ptr<const DiscGame> disc;  // the image or the drive opened, when it is one
+  // Where the program runs: the folder, or the image's folder; for a drive, where it started.
+  std::filesystem::path runIn;
 };
 
 // Nothing, with `error` naming the path and the fault, when there is no such folder or the image

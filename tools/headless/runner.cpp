@@ -288,21 +288,21 @@ int RunHeadless(int argc, char** argv) {
     std::fprintf(stderr, "twd3-headless: %s\n", textError.c_str());
     return 2;
   }
+  std::filesystem::path runIn;
   {
     // A folder, or a disc image (the program then runs beside it); without GAME_DIR the current
     // folder, which may hold only an image.
     const std::string given = gameDir ? *gameDir : std::string(".");
     std::string error;
     const std::optional<GameSource> source = OpenGameSource(given, error);
-    const std::filesystem::path dir = !source        ? std::filesystem::path()
-                                      : source->disc ? source->root.parent_path()
-                                                     : source->root;
+    const std::filesystem::path dir = source ? source->runIn : std::filesystem::path();
     if (!source || chdir(dir.c_str()) != 0) {
       if (source || error.empty()) error = "no game folder " + given;
       std::fprintf(stderr, "twd3-headless: %s\n", error.c_str());
       return 2;
     }
     options.disc = source->disc;
+    runIn = source->runIn;
     if (source->disc) options.gameDir = source->root;
   }
   if (!options.disc) options.gameDir = std::filesystem::current_path();
@@ -318,7 +318,7 @@ int RunHeadless(int argc, char** argv) {
     }
   }
   // Beside a disc image, where the program runs.
-  const ShotFolder shots(options.disc ? options.gameDir.parent_path() : options.gameDir, shotsDir);
+  const ShotFolder shots(options.disc ? runIn : options.gameDir, shotsDir);
   // Relative to where the program was started, as the other files named on the command line.
   std::string coveragePath = parsed->coveragePath;
   if (!coveragePath.empty() && !std::filesystem::path(coveragePath).is_absolute()) {

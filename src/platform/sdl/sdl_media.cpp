@@ -60,6 +60,7 @@ void SdlMedia::Shutdown() {
   movieDecoder_.reset();
   wave_.reset();
   discAudio_.Stop();
+  driveAudio_.Stop();
   cdMusic_.reset();
   midi_.reset();
   owner_ = MusicOwner::None;
@@ -122,6 +123,7 @@ void SdlMedia::ApplyCdVolume() {
   const uint32_t level = ((left + right) / 2 * MIX_MAX_VOLUME + 32767) / 65535;
   Mix_VolumeMusic(static_cast<int>(level));
   discAudio_.SetVolume(static_cast<int>(level));
+  driveAudio_.SetVolume(static_cast<int>(level));
 }
 
 void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
@@ -132,6 +134,10 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
     if (!AudioReady()) return;
     owner_ = MusicOwner::Cd;
     ApplyCdVolume();
+    if (const CdDriveSource* drive = CdDriveOf(*disc.image)) {
+      driveAudio_.Play(*drive, ImageAudioRuns(*disc.image, first, end));
+      return;
+    }
     std::vector<CdAudioRun> runs = ImageAudioRuns(*disc.image, first, end);
     // The players' module only for tracks kept in sound files; raw sectors need none.
     const bool decoded = std::any_of(runs.begin(), runs.end(), [](const CdAudioRun& run) {
@@ -205,6 +211,7 @@ void SdlMedia::TellUndecodable() {
 
 void SdlMedia::StopCd() {
   discAudio_.Stop();
+  driveAudio_.Stop();
   if (owner_ == MusicOwner::Cd) {
     Mix_HaltMusic();
     owner_ = MusicOwner::None;
@@ -326,6 +333,13 @@ bool SdlMedia::Ended(MediaKind kind) {
   switch (kind) {
     case MediaKind::CdAudio:
       if (owner_ != MusicOwner::Cd) return true;
+      if (driveAudio_.Active()) {
+        if (std::string error = driveAudio_.TakeError(); !error.empty()) {
+          WarnOnce("cd drive read",
+                   "twd3: the CD music is silent where the drive failed: " + error);
+        }
+        return driveAudio_.Ended();
+      }
       if (discAudio_.Active()) {
         if (std::string error = discAudio_.TakeError(); !error.empty()) {
           WarnOnce("cd image read", "twd3: the CD music stopped: " + error);

@@ -15,6 +15,7 @@
 #include "platform/media_device.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/disc_audio.h"
+#include "platform/sdl/drive_audio.h"
 #include "platform/sdl/player_loader.h"
 
 struct _Mix_Music;
@@ -124,6 +125,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   size_t cdNext_ = 0;
   uint32_t cdVolume_ = 0xFFFFFFFF;
   DiscAudio discAudio_;               // the CD when it is a disc image
+  DriveAudio driveAudio_;             // the CD when it is the disc in a drive
   std::unique_ptr<MidiPlayer> midi_;  // from the first MIDI file on, while a soundfont exists
 
   std::unique_ptr<Mix_Chunk, ChunkFree> wave_;

@@ -312,4 +312,17 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
   return a;
 }
 
+fs::path MakeDiscWithScript(const fs::path& script, const fs::path& dir, const fs::path& game,
+                            const std::vector<int>& audioSectors) {
+  std::string command = "python3 '" + script.string() + "' '" + game.string() + "' '" +
+                        (dir / "disc.cue").string() + "'";
+  for (size_t i = 0; i < audioSectors.size(); ++i) {
+    const fs::path wave = dir / ("track" + std::to_string(i + 2) + ".wav");
+    WriteFile(wave, Wave(AudioSectors(audioSectors[i], static_cast<int>(i) + 2)));
+    command += " '" + wave.string() + "'";
+  }
+  if (std::system(command.c_str()) != 0) return {};
+  return dir / "disc.cue";
+}
+
 }  // namespace twd3::disc_test

@@ -49,6 +49,12 @@ std::vector<uint8_t> Wave(const std::vector<uint8_t>& pcm, int channels = 2, int
 // An AIFF file of 16-bit stereo 44.1 kHz big-endian PCM holding `pcm` (given little-endian).
 std::vector<uint8_t> Aiff(const std::vector<uint8_t>& pcm);
 
+// A cue/bin image of `game`'s files made by scripts/make-disc (`script`), `dir`/disc.cue and
+// disc.bin: a Mode 1 data track, then one audio track of `audioSectors[i]` sectors tagged as
+// track i + 2 by AudioSectors, each after a two-second pregap. Empty when the script fails.
+fs::path MakeDiscWithScript(const fs::path& script, const fs::path& dir, const fs::path& game,
+                            const std::vector<int>& audioSectors);
+
 // An Alcohol 120% descriptor.
 struct MdsTrackSpec {
   int point;
