@@ -21,6 +21,8 @@
 #   run 1   after (font still read whole): twd3 950 ms, 39.8 MB, 70 (57.0 MB); onscripter 845 ms
 #   run 2   before: twd3 3025 ms, 60.5 MB; onscripter 1608 ms
 #   run 2   after:  twd3 1300 ms, 29.1 MB, 70 libraries (57.0 MB); onscripter 1764 ms, 55.0 MB
+# On the same machine at rest (load 1.9), with the CD drive's libraries linked (libcdio, 3 more):
+#   run 3   after:  twd3 194 ms, 29.7 MB, 73 libraries (57.3 MB); onscripter 338 ms, 54.8 MB
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
