@@ -11,6 +11,7 @@ extern "C" {
 #include <memory>
 
 #include "platform/sdl/players/ffmpeg_input.h"
+#include "platform/sdl/players/ffmpeg_owners.h"
 
 namespace twd3 {
 namespace {
@@ -26,22 +27,6 @@ constexpr AVCodecID kCodecs[] = {
 };
 constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 192000;
-
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwrFreer {
-  void operator()(SwrContext* s) const { swr_free(&s); }
-};
 
 // The samples decoded so far, converted to the output, and whether they outgrew the limit.
 class Output {

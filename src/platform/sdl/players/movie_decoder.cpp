@@ -15,6 +15,7 @@ extern "C" {
 #include <deque>
 
 #include "platform/sdl/players/ffmpeg_input.h"
+#include "platform/sdl/players/ffmpeg_owners.h"
 
 namespace twd3 {
 namespace {
@@ -64,24 +65,6 @@ std::string CodecLabel(AVCodecID id) {
   return name ? name : "unknown";
 }
 
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFreer {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct SwrFreer {
-  void operator()(SwrContext* s) const { swr_free(&s); }
-};
 }  // namespace
 
 struct MovieDecoder::State {

@@ -11,6 +11,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/players/ffmpeg_owners.h"
+
 namespace twd3 {
 namespace {
 
@@ -34,22 +36,6 @@ constexpr uint64_t kReadToOpen = 8u << 20;
 // that only padding or damage meets the bound.
 constexpr uint64_t kReadPerCall = 2u << 20;
 constexpr int kPacketsPerCall = 2048;
-
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwrFreer {
-  void operator()(SwrContext* s) const { swr_free(&s); }
-};
 
 }  // namespace
 
