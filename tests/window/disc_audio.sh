@@ -8,40 +8,17 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-if [ "${1:-}" != "--inner" ]; then
-  bin=${1:-$root/build/twd3}
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin"
-fi
+. "$here/lib/heard.sh"
+[ "${1:-}" != "--inner" ] && under_xvfb "${1:-$root/build/twd3}"
 bin=$2
-work=$(mktemp -d /tmp/twd3-disc-audio.XXXXXX)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_work disc-audio
 "$root/scripts/make-disc" "$root/tests/scenarios/media_cd_loop/game" "$work/game.cue" \
   tone:3:440:12000 tone:3:440:3000 tone:3:440:3000 || { echo "disc_audio: FAIL: no image"; exit 1; }
 # Plays the image for three seconds of sound at the card's pace and says the loudest sample.
 hear() {
-  rm -f "$work/heard.raw"
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/heard.raw "$bin" "$work/game.cue" \
-    >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 60); do
-    size=$(stat -c %s "$work/heard.raw" 2>/dev/null || echo 0)
-    [ "$size" -gt $((44100 * 4 * 2)) ] && break
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=
-  python3 - "$work/heard.raw" <<'PY' || { cat "$work/err" >&2; echo 0; }
-import array, sys
-samples = array.array("h", open(sys.argv[1], "rb").read())
-print(max((abs(s) for s in samples), default=0))
-PY
+  start_heard "$work/game.cue"
+  stop_heard
+  peak_heard || { cat "$work/err" >&2; echo 0; }
 }
 peak=$(hear)
 echo "disc_audio: peak $peak"

@@ -8,18 +8,10 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-if [ "${1:-}" != "--inner" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$1" "$2"
-fi
+. "$here/lib/heard.sh"
+[ "${1:-}" != "--inner" ] && under_xvfb "$1" "$2"
 bin=$2 make_media=$3
-work=$(mktemp -d /tmp/twd3-disc-sound.XXXXXX)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_work disc-sound
 # The data track from make-disc; the audio track the sheet names is a sound file beside it.
 "$root/scripts/make-disc" "$root/tests/scenarios/media_cd_loop/game" "$work/game.cue" \
   tone:1:440:100 >/dev/null || { echo "disc_sound_files: FAIL: no image"; exit 1; }
@@ -46,18 +38,8 @@ FILE "$1" WAVE
   TRACK 02 AUDIO
     INDEX 01 00:00:00
 CUE
-  rm -f "$work/heard.raw"
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/heard.raw "$bin" "$work/sound.cue" \
-    >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 60); do
-    size=$(stat -c %s "$work/heard.raw" 2>/dev/null || echo 0)
-    [ "$size" -gt $((44100 * 4 * 2)) ] && break
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=
+  start_heard "$work/sound.cue"
+  stop_heard
   python3 - "$work/heard.raw" <<'PY' || { cat "$work/err" >&2; echo 0 0; }
 import array, sys
 s = array.array("h", open(sys.argv[1], "rb").read())
