@@ -35,5 +35,10 @@ endforeach()
 
 function(twd3_engine_floor target)
   target_include_directories(${target} BEFORE PRIVATE ${TWD3_FORBIDDEN_DIR})
-  target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/forbidden.h)
+  # Precompiled, the poisoned names stay poisoned (both compilers keep them in the header).
+  if(TWD3_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/forbidden.h)
+  else()
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/forbidden.h)
+  endif()
 endfunction()

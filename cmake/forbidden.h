@@ -4,38 +4,7 @@
 // these names are read first, so only our own code is held to it.
 #pragma once
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
-#include <wchar.h>
-
-#ifdef __cplusplus
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <cwchar>
-#include <deque>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
-#include <span>
-#include <sstream>
-#include <string>
-#include <system_error>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
-#endif
+#include "standard_headers.h"
 
 // Files: through GameFolder.
 #pragma GCC poison fopen freopen fdopen tmpfile opendir fread fwrite fgets fgetc fputc fputs
