@@ -1,8 +1,8 @@
 # Precompiled headers: the standard library, and Google Test in the test programs, parsed once a
-# target instead of once a file. Clang only: GCC 12 loses the system-header mark of what comes
-# from a precompiled header, and its -Warray-bounds false positives inside libstdc++'s strings
-# then stop the build. Off with -DTWD3_PCH=OFF, e.g. to find a file that leans on a header it does
-# not include.
+# target instead of once a file. Clang only: GCC 12 takes longer to make its header than our
+# targets' files then save, and loses the system-header mark of what comes from it, so that its
+# -Warray-bounds false positives inside libstdc++'s strings stop the build. Off with
+# -DTWD3_PCH=OFF, e.g. to find a file that leans on a header it does not include.
 option(TWD3_PCH "Precompile the standard headers (and Google Test's in the tests) with clang" ON)
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(TWD3_PCH OFF)
