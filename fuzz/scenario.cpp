@@ -37,14 +37,16 @@ class Campaign {
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
 
-    if (app_ && app_->WindowOpen()) {
-      host_->Advance(100);  // any pending wait ends, a pending close happens
-    }
+    if (app_) host_->Advance(100);  // any pending wait ends, a pending close happens
     if (app_ && app_->WindowOpen()) {
       app_->OnCommand(kCmdRestart);
       host_->Pump();
-    } else if (!Open()) {
-      return;
+    } else {
+      Close();
+      if (!Open()) {
+        Close();
+        return;
+      }
     }
     for (int i = 0; i < 4 && app_->WindowOpen(); ++i) {
       host_->Advance(250);
@@ -54,16 +56,17 @@ class Campaign {
       app_->OnRButtonUp(0, 0);
       host_->Pump();
     }
+    // A game that ended goes now rather than at the next input: what it allocated is freed by the
+    // input that allocated it, so libFuzzer sees no more mallocs than frees and re-runs nothing.
+    if (!app_->WindowOpen()) Close();
   }
 
  private:
   bool Open() {
-    if (app_) app_->ExitInstance();
-    app_.reset();
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = sink_;
-    if (host_) options.pictureMemory = host_->ReleasePictureMemory();
+    options.pictureMemory = std::move(pictureMemory_);
     host_ = std::make_unique<HeadlessHost>(std::move(options));
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
@@ -72,10 +75,20 @@ class Campaign {
     return true;
   }
 
+  // Ends the game and its host; their pictures' memory stays for the next.
+  void Close() {
+    if (!host_) return;
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    pictureMemory_ = host_->ReleasePictureMemory();
+    host_.reset();
+  }
+
   std::filesystem::path dir_;
   std::FILE* sink_ = nullptr;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
+  std::vector<std::vector<uint8_t>> pictureMemory_;
 };
 
 }  // namespace
