@@ -1,10 +1,12 @@
 // Any scenario bytes, played for a second of virtual time with clicks, keys and the right
-// button: nothing may crash, hang or leak.
+// button, then restarted from the menu and closed: nothing may crash, hang or leak.
 //
-// One game runs for the whole campaign. Each input replaces the scenario and restarts the game as
-// the menu's restart does, which resets every setting, so an input costs its own statements and
-// not a new window; a game that closed (a script error, QUIT) is opened afresh, its pictures in
-// the memory the closed one's held (fresh pages would cost more than most inputs' statements).
+// Each input plays a game of its own in a window opened for it, and frees everything it
+// allocated before it returns: libFuzzer re-runs an input and scans the heap for leaks whenever
+// its mallocs outnumber its frees, which a game kept from one input to the next made happen on
+// every other input. The window's pictures start in the memory the last one's held (fresh pages
+// would cost more than most inputs' statements).
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,9 +24,27 @@ namespace {
 class Campaign {
  public:
   Campaign() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "twd3-fuzz-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    // In memory where there is a tmpfs: the game flushes what it writes (read text, saves) to
+    // the disk, which would cost more than most inputs' statements.
+    std::string pattern = "/dev/shm/twd3-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      pattern = (std::filesystem::temp_directory_path() / "twd3-fuzz-XXXXXX").string();
+      mkdtemp(pattern.data());
+    }
+    root_ = pattern;
+    // The game's temporary folders go there too: every start looks through the temporary folder
+    // for those a crashed run left, and the system's may hold thousands of names.
+    setenv("TMPDIR", root_.c_str(), 1);
+    dir_ = root_ / "game";
+    std::filesystem::create_directory(dir_);
     sink_ = std::fopen("/dev/null", "w");
+  }
+
+  ~Campaign() {
+    Close();
+    std::fclose(sink_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
   }
 
   void Play(const uint8_t* data, size_t size) {
@@ -37,13 +57,8 @@ class Campaign {
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
 
-    if (app_ && app_->WindowOpen()) {
-      host_->Advance(100);  // any pending wait ends, a pending close happens
-    }
-    if (app_ && app_->WindowOpen()) {
-      app_->OnCommand(kCmdRestart);
-      host_->Pump();
-    } else if (!Open()) {
+    if (!Open()) {
+      Close();
       return;
     }
     for (int i = 0; i < 4 && app_->WindowOpen(); ++i) {
@@ -54,16 +69,24 @@ class Campaign {
       app_->OnRButtonUp(0, 0);
       host_->Pump();
     }
+    if (app_->WindowOpen()) {
+      // The menu's restart (it happens on the next tick), then the player closes the window.
+      app_->OnCommand(kCmdRestart);
+      host_->Advance(100);
+      host_->PostClose();
+      host_->Pump();
+    }
+    // Each input plays a game of its own and frees all it allocated, so libFuzzer sees as many
+    // frees as mallocs and re-runs nothing for leaks.
+    Close();
   }
 
  private:
   bool Open() {
-    if (app_) app_->ExitInstance();
-    app_.reset();
     HeadlessHost::Options options;
     options.gameDir = dir_;
     options.out = sink_;
-    if (host_) options.pictureMemory = host_->ReleasePictureMemory();
+    options.pictureMemory = std::move(pictureMemory_);
     host_ = std::make_unique<HeadlessHost>(std::move(options));
     app_ = std::make_unique<EngineApp>(*host_);
     host_->Attach(app_.get());
@@ -72,16 +95,27 @@ class Campaign {
     return true;
   }
 
+  // Ends the game and its host; their pictures' memory stays for the next.
+  void Close() {
+    if (!host_) return;
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    pictureMemory_ = host_->ReleasePictureMemory();
+    host_.reset();
+  }
+
+  std::filesystem::path root_;
   std::filesystem::path dir_;
   std::FILE* sink_ = nullptr;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
+  std::vector<std::vector<uint8_t>> pictureMemory_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Campaign* campaign = new Campaign;
-  campaign->Play(data, size);
+  static Campaign campaign;  // its folder goes at exit
+  campaign.Play(data, size);
   return 0;
 }

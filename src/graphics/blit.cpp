@@ -15,7 +15,12 @@ void CopyRow(const uint8_t* s, uint8_t* d, int pixels) {
 }
 
 void FillRow(uint8_t* d, int pixels, const uint8_t colour[3]) {
-  for (int x = 0; x < pixels; ++x, d += 3) std::memcpy(d, colour, 3);
+  if (pixels <= 0) return;
+  // One pixel, then the filled part copied onto the rest, doubling: a few copies per row.
+  std::memcpy(d, colour, 3);
+  const size_t bytes = static_cast<size_t>(pixels) * 3;
+  for (size_t done = 3; done < bytes; done *= 2)
+    std::memcpy(d + done, d, std::min(done, bytes - done));
 }
 
 }  // namespace

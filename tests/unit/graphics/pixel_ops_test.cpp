@@ -253,6 +253,22 @@ TEST(Composition, SceneIsTheBackgroundWithTheSpriteLayerKeyedOver) {
   EXPECT_EQ(PixelOf(scene, 3, 4), PixelOf(background, 3, 4));
 }
 
+TEST(Blit, FillRectCoversEveryWidthExactly) {
+  // A row is filled by copying its filled part onto the rest: widths around the powers of two
+  // must end exactly at the rectangle's edge, on both sides.
+  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17}) {
+    Surface dst = Solid(20, 3, kGrey);
+    FillRect(dst, Rect{2, 1, 2 + width, 2}, 1, 2, 3);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const bool inside = y == 1 && x >= 2 && x < 2 + width;
+        EXPECT_EQ(PixelOf(dst, x, y), inside ? (Rgb{1, 2, 3}) : kGrey)
+            << "width " << width << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Blit, CopyFillStretchWrapAndMosaic) {
   const Surface src = Gradient(8, 6);
   Surface dst = Solid(8, 6, kGrey);
