@@ -86,12 +86,9 @@ struct Rig {
   }
 };
 
-// The engine's "CD 2": stop and close, open, time format, seek, play to the next track.
-void BM_StartCdTrackToFirstSample(benchmark::State& state) {
-  Rig rig;
-  WriteFile(rig.dir / "track02.wav", MakeWave(180, 440, 8000, 44100, 2));
-  WriteFile(rig.dir / "track03.wav", MakeWave(1, 440, 8000));
-  rig.Watch();
+// The engine's "CD 2", timed from its commands to the first sample heard: stop and close, open,
+// time format, seek, play to the next track.
+void TimeCdTrack2(benchmark::State& state, Rig& rig) {
   double commands = 0;
   for (auto _ : state) {
     rig.media->SendMedia("stop cdaudio");
@@ -110,6 +107,15 @@ void BM_StartCdTrackToFirstSample(benchmark::State& state) {
   }
   state.counters["commands_ms"] =
       benchmark::Counter(commands * 1000, benchmark::Counter::kAvgIterations);
+}
+
+// From tracks in wave files.
+void BM_StartCdTrackToFirstSample(benchmark::State& state) {
+  Rig rig;
+  WriteFile(rig.dir / "track02.wav", MakeWave(180, 440, 8000, 44100, 2));
+  WriteFile(rig.dir / "track03.wav", MakeWave(1, 440, 8000));
+  rig.Watch();
+  TimeCdTrack2(state, rig);
 }
 BENCHMARK(BM_StartCdTrackToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -136,20 +142,7 @@ void BM_StartImageSoundFileToFirstSample(benchmark::State& state) {
   }
   rig.media->UseDiscImage(image);
   rig.Watch();
-  for (auto _ : state) {
-    rig.media->SendMedia("stop cdaudio");
-    rig.media->SendMedia("close cdaudio");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    rig.first.armed = true;
-    const auto start = Clock::now();
-    rig.media->SendMedia("open cdaudio shareable");
-    rig.media->SendMedia("set cdaudio time format tmsf");
-    rig.media->SendMedia("seek cdaudio to 2");
-    rig.media->SendMedia("play cdaudio notify to 3");
-    const int64_t ns = rig.first.WaitFrom(start);
-    if (ns < 0) state.SkipWithError("the track was never heard");
-    state.SetIterationTime(static_cast<double>(ns) / 1e9);
-  }
+  TimeCdTrack2(state, rig);
 }
 BENCHMARK(BM_StartImageSoundFileToFirstSample)
     ->UseManualTime()

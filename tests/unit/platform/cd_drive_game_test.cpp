@@ -14,6 +14,7 @@
 #include "platform/game_folder.h"
 #include "platform/game_source.h"
 #include "unit/formats/disc_fixtures.h"
+#include "unit/platform/recording_players.h"
 
 namespace twd3 {
 namespace {
@@ -49,16 +50,6 @@ class CdDriveGame : public ::testing::Test {
   TempDir dir_;
   fs::path cue_;
   CdDriveSource drive_;
-};
-
-class RecordingPlayers final : public MediaPlayers {
- public:
-  void PlayCd(const CdDisc& disc, int first, int end) override {
-    plays.push_back({first, end});
-    image = disc.image;
-  }
-  std::vector<std::pair<int, int>> plays;
-  std::shared_ptr<const DiscImage> image;
 };
 
 TEST_F(CdDriveGame, TheGameIsFoundAndTheTracksAreTheCd) {

@@ -14,6 +14,7 @@
 #include "platform/game_source.h"
 #include "support/test_pictures.h"
 #include "unit/formats/disc_fixtures.h"
+#include "unit/platform/recording_players.h"
 
 namespace twd3 {
 namespace {
@@ -193,17 +194,6 @@ TEST(GameSourceTest, BadImagesAreToldByNameAndFault) {
     EXPECT_NE(error.find(file), std::string::npos) << file << ": " << error;
   }
 }
-
-// What the media layer asked the players to do.
-class RecordingPlayers final : public MediaPlayers {
- public:
-  void PlayCd(const CdDisc& disc, int first, int end) override {
-    plays.push_back({first, end});
-    image = disc.image;
-  }
-  std::vector<std::pair<int, int>> plays;
-  std::shared_ptr<const DiscImage> image;
-};
 
 TEST(ImageCd, TheImagesTableOfTracksIsTheCd) {
   TempDir dir;
