@@ -93,6 +93,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::filesystem::path gameDir, const Op
     if (error != nullptr) *error = NoDisplay(named);
     return nullptr;
   }
+  TakeDisplayErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error != nullptr) *error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
@@ -222,6 +223,7 @@ void SdlHost::CloseWindow() {
   ui_->Detach();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  SyncWithDisplay(window_);
   SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;

@@ -4,7 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace twd3 {
@@ -41,6 +43,31 @@ bool DirectRenderingOffered(SDL_Window* window) {
     if (XQueryExtension(display, name, &opcode, &event, &error)) return true;
   }
   return false;
+}
+
+namespace {
+
+int OnDisplayError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "twd3: the display refused a request (%s; request %d.%d)\n", text,
+               error->request_code, error->minor_code);
+  std::fflush(stderr);
+  return 0;
+}
+
+}  // namespace
+
+void TakeDisplayErrors() { XSetErrorHandler(&OnDisplayError); }
+
+void SyncWithDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  XSync(info.info.x11.display, False);
 }
 
 }  // namespace twd3

@@ -14,4 +14,16 @@ bool WindowManagerRunning(SDL_Window* window);
 // renderer is chosen as SDL's software one from the start. True where it cannot be told.
 bool DirectRenderingOffered(SDL_Window* window);
 
+// Takes X's protocol errors for the whole program, before SDL opens the display (SDL hands back
+// to the handler it found when it closes it). Xlib's own handler ends the program with status 1
+// on any error, and SDL sends an event of its own to its window from a second connection each
+// time a wait wakes, which the server may reach only after the window is gone: such an event to
+// a window that no longer exists is dropped; any other error is said on standard error and the
+// program goes on.
+void TakeDisplayErrors();
+
+// Waits until the display has handled what was sent to the window so far, so that nothing still
+// on its way reaches a window that is about to be destroyed.
+void SyncWithDisplay(SDL_Window* window);
+
 }  // namespace twd3
