@@ -5,7 +5,7 @@
 
 #include "formats/disc_game_folder.h"
 #include "formats/open_disc_image.h"
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;

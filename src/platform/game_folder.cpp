@@ -14,9 +14,9 @@
 
 #include "formats/file_reading.h"
 #include "formats/sjis.h"
-#include "platform/common/atomic_file.h"
-#include "platform/common/user_dirs.h"
+#include "platform/atomic_file.h"
 #include "platform/disc_game.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;

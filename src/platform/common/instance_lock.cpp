@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 

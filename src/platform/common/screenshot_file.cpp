@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "formats/picture_file.h"
-#include "platform/common/atomic_file.h"
-#include "platform/common/user_dirs.h"
+#include "platform/atomic_file.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 

@@ -9,9 +9,9 @@
 
 #include "formats/decimal.h"
 #include "formats/file_reading.h"
-#include "platform/common/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/common/text_settings.h"
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;

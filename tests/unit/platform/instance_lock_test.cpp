@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/common/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

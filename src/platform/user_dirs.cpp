@@ -1,4 +1,4 @@
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 #include <cctype>
 #include <cstdlib>
