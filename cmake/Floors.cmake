@@ -24,10 +24,11 @@ foreach(header ${TWD3_FORBIDDEN_HEADERS})
   file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
        "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n")
 endforeach()
-# The hosts' own headers and what only they share, under the names the engine would use for them.
+# Every header in a folder under platform/ (a host, or platform/common, which the hosts share),
+# under the name the engine would use for it: only the files at the top of platform/ are the port.
 file(GLOB_RECURSE TWD3_HOST_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/src/platform/sdl/*.h ${CMAKE_SOURCE_DIR}/src/platform/headless/*.h
-     ${CMAKE_SOURCE_DIR}/src/platform/common/*.h)
+     ${CMAKE_SOURCE_DIR}/src/platform/*.h)
+list(FILTER TWD3_HOST_HEADERS INCLUDE REGEX "^platform/[^/]+/")
 foreach(header ${TWD3_HOST_HEADERS})
   file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
        "#error \"${header}: engine code sees only the Host interfaces, never a host of its own\"\n")
