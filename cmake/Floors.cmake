@@ -3,7 +3,8 @@
 # - every header below resolves first to a stub that stops the build with #error, so an engine
 #   file cannot include a third-party, system or host-specific header;
 # - cmake/forbidden.h is force-included and poisons the C library's file, clock, environment,
-#   random and console functions.
+#   random and console functions; the standard headers it reads first bring in no POSIX header
+#   (<unistd.h>, <fcntl.h>), so their calls are not even declared there.
 
 # scripts/check-floors holds the complete rule (an allow-list of standard headers); these stubs
 # make the usual slips fail at once, in the build.
@@ -15,14 +16,24 @@ set(TWD3_FORBIDDEN_HEADERS
   libswresample/swresample.h fluidsynth.h alsa/asoundlib.h X11/Xlib.h X11/Xutil.h
   cdio/cdio.h cdio/iso9660.h cdio/paranoia/paranoia.h libcue.h libwebsockets.h
   libspeechd.h speech-dispatcher/libspeechd.h
-  dirent.h dlfcn.h fcntl.h sys/stat.h sys/file.h sys/socket.h
   fstream iostream)
+# The C library's own: some C libraries' standard headers read them (musl's and emscripten's
+# <semaphore.h> reads <fcntl.h>), so they stand aside while cmake/standard_headers.h is read and
+# stop the build only when engine code includes them.
+set(TWD3_FORBIDDEN_SYSTEM_HEADERS dirent.h dlfcn.h fcntl.h sys/stat.h sys/file.h sys/socket.h
+    unistd.h)
 
 set(TWD3_FORBIDDEN_DIR ${CMAKE_BINARY_DIR}/forbidden)
 file(REMOVE_RECURSE ${TWD3_FORBIDDEN_DIR})
 foreach(header ${TWD3_FORBIDDEN_HEADERS})
   file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
        "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n")
+endforeach()
+foreach(header ${TWD3_FORBIDDEN_SYSTEM_HEADERS})
+  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+       "#ifndef TWD3_STANDARD_HEADERS_READ\n#include_next <${header}>\n#else\n"
+       "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n"
+       "#endif\n")
 endforeach()
 # Every header in a folder under platform/ (a host, or platform/common, which the hosts share),
 # under the name the engine would use for it: only the files at the top of platform/ are the port.

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "standard_headers.h"
+// From here on the C library's own forbidden headers stop the build (cmake/Floors.cmake).
+#define TWD3_STANDARD_HEADERS_READ 1
 
 // Files: through GameFolder.
 #pragma GCC poison fopen freopen fdopen tmpfile opendir fread fwrite fgets fgetc fputc fputs

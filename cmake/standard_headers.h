@@ -1,11 +1,11 @@
 // The standard headers nearly every file reads: precompiled once a target (cmake/Precompiled.cmake)
-// instead of parsed once a file.
+// instead of parsed once a file. Force-included into the engine floors too (cmake/forbidden.h):
+// no POSIX header here, so that read, write, usleep and the like are not declared there.
 #pragma once
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 #include <wchar.h>
 
 #ifdef __cplusplus
