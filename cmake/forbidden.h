@@ -21,7 +21,25 @@
 #pragma GCC poison getenv secure_getenv setenv unsetenv putenv system popen
 #pragma GCC poison exit _Exit quick_exit atexit at_quick_exit fork vfork execv execve execvp
 #pragma GCC poison execl execlp kill raise dlopen dlsym socket
+// POSIX, which the standard headers read themselves (libstdc++'s <atomic> reads <unistd.h>):
+// descriptors, folders, sleeping and the process, all the host's.
+#pragma GCC poison pread pwrite lseek dup dup2 pipe fcntl openat syscall
+#pragma GCC poison access faccessat chdir fchdir getcwd link symlink readlink truncate ftruncate
+#pragma GCC poison fsync fdatasync sync sleep usleep nanosleep alarm pause getpid getppid isatty
 // Random numbers: ScriptRandom, seeded by the host, so that routes replay.
 #pragma GCC poison rand srand
 // The console: the engine speaks through its window's boxes and its host's warnings.
 #pragma GCC poison printf puts putchar perror fprintf vprintf vfprintf scanf
+
+// read, write and close are too common a name to poison (a local, a member): in our namespace they
+// are deleted instead, so that a call reaches no C library function.
+#ifdef __cplusplus
+namespace twd3 {
+template <typename... AskTheHost>
+void read(AskTheHost&&...) = delete;
+template <typename... AskTheHost>
+void write(AskTheHost&&...) = delete;
+template <typename... AskTheHost>
+void close(AskTheHost&&...) = delete;
+}  // namespace twd3
+#endif

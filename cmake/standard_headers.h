@@ -20,7 +20,9 @@
 #include <cwchar>
 #include <deque>
 #include <filesystem>
+#include <forward_list>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
