@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "formats/bytes.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -14,16 +15,6 @@ constexpr size_t kHeaderBytes = 88;
 constexpr size_t kSessionBytes = 24;
 constexpr size_t kTrackBytes = 80;
 constexpr size_t kMaxNameChars = 1024;
-
-uint16_t Le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint64_t Le64(const uint8_t* p) {
-  return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
-}
 
 // The file name at `offset`: 8-bit (code page 932 on Japanese Windows) or UTF-16LE, ended by a
 // NUL inside the descriptor.

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "formats/bytes.h"
+
 
 namespace twd3 {
 
@@ -15,14 +17,6 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 1024;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kChannelMasks = 3;
-
-uint16_t U16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-uint32_t U32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 
 // One colour channel of a 16- or 32-bit pixel, widened to eight bits by repeating its top bits
 // (so that the brightest value of any width becomes 255).
@@ -55,13 +49,13 @@ struct Channel {
 
 std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
   if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
-  const uint32_t pixelOffset = U32(bytes, 10);
-  const uint32_t headerSize = U32(bytes, 14);
-  const int64_t width = static_cast<int32_t>(U32(bytes, 18));
-  const int64_t rawHeight = static_cast<int32_t>(U32(bytes, 22));
-  const int bits = U16(bytes, 28);
-  const uint32_t compression = U32(bytes, 30);
-  const uint32_t coloursUsed = U32(bytes, 46);
+  const uint32_t pixelOffset = Le32(bytes.data() + 10);
+  const uint32_t headerSize = Le32(bytes.data() + 14);
+  const int64_t width = static_cast<int32_t>(Le32(bytes.data() + 18));
+  const int64_t rawHeight = static_cast<int32_t>(Le32(bytes.data() + 22));
+  const int bits = Le16(bytes.data() + 28);
+  const uint32_t compression = Le32(bytes.data() + 30);
+  const uint32_t coloursUsed = Le32(bytes.data() + 46);
 
   if (headerSize < kInfoHeaderSize || headerSize > kMaxHeaderSize) return std::nullopt;
   const bool topDown = rawHeight < 0;
@@ -106,9 +100,9 @@ std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
   if (bits == 16 || bits == 32) {
     uint32_t masks[3];
     if (masked) {
-      masks[0] = U32(bytes, 54);
-      masks[1] = U32(bytes, 58);
-      masks[2] = U32(bytes, 62);
+      masks[0] = Le32(bytes.data() + 54);
+      masks[1] = Le32(bytes.data() + 58);
+      masks[2] = Le32(bytes.data() + 62);
     } else if (bits == 16) {
       masks[0] = 0x7c00, masks[1] = 0x03e0, masks[2] = 0x001f;
     } else {
@@ -132,13 +126,13 @@ std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
         break;
       case 32:
         for (int x = 0; x < w; ++x, src += 4, dst += 3) {
-          uint32_t p = U32({src, 4}, 0);
+          uint32_t p = Le32(src);
           dst[0] = blue.Expand(p), dst[1] = green.Expand(p), dst[2] = red.Expand(p);
         }
         break;
       case 16:
         for (int x = 0; x < w; ++x, src += 2, dst += 3) {
-          uint32_t p = U16({src, 2}, 0);
+          uint32_t p = Le16(src);
           dst[0] = blue.Expand(p), dst[1] = green.Expand(p), dst[2] = red.Expand(p);
         }
         break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 
 namespace {
@@ -10,20 +12,10 @@ namespace {
 constexpr uint64_t kMaxCcdBytes = 1 << 20;
 constexpr size_t kMaxEntries = 1000;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string Upper(std::string_view s) {
+std::string UpperJoined(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (IsSpace(c)) {
+    if (IsBlank(c)) {
       // "INDEX  1" and "INDEX 1" alike.
       if (!out.empty() && out.back() != ' ') out += ' ';
       continue;
@@ -75,14 +67,14 @@ bool ParseCloneCd(std::string_view text, CloneCdToc& toc, std::string& error) {
   while (pos <= text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, end - pos));
+    const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
     pos = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     ++number;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.find('\0') != std::string_view::npos) return fail("a NUL byte: this is no .ccd");
     if (line.front() == '[') {
       if (line.back() != ']') return fail("a section name without its closing ]");
-      section = Upper(Trim(line.substr(1, line.size() - 2)));
+      section = UpperJoined(TrimBlanks(line.substr(1, line.size() - 2)));
       in = In::kOther;
       if (section == "CLONECD") sawCloneCd = true;
       if (section == "DISC") in = In::kDisc;
@@ -101,8 +93,8 @@ bool ParseCloneCd(std::string_view text, CloneCdToc& toc, std::string& error) {
     }
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail("neither [section] nor key=value");
-    const std::string key = Upper(Trim(line.substr(0, eq)));
-    const std::string_view valueText = Trim(line.substr(eq + 1));
+    const std::string key = UpperJoined(TrimBlanks(line.substr(0, eq)));
+    const std::string_view valueText = TrimBlanks(line.substr(eq + 1));
     if (in == In::kOther) continue;
     if (in == In::kDisc) {
       if (key == "DATATRACKSSCRAMBLED") toc.scrambled = Number(valueText).value_or(0) != 0;

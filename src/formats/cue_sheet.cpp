@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/bytes.h"
 #include "formats/decimal.h"
 #include "formats/sjis.h"
 #include "formats/sound_file.h"
@@ -13,30 +14,12 @@ namespace {
 constexpr uint64_t kMaxSheetBytes = 1 << 20;
 constexpr size_t kMaxFiles = 99;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Splits at blanks; a quoted run is one word without its quotes.
 bool Words(std::string_view s, std::vector<std::string_view>& words) {
   words.clear();
   size_t i = 0;
   while (i < s.size()) {
-    if (IsSpace(s[i])) {
+    if (IsBlank(s[i])) {
       ++i;
       continue;
     }
@@ -48,7 +31,7 @@ bool Words(std::string_view s, std::vector<std::string_view>& words) {
       continue;
     }
     size_t j = i;
-    while (j < s.size() && !IsSpace(s[j])) ++j;
+    while (j < s.size() && !IsBlank(s[j])) ++j;
     words.push_back(s.substr(i, j - i));
     i = j;
   }
@@ -127,16 +110,16 @@ bool ParseCueSheet(std::string_view text, CueSheet& sheet, std::string& error) {
   while (pos <= text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view raw = Trim(text.substr(pos, end - pos));
+    const std::string_view raw = TrimBlanks(text.substr(pos, end - pos));
     // CR LF ends one line, not two.
     pos = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     ++number;
     if (raw.empty()) continue;
     if (raw.find('\0') != std::string_view::npos) return fail("a NUL byte: this is no cue sheet");
     size_t keywordEnd = 0;
-    while (keywordEnd < raw.size() && !IsSpace(raw[keywordEnd])) ++keywordEnd;
-    const std::string keyword = Upper(raw.substr(0, keywordEnd));
-    const std::string_view rest = Trim(raw.substr(keywordEnd));
+    while (keywordEnd < raw.size() && !IsBlank(raw[keywordEnd])) ++keywordEnd;
+    const std::string keyword = AsciiUpper(raw.substr(0, keywordEnd));
+    const std::string_view rest = TrimBlanks(raw.substr(keywordEnd));
 
     if (keyword == "FILE") {
       CueFile file;
@@ -147,18 +130,18 @@ bool ParseCueSheet(std::string_view text, CueSheet& sheet, std::string& error) {
         if (close == std::string_view::npos)
           return fail("FILE: the name's closing quote is missing");
         file.name = std::string(rest.substr(1, close - 1));
-        type = Trim(rest.substr(close + 1));
+        type = TrimBlanks(rest.substr(close + 1));
       } else {
         // Unquoted names may hold blanks: the type is the last word.
         size_t cut = rest.size();
-        while (cut > 0 && !IsSpace(rest[cut - 1])) --cut;
-        file.name = std::string(Trim(rest.substr(0, cut)));
+        while (cut > 0 && !IsBlank(rest[cut - 1])) --cut;
+        file.name = std::string(TrimBlanks(rest.substr(0, cut)));
         type = rest.substr(cut);
       }
       if (file.name.empty()) return fail("FILE without a name");
       if (type.empty() || type.find_first_of(" \t") != std::string_view::npos)
         return fail("FILE " + ForMessage(file.name) + ": a type (BINARY, WAVE …) should follow");
-      file.typeWord = Upper(type);
+      file.typeWord = AsciiUpper(type);
       if (file.typeWord == "BINARY") {
         file.type = CueFileType::kBinary;
       } else if (file.typeWord == "MOTOROLA") {
@@ -180,7 +163,7 @@ bool ParseCueSheet(std::string_view text, CueSheet& sheet, std::string& error) {
       if (!sheet.tracks.empty() && *n <= sheet.tracks.back().number)
         return fail("TRACK " + std::to_string(*n) + " follows track " +
                     std::to_string(sheet.tracks.back().number));
-      const std::string mode = Upper(words[1]);
+      const std::string mode = AsciiUpper(words[1]);
       const ModeInfo* info = nullptr;
       for (const ModeInfo& m : kModes) {
         if (mode == m.word) info = &m;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 namespace {
 
@@ -13,14 +15,6 @@ constexpr size_t kDirHeaderSize = 6;
 constexpr size_t kDirEntrySize = 16;
 constexpr int kMaxEntries = 64;
 constexpr uint32_t kOpaque = 0xFF000000u;
-
-uint16_t U16(std::span<const uint8_t> d, size_t at) {
-  return static_cast<uint16_t>(d[at] | d[at + 1] << 8);
-}
-uint32_t U32(std::span<const uint8_t> d, size_t at) {
-  return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
-         static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
 
 bool IsPng(std::span<const uint8_t> d) {
   static constexpr uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -60,14 +54,14 @@ std::optional<CursorImage> DecodePng(std::span<const uint8_t> d) {
 // a 1-bit AND mask, the header's height counting both.
 std::optional<CursorImage> DecodeDib(std::span<const uint8_t> d) {
   if (d.size() < 40) return std::nullopt;
-  uint32_t headerSize = U32(d, 0);
+  uint32_t headerSize = Le32(d.data());
   if (headerSize < 40 || headerSize > d.size()) return std::nullopt;
-  int32_t width = static_cast<int32_t>(U32(d, 4));
-  int32_t doubleHeight = static_cast<int32_t>(U32(d, 8));
-  uint16_t planes = U16(d, 12);
-  uint16_t bpp = U16(d, 14);
-  uint32_t compression = U32(d, 16);
-  uint32_t colorsUsed = U32(d, 32);
+  int32_t width = static_cast<int32_t>(Le32(d.data() + 4));
+  int32_t doubleHeight = static_cast<int32_t>(Le32(d.data() + 8));
+  uint16_t planes = Le16(d.data() + 12);
+  uint16_t bpp = Le16(d.data() + 14);
+  uint32_t compression = Le32(d.data() + 16);
+  uint32_t colorsUsed = Le32(d.data() + 32);
   if (planes != 1 || compression != 0) return std::nullopt;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return std::nullopt;
   if (width <= 0 || width > CursorImage::kMaxSide) return std::nullopt;
@@ -83,7 +77,7 @@ std::optional<CursorImage> DecodeDib(std::span<const uint8_t> d) {
     size_t entries = size_t{1} << bpp;
     if (colorsUsed != 0 && colorsUsed < entries) entries = colorsUsed;
     if (d.size() - at < entries * 4) return std::nullopt;
-    for (size_t i = 0; i < entries; ++i) palette.push_back(U32(d, at + i * 4) & 0x00FFFFFFu);
+    for (size_t i = 0; i < entries; ++i) palette.push_back(Le32(d.data() + at + i * 4) & 0x00FFFFFFu);
     at += entries * 4;
   }
 
@@ -160,8 +154,8 @@ std::optional<CursorImage> DecodeDib(std::span<const uint8_t> d) {
 
 std::optional<CursorImage> ParseCursorFile(std::span<const uint8_t> data) {
   if (data.size() < kDirHeaderSize) return std::nullopt;
-  if (U16(data, 0) != 0 || U16(data, 2) != 2) return std::nullopt;
-  int count = U16(data, 4);
+  if (Le16(data.data()) != 0 || Le16(data.data() + 2) != 2) return std::nullopt;
+  int count = Le16(data.data() + 4);
   if (count == 0 || data.size() < kDirHeaderSize + static_cast<size_t>(count) * kDirEntrySize) {
     return std::nullopt;
   }
@@ -171,10 +165,10 @@ std::optional<CursorImage> ParseCursorFile(std::span<const uint8_t> data) {
   int bestScore = 0;
   for (int i = 0; i < count; ++i) {
     size_t e = kDirHeaderSize + static_cast<size_t>(i) * kDirEntrySize;
-    int hotX = U16(data, e + 4);
-    int hotY = U16(data, e + 6);
-    uint32_t size = U32(data, e + 8);
-    uint32_t offset = U32(data, e + 12);
+    int hotX = Le16(data.data() + e + 4);
+    int hotY = Le16(data.data() + e + 6);
+    uint32_t size = Le32(data.data() + e + 8);
+    uint32_t offset = Le32(data.data() + e + 12);
     if (offset > data.size() || size > data.size() - offset || size == 0) continue;
     std::span<const uint8_t> blob = data.subspan(offset, size);
     std::optional<CursorImage> image = IsPng(blob) ? DecodePng(blob) : DecodeDib(blob);

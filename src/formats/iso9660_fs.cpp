@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "formats/bytes.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -15,13 +16,6 @@ constexpr size_t kMinRecord = 34;
 constexpr size_t kMaxNameBytes = 1024;
 // Directory sectors read at a time.
 constexpr int32_t kDirectoryChunk = 16;
-
-uint16_t Le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/alcohol_mds.h"
+#include "formats/bytes.h"
 #include "formats/clone_cd.h"
 #include "formats/plain_image.h"
 
@@ -13,13 +14,6 @@ namespace twd3 {
 namespace {
 
 enum class Kind { kCue, kCloneCd, kMds, kToc, kPlain };
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return s;
-}
 
 // A sheet of the same name beside a file of sectors.
 std::optional<std::filesystem::path> SheetFor(const std::filesystem::path& path,
@@ -54,7 +48,7 @@ Kind Sniff(const std::filesystem::path& path) {
 
 std::unique_ptr<DiscImage> OpenDiscImage(const std::filesystem::path& path, std::string& error,
                                          const CueOptions& options) {
-  const std::string extension = Lower(path.extension().string());
+  const std::string extension = AsciiLower(path.extension().string());
   std::filesystem::path target = path;
   Kind kind = Kind::kPlain;
   if (extension == ".cue") {

@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 namespace {
 
 // Chunk headers looked at before giving up on finding the samples.
 constexpr int kMaxChunks = 64;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-}
 uint16_t Be16(const uint8_t* p) {
   return uint16_t(p[1] | p[0] << 8);
 }

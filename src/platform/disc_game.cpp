@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/bytes.h"
 #include "formats/disc_game_folder.h"
 #include "formats/open_disc_image.h"
 #include "platform/user_dirs.h"
@@ -42,22 +43,15 @@ uint64_t Fnv1a(uint64_t hash, const void* data, size_t bytes) {
   return hash;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 }  // namespace
 
 bool IsDiscSheetName(const fs::path& path) {
-  const std::string ext = Lower(path.extension().string());
+  const std::string ext = AsciiLower(path.extension().string());
   return ext == ".cue" || ext == ".ccd" || ext == ".mds" || ext == ".toc";
 }
 
 bool IsDiscSectorsName(const fs::path& path) {
-  const std::string ext = Lower(path.extension().string());
+  const std::string ext = AsciiLower(path.extension().string());
   return ext == ".iso" || ext == ".bin" || ext == ".img" || ext == ".mdf";
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 namespace {
 
@@ -25,12 +27,6 @@ std::vector<Word> SplitWords(std::string_view text) {
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
 }
 
 bool Is(std::string_view word, std::string_view keyword) {
@@ -81,10 +77,10 @@ bool ParseOpen(std::string_view text, const std::vector<Word>& words, MediaComma
       c.notify = true;
       --end;
     } else if (end > 2 && Is(words[end - 2].text, "type")) {
-      c.type = LowerCase(last);
+      c.type = AsciiLower(last);
       end -= 2;
     } else if (end > 2 && Is(words[end - 2].text, "alias")) {
-      c.name = LowerCase(last);
+      c.name = AsciiLower(last);
       end -= 2;
     } else {
       break;
@@ -99,7 +95,7 @@ bool ParseOpen(std::string_view text, const std::vector<Word>& words, MediaComma
   }
   if (element.empty()) return false;
   c.element = std::string(element);
-  if (c.name.empty()) c.name = LowerCase(element);
+  if (c.name.empty()) c.name = AsciiLower(element);
   return true;
 }
 
@@ -130,11 +126,11 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
       }
       case MediaVerb::Status:
         if (!c.item.empty()) c.item += ' ';
-        c.item += LowerCase(w);
+        c.item += AsciiLower(w);
         break;
       case MediaVerb::Set:
         if (Is(w, "time") && hasNext && Is(next, "format") && i + 2 < words.size()) {
-          c.timeFormat = LowerCase(words[i + 2].text);
+          c.timeFormat = AsciiLower(words[i + 2].text);
           i += 2;
         } else if ((Is(w, "audio") || Is(w, "video")) && hasNext && ParseSwitch(next)) {
           (Is(w, "audio") ? c.audio : c.video) = ParseSwitch(next);
@@ -196,13 +192,13 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view text) {
     if (!ParseOpen(text, words, c)) return std::nullopt;
     return c;
   }
-  c.name = LowerCase(words[1].text);
+  c.name = AsciiLower(words[1].text);
   if (!ParseRest(words, c)) return std::nullopt;
   return c;
 }
 
 std::optional<MediaKind> KindOfOpen(const MediaCommand& open) {
-  const std::string& type = open.type.empty() ? LowerCase(open.element) : open.type;
+  const std::string& type = open.type.empty() ? AsciiLower(open.element) : open.type;
   if (type == "cdaudio") return MediaKind::CdAudio;
   if (type == "sequencer") return MediaKind::Sequencer;
   if (type == "avivideo") return MediaKind::Video;

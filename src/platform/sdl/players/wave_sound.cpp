@@ -7,14 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "formats/bytes.h"
 #include "formats/sound_files.h"
 
 namespace twd3 {
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // SDL's reader trusts the header far enough to ask for gigabytes on a file of a few hundred
 // bytes: a format no sound card plays is refused, and a data chunk said to be longer than the file
