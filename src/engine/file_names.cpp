@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine.h"
+#include "formats/bytes.h"
 #include "formats/sjis.h"
 #include "graphics/plugin_table.h"
 #include "platform/folder_names.h"

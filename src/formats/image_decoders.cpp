@@ -1,6 +1,7 @@
 #include "formats/image_decoders.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace twd3 {
 
@@ -377,34 +377,6 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
 }
 
 }  // namespace
-
-ImageFormat DetectImageFormat(std::span<const uint8_t> bytes) {
-  auto starts = [&](std::string_view magic) {
-    return bytes.size() >= magic.size() &&
-           std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
-  };
-  if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::kPng;
-  if (starts("\xff\xd8\xff")) return ImageFormat::kJpeg;
-  if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::kGif;
-  if (starts("BM")) return ImageFormat::kBmp;
-  return ImageFormat::kUnknown;
-}
-
-ImageFormat FormatOfPlugin(std::string_view pluginFile) {
-  size_t slash = pluginFile.find_last_of("\\/");
-  if (slash != std::string_view::npos) pluginFile.remove_prefix(slash + 1);
-  std::string lower(pluginFile);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  if (lower.find("jpeg") != std::string::npos || lower.find("jpg") != std::string::npos) {
-    return ImageFormat::kJpeg;
-  }
-  if (lower.find("gif") != std::string::npos) return ImageFormat::kGif;
-  if (lower.find("png") != std::string::npos) return ImageFormat::kPng;
-  if (lower.find("bmp") != std::string::npos) return ImageFormat::kBmp;
-  return ImageFormat::kUnknown;
-}
 
 std::optional<Picture> DecodeJpeg(std::span<const uint8_t> bytes) {
   std::optional<Picture> picture;

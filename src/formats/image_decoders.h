@@ -4,21 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "formats/picture.h"
 
 namespace twd3 {
 
-enum class ImageFormat { kUnknown, kBmp, kJpeg, kGif, kPng };
-
-// The format a file's first bytes announce.
-ImageFormat DetectImageFormat(std::span<const uint8_t> bytes);
-// The format an image plug-in of that file name decodes ("Ifjpeg.spi" -> kJpeg), if it names one.
-ImageFormat FormatOfPlugin(std::string_view pluginFile);
-
-// Each returns nothing for data it cannot decode completely, unless said otherwise.
+// Each returns nothing for data it cannot decode completely, unless said otherwise. Which one a
+// file is given to: formats/picture_formats.
 std::optional<Picture> DecodeJpeg(std::span<const uint8_t> bytes);
 // The first frame, placed on the file's logical screen; transparency is ignored. Compressed data
 // that stops before the frame is complete (an early end code, a code not defined yet) leaves the

@@ -3,7 +3,8 @@
 
 #include "formats/archive.h"
 #include "formats/bmp_reader.h"
-#include "formats/image_decoders.h"
+#include "formats/bytes.h"
+#include "formats/picture_formats.h"
 #include "graphics/plugin_table.h"
 #include "graphics/surface.h"
 #include "platform/game_folder.h"
@@ -61,25 +62,10 @@ LoadResult Surface::LoadPicture(const GameFolder& folder, std::string_view name,
 LoadResult Surface::LoadWithPlugin(const std::vector<uint8_t>& bytes, std::string_view pluginFile) {
   // The file's own signature decides, as plug-ins check what they are given; the plug-in's name
   // only matters for data no decoder recognises.
-  ImageFormat format = DetectImageFormat(bytes);
-  if (format == ImageFormat::kUnknown) format = FormatOfPlugin(pluginFile);
-  std::optional<Picture> picture;
-  switch (format) {
-    case ImageFormat::kBmp:
-      picture = ReadBmp(bytes);
-      break;
-    case ImageFormat::kJpeg:
-      picture = DecodeJpeg(bytes);
-      break;
-    case ImageFormat::kGif:
-      picture = DecodeGif(bytes);
-      break;
-    case ImageFormat::kPng:
-      picture = DecodePng(bytes);
-      break;
-    case ImageFormat::kUnknown:
-      return LoadResult::kPluginUnavailable;
-  }
+  const PictureFormat* format = FormatOfBytes(bytes);
+  if (format == nullptr) format = FormatOfPlugin(pluginFile);
+  if (format == nullptr) return LoadResult::kPluginUnavailable;
+  std::optional<Picture> picture = format->decode(bytes);
   if (!picture) return LoadResult::kNothing;
   *this = Surface(std::move(*picture));
   return LoadResult::kLoaded;

@@ -1,16 +1,9 @@
 #include "graphics/plugin_table.h"
 
-#include "formats/image_decoders.h"
+#include "formats/bytes.h"
+#include "formats/picture_formats.h"
 
 namespace twd3 {
-
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 PluginTable PluginTable::BuiltIn() {
   PluginTable table;
@@ -50,24 +43,9 @@ std::string MissingPluginLine(std::string_view name, const PluginTable& plugins,
   if (name.size() >= 3 && AsciiUpper(name.substr(name.size() - 3)) == "BMP") return {};
   const std::string extension = PictureExtension(name);
   if (extension.empty() || plugins.Find(extension)) return {};
-  std::string_view plugin;
-  switch (DetectImageFormat(firstBytes)) {
-    case ImageFormat::kJpeg:
-      plugin = "Ifjpeg.spi";
-      break;
-    case ImageFormat::kGif:
-      plugin = "Ifgif.spi";
-      break;
-    case ImageFormat::kPng:
-      plugin = "Ifpng.spi";
-      break;
-    case ImageFormat::kBmp:
-      plugin = "Ifbmp.spi";
-      break;
-    case ImageFormat::kUnknown:
-      return {};
-  }
-  return "[" + extension + "=" + std::string(plugin) + "]";
+  const PictureFormat* format = FormatOfBytes(firstBytes);
+  if (format == nullptr) return {};
+  return "[" + extension + "=" + std::string(format->plugin) + "]";
 }
 
 }  // namespace twd3

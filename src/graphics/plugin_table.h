@@ -38,9 +38,6 @@ struct ArchiveSettings {
   bool archiveMode = false;
 };
 
-// Upper-cases the letters a..z only, as the C locale does.
-std::string AsciiUpper(std::string_view text);
-
 // The extension a picture name is looked up by: everything after the first "." past its first
 // character (A.B.JPG has B.JPG), upper-cased; empty when there is none.
 std::string PictureExtension(std::string_view name);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/picture_formats.h"
 #include "support/test_pictures.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -62,31 +63,45 @@ std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
 
 const std::vector<Rgb> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
 
-TEST(ImageFormat, SignaturesAndPluginNames) {
+TEST(PictureFormats, SignaturesAndPluginNames) {
+  auto name = [](const PictureFormat* format) {
+    return format ? std::string(format->name) : std::string("none");
+  };
   struct Case {
     std::string bytes;
-    ImageFormat format;
-  } signatures[] = {{"\x89PNG\r\n\x1a\n....", ImageFormat::kPng},
-                    {"\xff\xd8\xff\xe0", ImageFormat::kJpeg},
-                    {"GIF87a", ImageFormat::kGif},
-                    {"GIF89a", ImageFormat::kGif},
-                    {"BM", ImageFormat::kBmp},
-                    {"GIF88a", ImageFormat::kUnknown},
-                    {"\x89PNG", ImageFormat::kUnknown},
-                    {"", ImageFormat::kUnknown}};
+    const char* format;
+  } signatures[] = {{"\x89PNG\r\n\x1a\n....", "PNG"}, {"\xff\xd8\xff\xe0", "JPEG"},
+                    {"GIF87a", "GIF"},                {"GIF89a", "GIF"},
+                    {"BM", "BMP"},                    {"GIF88a", "none"},
+                    {"\x89PNG", "none"},               {"", "none"}};
   for (const Case& c : signatures) {
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()),
                                    c.bytes.size());
-    EXPECT_EQ(DetectImageFormat(bytes), c.format) << c.bytes;
+    EXPECT_EQ(name(FormatOfBytes(bytes)), c.format) << c.bytes;
   }
   struct Plugin {
     const char* name;
-    ImageFormat format;
-  } plugins[] = {{"Ifjpeg.spi", ImageFormat::kJpeg},        {"IFJPG2.SPI", ImageFormat::kJpeg},
-                 {"Ifgif.spi", ImageFormat::kGif},          {"ifpng.spi", ImageFormat::kPng},
-                 {"ifbmp.spi", ImageFormat::kBmp},          {"ifmag.spi", ImageFormat::kUnknown},
-                 {"gif\\ifmag.spi", ImageFormat::kUnknown}, {"", ImageFormat::kUnknown}};
-  for (const Plugin& p : plugins) EXPECT_EQ(FormatOfPlugin(p.name), p.format) << p.name;
+    const char* format;
+  } plugins[] = {{"Ifjpeg.spi", "JPEG"},     {"IFJPG2.SPI", "JPEG"},    {"Ifgif.spi", "GIF"},
+                 {"ifpng.spi", "PNG"},       {"ifbmp.spi", "BMP"},      {"ifmag.spi", "none"},
+                 {"gif\\ifmag.spi", "none"}, {"ifpngjpg.spi", "JPEG"}, {"", "none"}};
+  for (const Plugin& p : plugins) EXPECT_EQ(name(FormatOfPlugin(p.name)), p.format) << p.name;
+}
+
+// Every row's signatures are its decoder's: a file that begins with one is the format's.
+TEST(PictureFormats, EachRowDecodesWhatItsSignatureAnnounces) {
+  const Surface picture = Gradient(5, 3);
+  testing::GifLayout gif{.screenWidth = 5, .screenHeight = 3, .width = 5, .height = 3,
+                         .palette = kPalette, .indices = std::vector<uint8_t>(15, 1)};
+  const std::vector<uint8_t> files[] = {testing::JpegOf(picture), testing::MakeGif(gif),
+                                        testing::PngOf(picture), testing::BmpOf(picture)};
+  for (const std::vector<uint8_t>& file : files) {
+    const PictureFormat* format = FormatOfBytes(file);
+    ASSERT_NE(format, nullptr);
+    std::optional<Picture> decoded = format->decode(file);
+    ASSERT_TRUE(decoded.has_value()) << format->name;
+    EXPECT_EQ(decoded->width, 5) << format->name;
+  }
 }
 
 TEST(Png, RoundTripIsExact) {
