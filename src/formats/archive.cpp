@@ -17,10 +17,6 @@ namespace twd3 {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
-}
-
 // Upper-case letters and "/" separators; the second byte of a two-byte character stays as it is
 // ("\" and letters occur there).
 std::string Canonical(std::string_view name) {
@@ -28,7 +24,7 @@ std::string Canonical(std::string_view name) {
   out.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(c) && i + 1 < name.size()) {
+    if (IsSjisLead(c) && i + 1 < name.size()) {
       out += static_cast<char>(c);
       out += name[++i];
       continue;

@@ -17,10 +17,6 @@ constexpr size_t kMaxNameBytes = 1024;
 // Directory sectors read at a time.
 constexpr int32_t kDirectoryChunk = 16;
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
-}
-
 // Joliet names are UCS-2 (UTF-16), big-endian.
 std::string Utf16BeToUtf8(const uint8_t* p, size_t bytes) {
   std::string out;
@@ -81,7 +77,7 @@ std::vector<std::string_view> PathParts(std::string_view path) {
       const std::string_view part = path.substr(start, i - start);
       if (!part.empty() && part != ".") parts.push_back(part);
       start = i + 1;
-    } else if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+    } else if (IsSjisLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
       ++i;  // a "\" as the second byte of a character is no separator
     }
   }
@@ -94,7 +90,7 @@ bool IsoNameMatches(std::string_view onDisc, std::string_view wanted) {
   if (onDisc.size() != wanted.size() || onDisc.empty()) return false;
   for (size_t i = 0; i < onDisc.size(); ++i) {
     unsigned char a = onDisc[i], b = wanted[i];
-    if (IsLeadByte(a) && i + 1 < onDisc.size()) {
+    if (IsSjisLead(a) && i + 1 < onDisc.size()) {
       if (a != b || onDisc[i + 1] != wanted[i + 1]) return false;
       ++i;
       continue;

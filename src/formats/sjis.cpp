@@ -58,9 +58,6 @@ std::string Utf8ToSjis(std::string_view utf8) {
 namespace twd3 {
 namespace {
 
-constexpr bool IsSjisLead(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 constexpr bool IsSjisTrail(uint8_t b) {
   return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }

@@ -9,6 +9,11 @@
 
 namespace twd3 {
 
+// Whether `b` begins a two-byte Shift_JIS character (code page 932's lead bytes).
+constexpr bool IsSjisLead(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
 // Shift_JIS (code page 932, vendor rows included) to UTF-8. Bytes that do not convert become
 // U+FFFD, so any input gives printable text.
 std::string SjisToUtf8(std::string_view sjis);

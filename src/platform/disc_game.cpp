@@ -6,16 +6,13 @@
 #include "formats/bytes.h"
 #include "formats/disc_game_folder.h"
 #include "formats/open_disc_image.h"
+#include "formats/sjis.h"
 #include "platform/user_dirs.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsLead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 // The parts of a game's name, "\" or "/" between them ("." and empty parts dropped); a
 // backslash that is the second byte of a Shift_JIS character separates nothing.
@@ -27,7 +24,7 @@ std::vector<std::string_view> Parts(std::string_view name) {
       const std::string_view part = name.substr(start, i - start);
       if (!part.empty() && part != ".") parts.push_back(part);
       start = i + 1;
-    } else if (IsLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+    } else if (IsSjisLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
       ++i;
     }
   }

@@ -8,10 +8,6 @@
 namespace twd3 {
 namespace {
 
-bool IsLead(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Optimal string alignment: an insertion, a deletion, a change or two neighbours swapped each
 // cost one, so *JUGDE is one step from *JUDGE.
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -106,7 +102,7 @@ Diagnostic DiagnosticAt(const ScenarioBuffer& buffer, SourceTexts* texts, int64_
   for (size_t i = 0; i < before; ++i) {
     const uint8_t b = static_cast<uint8_t>(line[i]);
     d.caretIndent += b == '\t' ? '\t' : ' ';
-    if (IsLead(b) && i + 1 < before) {
+    if (IsSjisLead(b) && i + 1 < before) {
       d.caretIndent += ' ';
       ++i;
     }

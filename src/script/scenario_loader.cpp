@@ -21,7 +21,7 @@ constexpr std::array<ByteFold, 256> kByteFolds = [] {
   std::array<ByteFold, 256> table{};
   for (int b = 0; b < 256; ++b) {
     table[b].upper = static_cast<uint8_t>(b >= 'a' && b <= 'z' ? b - 32 : b);
-    table[b].lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    table[b].lead = IsSjisLead(static_cast<uint8_t>(b));
   }
   return table;
 }();

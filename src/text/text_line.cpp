@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
+#include "formats/sjis.h"
+
 namespace twd3 {
 namespace {
-
-bool IsLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 }  // namespace
 
@@ -19,7 +17,7 @@ Rect PaintTextLine(PixelView target, FontLibrary& fonts, const FontRequest& font
   size_t i = 0;
   while (i < sjis.size()) {
     const uint8_t first = static_cast<uint8_t>(sjis[i]);
-    const bool wide = IsLeadByte(first) && i + 1 < sjis.size();
+    const bool wide = IsSjisLead(first) && i + 1 < sjis.size();
     // A single byte is drawn as the left half of a cell whose right half is blank.
     const uint8_t second = wide ? static_cast<uint8_t>(sjis[i + 1]) : ' ';
     const GlyphMask& mask = fonts.Cell(font, first, second);
