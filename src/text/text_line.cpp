@@ -5,9 +5,6 @@
 #include "formats/sjis.h"
 
 namespace twd3 {
-namespace {
-
-}  // namespace
 
 Rect PaintTextLine(PixelView target, FontLibrary& fonts, const FontRequest& font,
                    std::string_view sjis, int x, int y, RgbColour colour) {
