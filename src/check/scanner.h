@@ -4,26 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "script/lexical_rules.h"
+
 namespace twd3 {
 
-// The bytes of a loaded scenario as the lexer's readers see them, with their rules: what they
-// skip, where a word, a number or a string ends. Nothing here reports; the checker's readers
-// decide what is wrong.
-class Scanner {
+// The bytes of a loaded scenario as the lexer's readers see them, read by the lexer's own rules
+// (script/lexical_rules.h). Nothing here reports; the checker's readers decide what is wrong.
+class Scanner : public LexicalRules {
  public:
-  static constexpr size_t kMaxToken = 511;
-
   // `size`: up to the first NUL, which ends the scenario.
   Scanner(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-
-  static bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
-  static bool IsWhite(uint8_t b) { return IsBlank(b) || b == '\n'; }
-  static bool IsSeparator(uint8_t b) {
-    return b == ':' || b == '\t' || b == '\n' || b == ',' || b == ' ' || b == 0;
-  }
-  static bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
-  static bool IsNumberStart(uint8_t b) { return b == '-' || b == '+' || b == '$' || IsDigit(b); }
-  static bool IsNumberContinuation(uint8_t b) { return b == '-' || b == '+' || IsDigit(b); }
 
   uint8_t At(int64_t p) const { return p >= 0 && static_cast<size_t>(p) < size_ ? bytes_[p] : 0; }
   size_t Size() const { return size_; }

@@ -6,29 +6,13 @@
 
 #include "formats/sjis.h"
 #include "script/diagnostic.h"
+#include "script/lexical_rules.h"
 #include "script/params.h"
 
 namespace twd3 {
 namespace {
 
-bool IsBlank(uint8_t b) {
-  return b == ' ' || b == '\t';
-}
-bool IsWhite(uint8_t b) {
-  return b == ' ' || b == '\t' || b == '\n';
-}
-bool IsTokenSeparator(uint8_t b) {
-  return b == ':' || b == '\t' || b == '\n' || b == ',' || b == ' ' || b == 0;
-}
-bool IsDigit(uint8_t b) {
-  return b >= '0' && b <= '9';
-}
-bool IsNumberStart(uint8_t b) {
-  return b == '-' || b == '+' || b == '$' || IsDigit(b);
-}
-bool IsNumberContinuation(uint8_t b) {
-  return b == '-' || b == '+' || IsDigit(b);
-}
+using Rules = LexicalRules;
 
 }  // namespace
 
@@ -46,11 +30,11 @@ std::string FormatMessage(std::string_view utf8Template, std::string_view sjisAr
 }
 
 void Lexer::SkipBlanks() {
-  while (IsBlank(Peek())) ++pos_;
+  while (Rules::IsBlank(Peek())) ++pos_;
 }
 
 void Lexer::SkipWhite() {
-  while (IsWhite(Peek())) ++pos_;
+  while (Rules::IsWhite(Peek())) ++pos_;
 }
 
 std::string_view Lexer::ReadTokenView() {
@@ -58,7 +42,7 @@ std::string_view Lexer::ReadTokenView() {
   Mark();
   // Found in place: the interpreter reads a token for every keyword and variable.
   const int32_t start = pos_;
-  while (!IsTokenSeparator(Peek())) {
+  while (!Rules::IsSeparator(Peek())) {
     if (static_cast<size_t>(pos_ - start) == kMaxToken) {
       Error(Message("トークンが長すぎます"));
       break;
@@ -110,7 +94,7 @@ int32_t Lexer::ReadNumber() {
   SkipWhite();
   Mark();
   uint8_t b = Peek();
-  if (b == 0 || !IsNumberStart(b)) {
+  if (b == 0 || !Rules::IsNumberStart(b)) {
     ParameterError(Message("数字を指定すべき場所に、数字が来ませんでした"));
     return 0;
   }
@@ -121,13 +105,13 @@ int32_t Lexer::ReadNumber() {
     bool negative = false;
     if (buffer_.At(p) == '-' || buffer_.At(p) == '+') negative = buffer_.At(p++) == '-';
     int64_t value = 0;
-    while (IsDigit(buffer_.At(p))) {
+    while (Rules::IsDigit(buffer_.At(p))) {
       value = value * 10 + (buffer_.At(p++) - '0');
       if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
     }
     if (negative) value = -value;
     if (value > INT_MAX) value = INT_MAX;
-    while (IsNumberContinuation(Peek())) ++pos_;
+    while (Rules::IsNumberContinuation(Peek())) ++pos_;
     return static_cast<int32_t>(value);
   }
   ++pos_;
@@ -246,10 +230,10 @@ LabelIndex BuildLabelIndex(const std::vector<uint8_t>& bytes) {
     }
     const int32_t star = static_cast<int32_t>(pos);
     ++pos;
-    while (IsWhite(at(pos))) ++pos;
+    while (Rules::IsWhite(at(pos))) ++pos;
     size_t start = pos;
-    while (!IsTokenSeparator(at(pos)) && pos - start < Lexer::kMaxToken) ++pos;
-    bool overlong = !IsTokenSeparator(at(pos));
+    while (!Rules::IsSeparator(at(pos)) && pos - start < Lexer::kMaxToken) ++pos;
+    bool overlong = !Rules::IsSeparator(at(pos));
     if (overlong) {
       if (index.firstOverlongOrder < 0) index.firstOverlongOrder = order;
     } else {

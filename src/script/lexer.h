@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/flow.h"
+#include "script/lexical_rules.h"
 #include "script/route_coverage.h"
 #include "script/scenario_buffer.h"
 #include "script/variables.h"
@@ -41,7 +42,7 @@ class ScriptErrorSink {
 // The readers that commands pull their parameters with, straight from the scenario at readPos.
 class Lexer {
  public:
-  static constexpr size_t kMaxToken = 511;
+  static constexpr size_t kMaxToken = LexicalRules::kMaxToken;
 
   Lexer(const ScenarioBuffer& buffer, int32_t& readPos, const Variables& variables,
         ScriptErrorSink& errors)
