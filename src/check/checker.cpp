@@ -18,6 +18,7 @@
 #include "formats/sjis.h"
 #include "graphics/surface.h"
 #include "script/scenario_loader.h"
+#include "text/text_state.h"
 
 namespace twd3 {
 namespace {
@@ -35,8 +36,6 @@ bool IsSeparator(uint8_t b) {
 }
 
 constexpr size_t kMaxToken = Scanner::kMaxToken;
-constexpr int32_t kDefaultCols = 19;
-constexpr int32_t kDefaultRows = 13;
 
 // Where a statement's reading stopped when it could not be read; the rest of its line is passed.
 struct Stop {};
@@ -330,7 +329,7 @@ class Analysis {
   // --- the page ----------------------------------------------------------------------------
 
   void PageClear(bool fresh = true) {
-    col_ = row_ = 0;
+    page_.textCol = page_.textRow = 0;
     pageKnown_ = true;
     pageStart_ = -1;
     pageFresh_ = fresh;
@@ -348,22 +347,11 @@ class Analysis {
     while (p > 0 && IsBlank(At(p - 1))) --p;
     return p == 0 || At(p - 1) == '\n';
   }
-  // As the game counts: a position LOCATE put at the end of the int range stays there.
-  bool NextRowFits() {
-    const int64_t next = row_ + 1;
-    row_ = std::min<int64_t>(next, INT32_MAX);
-    return next < rows_;
-  }
   void Glyph(int64_t pos) {
     pageFresh_ = false;
     if (!pageKnown_) return;
-    if (col_ == 0 && row_ == 0) pageStart_ = pos;
-    if (col_ + 1 < cols_) {
-      ++col_;
-      return;
-    }
-    col_ = 0;
-    if (!NextRowFits()) Overflow(pos);
+    if (page_.textCol == 0 && page_.textRow == 0) pageStart_ = pos;
+    if (!NextCellFits(page_)) Overflow(pos);
   }
   void NewRow() {
     if (pageFresh_ && BlankLine(p_)) {
@@ -372,8 +360,8 @@ class Analysis {
              "this blank line starts the page: the page's first row stays empty");
     }
     if (!pageKnown_) return;
-    col_ = 0;
-    if (!NextRowFits()) Overflow(p_ - 1);
+    page_.textCol = 0;
+    if (!NextRowFits(page_)) Overflow(p_ - 1);
   }
   // A click or page wait: its cursor is drawn from cursor0.bmp and cursor1.bmp.
   void ClickWait(int64_t pos) {
@@ -391,8 +379,8 @@ class Analysis {
     if (pageStart_ >= 0) notes.push_back(NoteAt(pageStart_, "this page began here"));
     notes.push_back(NoteAt(pos, "the game stops here"));
     Report(Severity::kError, pos,
-           "the page overflows here (" + std::to_string(rows_) + " rows of " +
-               std::to_string(cols_) + " cells); end a page with \\ or TEXT CLEAR",
+           "the page overflows here (" + std::to_string(page_.textRows) + " rows of " +
+               std::to_string(page_.textCols) + " cells); end a page with \\ or TEXT CLEAR",
            std::move(notes));
     PageUnknown();
   }
@@ -514,8 +502,8 @@ class Analysis {
     if (syntax.traits & kEndsArchive) archiveMode_ = false;
     if (position) {
       if (column && row) {
-        col_ = std::clamp<int64_t>(*column, INT32_MIN, INT32_MAX);
-        row_ = std::clamp<int64_t>(*row, INT32_MIN, INT32_MAX);
+        page_.textCol = static_cast<int32_t>(std::clamp<int64_t>(*column, INT32_MIN, INT32_MAX));
+        page_.textRow = static_cast<int32_t>(std::clamp<int64_t>(*row, INT32_MIN, INT32_MAX));
         pageKnown_ = true;
       } else {
         PageUnknown();
@@ -523,8 +511,8 @@ class Analysis {
     }
     if (grid) {
       if (columns && rows) {
-        cols_ = std::clamp<int64_t>(*columns, 1, INT32_MAX);
-        rows_ = std::clamp<int64_t>(*rows, INT32_MIN, INT32_MAX);
+        page_.textCols = static_cast<int32_t>(std::clamp<int64_t>(*columns, 1, INT32_MAX));
+        page_.textRows = static_cast<int32_t>(std::clamp<int64_t>(*rows, INT32_MIN, INT32_MAX));
       } else {
         PageUnknown();
       }
@@ -750,7 +738,8 @@ class Analysis {
   bool pageKnown_ = true;
   // Cleared by a page wait or TEXT CLEAR and nothing on it yet.
   bool pageFresh_ = false;
-  int64_t col_ = 0, row_ = 0, cols_ = kDefaultCols, rows_ = kDefaultRows;
+  // The page as the game counts it: only the position and the grid are read.
+  TextState page_;
   int64_t pageStart_ = -1;
   bool tintOn_ = false;
   bool usesCursor_ = false;

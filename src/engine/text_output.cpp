@@ -20,14 +20,7 @@ bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWi
     const char cell[2] = {sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0'};
     PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
               alsoToWindow, GlyphPitch::Variable, t.boldOn != 0);
-    // In 64 bits: LOCATE may have put the position at the end of the int range.
-    const int64_t nextCol = int64_t{t.textCol} + 1;
-    if (nextCol < t.textCols) {
-      t.textCol = static_cast<int32_t>(nextCol);
-      continue;
-    }
-    t.textCol = 0;
-    if (!NextRowFits(t)) {
+    if (!NextCellFits(t)) {
       PageOverflow(e);
       return false;
     }

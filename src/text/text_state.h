@@ -74,6 +74,19 @@ inline bool NextRowFits(TextState& t) {
   return next < t.textRows;
 }
 
+// The cell after the current one: the next column, or the next row's first; false when that row
+// lies past the page.
+inline bool NextCellFits(TextState& t) {
+  // In 64 bits: LOCATE may have put the position at the end of the int range.
+  const int64_t nextCol = int64_t{t.textCol} + 1;
+  if (nextCol < t.textCols) {
+    t.textCol = static_cast<int32_t>(nextCol);
+    return true;
+  }
+  t.textCol = 0;
+  return NextRowFits(t);
+}
+
 // The blinking click-wait cursor.
 struct CursorState {
   std::array<std::string, 2> cursorFiles{"cursor0.bmp", "cursor1.bmp"};
