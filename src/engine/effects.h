@@ -10,10 +10,6 @@ class Engine;
 // until they end, time their steps on the host's clock and show every step on the window; only
 // the window changes, screenSurface stays as it is.
 
-// The window in blocks of 20, 40, 80 and 160 pixels of screenSurface, one size every
-// `intervalMs`; the coarsest stays on the window. Clicks meanwhile do not count.
-void MosaicOut(Engine& e, uint32_t intervalMs);
-
 // screenSurface shaken down and up (left and right), wrapping around at the edges: n + 1 rounds
 // with amplitude factors n + 1 down to 1, offsets of factor × 0, 3, 6, 9 pixels; none for n < 0.
 // Each round ends unmoved. Clicks meanwhile do not count.

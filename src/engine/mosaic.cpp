@@ -1,7 +1,8 @@
 // MosaicIn and MosaicOut: the same steps in opposite orders.
+#include "engine/mosaic.h"
+
 #include <initializer_list>
 
-#include "engine/effects.h"
 #include "engine/engine.h"
 #include "engine/transitions.h"
 #include "graphics/blit.h"

@@ -27,10 +27,6 @@ void RevealSpiral(Engine& e, const Surface& source);
 // scenario's random numbers and shifted from cell to cell; 25 steps, each shown.
 void RevealDissolve(Engine& e, const Surface& source);
 
-// The window in blocks of 160, 80, 40 and 20 pixels of screenSurface, one size every `intervalMs`,
-// then screenSurface itself. Clicks meanwhile do not count.
-void MosaicIn(Engine& e, uint32_t intervalMs);
-
 // From the picture on screenSurface to sceneSurface through blended frames; each frame advances
 // the blend by one plus its own duration divided by `divisor` (0 counts as 1).
 void Crossfade(Engine& e, int32_t divisor);

@@ -3,6 +3,7 @@
 #include "engine/effects.h"
 #include "engine/engine.h"
 #include "engine/filters.h"
+#include "engine/mosaic.h"
 #include "engine/pictures.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/screenshot.h"
+#include "platform/common/screenshot_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

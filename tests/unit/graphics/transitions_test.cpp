@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/command_table.h"
+#include "engine/mosaic.h"
 #include "script/random.h"
 #include "shown_frames.h"
 
