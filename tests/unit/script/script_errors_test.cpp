@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "script/scenario_loader.h"
 #include "support/game_run.h"
 
 namespace twd3 {
@@ -90,6 +91,61 @@ TEST(ScriptErrorsMore, OversizedScenarioIsRefusedBeforeItIsRead) {
             "MB)\ntwd3: error: シナリオファイルが大きすぎます（256MBまで）\n");
   EXPECT_TRUE(run.Closed());
   EXPECT_TRUE(run.App().EndedByScriptError());
+}
+
+// An error in a game of several files is told at its own file, line and column with the source
+// line and its caret, and the notes point into the other files, a scrambled one (2.scp) included.
+TEST(ScriptErrorsMore, AnErrorIsToldWhereItStandsAcrossTheFiles) {
+  const struct {
+    const char* name;
+    const char* files[3];  // 0.txt, 1.txt and 2.txt, the last stored scrambled as 2.scp
+    const char* box;
+    const char* standardError;
+  } cases[] = {
+      {"picture",
+       {"*START\nGOTO *SCENE\n", ";scene one\n*SCENE\nBG \"Dawn.bmp\"\nPRINT 0\nEND\n",
+        "*UNUSED\nRETURN\n"},
+       "背景画像は640x480固定です",
+       "1.txt:3:4: error: no picture \"Dawn.bmp\" in the game folder\n"
+       "   3 | BG \"Dawn.bmp\"\n"
+       "     |    ^\n"
+       "1.txt:3:4: note: the message box reads \"背景画像は640x480固定です\"\n"},
+      {"label",
+       {"*START\ngoto *next\n", "*NEXT\ngosub *subb\nEND\n", "*SUB\nRETURN\n"},
+       "ラベル*SUBBが見つかりません。",
+       "1.txt:2:7: error: ラベル*SUBBが見つかりません。\n"
+       "   2 | gosub *subb\n"
+       "     |       ^\n"
+       "2.scp:1:1: note: did you mean '*SUB'?\n"},
+      {"page",
+       {"*START\nPAGE 12,16,19,3\nGOTO *TALK\n", "*TALK\n「一行目」\n",
+        "「二行目」\n「三行目」\\\nEND\n"},
+       "文字がはみ出してしまいました",
+       "2.scp:1:6: error: 文字がはみ出してしまいました\n"
+       "   1 | 「二行目」\n"
+       "     |           ^\n"
+       "1.txt:2:1: note: this page began here\n"
+       "2.scp:1:6: note: a page holds 3 rows of 19 cells; end a page with \\ (a page wait) or TEXT "
+       "CLEAR\n"},
+      {"scrambled",
+       {"*START\nGOTO *B\n", "*A\nEND\n", "*B\nWAIT 1\n  Move $X 1\n"},
+       "定義されていない命令：MOVEが使われました",
+       "2.scp:3:3: error: 定義されていない命令：MOVEが使われました\n"
+       "   3 |   Move $X 1\n"
+       "     |   ^\n"
+       "2.scp:3:3: note: did you mean 'MOV'?\n"},
+  };
+  for (const auto& c : cases) {
+    test::GameRun run({{"0.txt", c.files[0]}, {"1.txt", c.files[1]}}, false);
+    std::string scrambled = Utf8ToSjis(c.files[2]);
+    for (char& b : scrambled) b = static_cast<char>(b ^ kScrambleKey);
+    run.WriteRaw("2.scp", scrambled);
+    run.Start();
+    run.Advance(3000);
+    EXPECT_EQ(run.Output(), std::string("[box] twd3 | ") + c.box + "\n") << c.name;
+    EXPECT_EQ(run.Warnings(), c.standardError) << c.name;
+    EXPECT_TRUE(run.App().EndedByScriptError()) << c.name;
+  }
 }
 
 TEST(ScriptErrorsMore, OnlyTheFirstErrorIsShownAndNothingRunsAfterIt) {
