@@ -60,6 +60,16 @@ class SdlHostTest : public testing::Test {
   // Timers come after everything else, so a tick ends the run once the queue is empty.
   void EndAfterTheQueue(Recorder& app);
 
+  // A keystroke script on the window's 20 ms timer: each key pressed or let go at its tick, the
+  // window closed at `endTick`. What the application saw, but for the ticks and paints.
+  struct KeyAt {
+    int tick;
+    SDL_Keycode key;
+    bool down;
+    uint16_t mod = KMOD_NONE;
+  };
+  std::vector<std::string> PlayKeys(const std::vector<KeyAt>& script, int endTick);
+
   // The pixel last presented at window point (x, y), as "r,g,b".
   static std::string PixelAt(int x, int y) {
     SDL_Window* window = nullptr;
@@ -134,6 +144,25 @@ void SdlHostTest::EndAfterTheQueue(Recorder& app) {
 }
 
 using Lines = std::vector<std::string>;
+
+Lines SdlHostTest::PlayKeys(const std::vector<KeyAt>& script, int endTick) {
+  Recorder app;
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    for (const KeyAt& k : script) {
+      if (k.tick == ticks) PushKey(k.key, false, k.mod, k.down);
+    }
+    if (ticks == endTick) host_->DestroyWindow();
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  return seen;
+}
 
 TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
   host_->CreateWindow("test", MenuModel{});
@@ -237,21 +266,27 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
   struct Case {
     const char* name;
     bool fullScreen;
-    std::vector<std::pair<SDL_Keycode, bool>> keys;  // key, down
+    std::vector<KeyAt> keys;  // at the first tick
     Lines expected;
   };
   const Case cases[] = {
-      {"F10 in a window", false, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
-      {"F10 in full screen", true, {{SDLK_F10, true}, {SDLK_F10, false}}, {"command 40035"}},
+      {"F10 in a window", false, {{1, SDLK_F10, true}, {1, SDLK_F10, false}}, {"command 40035"}},
+      {"F10 in full screen", true, {{1, SDLK_F10, true}, {1, SDLK_F10, false}}, {"command 40035"}},
       {"Alt alone in full screen",
        true,
-       {{SDLK_LALT, true}, {SDLK_LALT, false}},
+       {{1, SDLK_LALT, true}, {1, SDLK_LALT, false}},
        {"command 40035"}},
-      {"Alt alone in a window", false, {{SDLK_RALT, true}, {SDLK_RALT, false}}, {"command 40035"}},
+      {"Alt alone in a window",
+       false,
+       {{1, SDLK_RALT, true}, {1, SDLK_RALT, false}},
+       {"command 40035"}},
       // Alt with another key is a combination; Enter then goes to the game.
       {"Alt with a key",
        true,
-       {{SDLK_LALT, true}, {SDLK_a, true}, {SDLK_a, false}, {SDLK_LALT, false}},
+       {{1, SDLK_LALT, true},
+        {1, SDLK_a, true, KMOD_LALT},
+        {1, SDLK_a, false, KMOD_LALT},
+        {1, SDLK_LALT, false}},
        {"key 40", "key 13"}},
   };
   for (const Case& c : cases) {
@@ -263,33 +298,12 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
       host_->SetFullScreen(true);
       host_->AttachMenu(false);
     }
-    Recorder app;
-    int ticks = 0;
-    app.onTimer = [&](int) {
-      ++ticks;
-      if (ticks == 1) {
-        for (auto [key, down] : c.keys) {
-          PushKey(key, false, key == SDLK_a ? KMOD_LALT : KMOD_NONE, down);
-        }
-      } else if (ticks == 4) {
-        PushKey(SDLK_DOWN);
-      } else if (ticks == 6) {
-        PushKey(SDLK_DOWN, false, KMOD_NONE, false);
-      } else if (ticks == 8) {
-        PushKey(SDLK_RETURN);
-      } else if (ticks == 10) {
-        PushKey(SDLK_RETURN, false, KMOD_NONE, false);
-      } else if (ticks == 16) {
-        host_->DestroyWindow();
-      }
-    };
-    host_->SetTimer(1, 20);
-    host_->Run(app);
-    Lines seen;
-    for (const std::string& s : app.Events()) {
-      if (s != "timer 1" && s != "paint") seen.push_back(s);
-    }
-    EXPECT_EQ(seen, c.expected);
+    std::vector<KeyAt> script = c.keys;
+    script.insert(script.end(), {{4, SDLK_DOWN, true},
+                                 {6, SDLK_DOWN, false},
+                                 {8, SDLK_RETURN, true},
+                                 {10, SDLK_RETURN, false}});
+    EXPECT_EQ(PlayKeys(script, 16), c.expected);
   }
 }
 
@@ -359,59 +373,25 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
 // entry is auto mode.
 TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
   host_->CreateWindow("test", MenuModel{});
-  Recorder app;
-  int ticks = 0;
-  app.onTimer = [&](int) {
-    ++ticks;
-    if (ticks == 1) {
-      PushKey(SDLK_F10);
-      PushKey(SDLK_F10, false, KMOD_NONE, false);
-    } else if (ticks == 4) {
-      PushKey(SDLK_LEFT);
-    } else if (ticks == 6) {
-      PushKey(SDLK_LEFT, false, KMOD_NONE, false);
-    } else if (ticks == 8) {
-      PushKey(SDLK_RETURN);
-    } else if (ticks == 10) {
-      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
-    } else if (ticks == 16) {
-      host_->DestroyWindow();
-    }
-  };
-  host_->SetTimer(1, 20);
-  host_->Run(app);
-  Lines seen;
-  for (const std::string& s : app.Events()) {
-    if (s != "timer 1" && s != "paint") seen.push_back(s);
-  }
-  EXPECT_EQ(seen, (Lines{"command 40038"}));
+  EXPECT_EQ(PlayKeys({{1, SDLK_F10, true},
+                      {1, SDLK_F10, false},
+                      {4, SDLK_LEFT, true},
+                      {6, SDLK_LEFT, false},
+                      {8, SDLK_RETURN, true},
+                      {10, SDLK_RETURN, false}},
+                     16),
+            (Lines{"command 40038"}));
 }
 
 // The first Enter after F10 takes the popup's first entry (Load), with no arrow before it.
 TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
   host_->CreateWindow("test", MenuModel{});
-  Recorder app;
-  int ticks = 0;
-  app.onTimer = [&](int) {
-    ++ticks;
-    if (ticks == 1) {
-      PushKey(SDLK_F10);
-      PushKey(SDLK_F10, false, KMOD_NONE, false);
-    } else if (ticks == 4) {
-      PushKey(SDLK_RETURN);
-    } else if (ticks == 6) {
-      PushKey(SDLK_RETURN, false, KMOD_NONE, false);
-    } else if (ticks == 12) {
-      host_->DestroyWindow();
-    }
-  };
-  host_->SetTimer(1, 20);
-  host_->Run(app);
-  Lines seen;
-  for (const std::string& s : app.Events()) {
-    if (s != "timer 1" && s != "paint") seen.push_back(s);
-  }
-  EXPECT_EQ(seen, (Lines{"command 40034"}));
+  EXPECT_EQ(PlayKeys({{1, SDLK_F10, true},
+                      {1, SDLK_F10, false},
+                      {4, SDLK_RETURN, true},
+                      {6, SDLK_RETURN, false}},
+                     12),
+            (Lines{"command 40034"}));
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
