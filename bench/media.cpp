@@ -234,11 +234,11 @@ void BM_CinepakPictureDecode640x480(benchmark::State& state) {
         return;
       }
       const auto got = decoder->Next();
-      if (got == MovieDecoder::Output::End) {
+      if (got == MovieDecoder::Output::kEnd) {
         decoder.reset();
         continue;
       }
-      if (got != MovieDecoder::Output::Picture) continue;
+      if (got != MovieDecoder::Output::kPicture) continue;
       for (int y = 0; y < 480; ++y) {
         std::memcpy(frame.Row(y), decoder->Picture().data() + y * 640 * 3, 640 * 3);
       }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (auto movie = twd3::MovieDecoder::OpenMemory(bytes, {44100, 2}, nullptr)) {
     for (int i = 0; i < 64; ++i) {
-      if (movie->Next() == twd3::MovieDecoder::Output::End) break;
+      if (movie->Next() == twd3::MovieDecoder::Output::kEnd) break;
     }
   }
 

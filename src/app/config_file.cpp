@@ -68,10 +68,10 @@ ConfigResult ParseConfig(std::string_view fileBytes, AppConfig& config) {
       std::string_view extension = body.substr(0, equals);
       std::string_view plugin = body.substr(equals + 1);
       plugin = plugin.substr(0, plugin.find(']'));
-      if (!config.plugins.Register(extension, plugin)) return ConfigResult::TooManyPlugins;
+      if (!config.plugins.Register(extension, plugin)) return ConfigResult::kTooManyPlugins;
     }
   }
-  return ConfigResult::Ok;
+  return ConfigResult::kOk;
 }
 
 }  // namespace twd3

@@ -12,8 +12,8 @@ namespace twd3 {
 inline constexpr uint64_t kMaxConfigFileBytes = 1 << 20;
 
 enum class ConfigResult {
-  Ok,
-  TooManyPlugins,  // a 21st plug-in row: the program must not start
+  kOk,
+  kTooManyPlugins,  // a 21st plug-in row: the program must not start
 };
 
 // Reads twd3.def's tokens (the file's bytes, read as a text-mode file) into `config`.

@@ -31,7 +31,7 @@ bool EngineApp::InitInstance() {
   std::error_code configError;
   if (auto bytes = host_.Folder().Read("twd3.def", kMaxConfigFileBytes, configError)) {
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (ParseConfig(text, config_) == ConfigResult::TooManyPlugins) {
+    if (ParseConfig(text, config_) == ConfigResult::kTooManyPlugins) {
       host_.Window().MessageBox(host_.Window().AppName(), "spi登録は２０個までです。");
       return false;
     }

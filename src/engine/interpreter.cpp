@@ -70,9 +70,9 @@ void RunScript(Engine& e) {
         e.script.execState = ExecState::Running;
         return;
       }
-      if (flow == Flow::End) return;
+      if (flow == Flow::kEnd) return;
     } else {
-      if (RunText(e) == Flow::End) return;
+      if (RunText(e) == Flow::kEnd) return;
     }
     if (e.Failed()) return;
   }

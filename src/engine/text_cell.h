@@ -7,7 +7,7 @@ namespace twd3 {
 
 class Engine;
 
-enum class GlyphPitch { Variable, Default };
+enum class GlyphPitch { kVariable, kDefault };
 
 // Paints one two-byte cell with its top-left at (x, y) on screenSurface and textLayer, and on the
 // window when `toWindow`: the shadow first (when on), then the glyph, each also shifted right by

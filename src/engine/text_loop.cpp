@@ -34,7 +34,7 @@ Flow TimedWait(Engine& e, bool skippable) {
   e.script.delayTicks = ticks < 1 ? 1 : ticks;
   e.script.delaySkippable = skippable;
   e.script.execState = ExecState::DelayWait;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow Percent(Engine& e) {
@@ -45,11 +45,11 @@ Flow Percent(Engine& e) {
     case 'S':
       lx.Advance();
       e.text.glyphDelay = lx.ReadNumber();
-      return Flow::Continue;
+      return Flow::kContinue;
     case 'P':
       lx.Advance();
       e.text.fontWeight = lx.ReadNumber();
-      return Flow::Continue;
+      return Flow::kContinue;
     case 'D':
       lx.Advance();
       return TimedWait(e, true);
@@ -59,7 +59,7 @@ Flow Percent(Engine& e) {
     default:
       e.ScenarioError(Message(
           "特殊表示文字%のあとにはS（スピード）かD（ディレイ）かP（ピッチ）を指定してください"));
-      return Flow::End;
+      return Flow::kEnd;
   }
 }
 
@@ -72,7 +72,7 @@ Flow Colour(Engine& e) {
   while (lx.Peek() != ']') {
     if (lx.Peek() == 0) {
       e.ScenarioError(Message("色指定の[の閉じ括弧]がありません"));
-      return Flow::End;
+      return Flow::kEnd;
     }
     // The colour field holds 511 bytes; what lies beyond them is passed over.
     if (digits.size() < kMaxColourBytes) digits.push_back(static_cast<char>(lx.Peek()));
@@ -82,10 +82,10 @@ Flow Colour(Engine& e) {
   long n = std::strtol(digits.c_str(), nullptr, 10);
   if (n < 0 || n > 19) {
     e.ScenarioError(Message("色指定は０から１９までです"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   e.text.textColour = PaletteIndex(static_cast<uint32_t>(n));
-  return Flow::Continue;
+  return Flow::kContinue;
 }
 
 Flow VariableValue(Engine& e, uint32_t stepStart) {
@@ -101,11 +101,11 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
   std::string digits = FormatNumberWide(value, width);
   NoteTextGlyphs(e, digits, at);
   for (size_t i = 0; i < digits.size(); i += 2) {
-    if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::End;
+    if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::kEnd;
     ++e.reading.glyphsSinceWait;
     GlyphPause(e, stepStart);
   }
-  return Flow::Continue;
+  return Flow::kContinue;
 }
 
 Flow Sound(Engine& e) {
@@ -120,7 +120,7 @@ Flow Sound(Engine& e) {
     lx.Advance();
     if (lx.Peek() != '"') {
       e.ScenarioError(Message("特殊表示文字!W !Mの次は必ず\"で無くては行けません"));
-      return Flow::End;
+      return Flow::kEnd;
     }
     TWD3_READ(name, ReadStringParam(lx));
     CheckMediaFile(e, lx.MarkPos(), name, letter == 'M' ? "MIDI file" : "sound");
@@ -134,10 +134,10 @@ Flow Sound(Engine& e) {
     TextEscapeStop(e);
   } else {
     e.ScenarioError(Message("特殊文字（音楽効果）!のあとはWかMかCかSでなければいけません"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   // A sound escape may report an error of its own.
-  return e.Failed() ? Flow::End : Flow::Continue;
+  return e.Failed() ? Flow::kEnd : Flow::kContinue;
 }
 
 }  // namespace
@@ -150,12 +150,12 @@ Flow RunText(Engine& e) {
     lx.Mark();
     switch (b) {
       case 0:
-        return Flow::Continue;  // the dispatch reports the end of the scenario
+        return Flow::kContinue;  // the dispatch reports the end of the scenario
       case '\n':
         NoteTextLineEnd(e);
-        if (!NewRow(e)) return Flow::End;
+        if (!NewRow(e)) return Flow::kEnd;
         lx.Advance();
-        return Flow::Continue;
+        return Flow::kContinue;
       case '!':
         return Sound(e);
       case '$':
@@ -168,10 +168,10 @@ Flow RunText(Engine& e) {
         lx.Advance();
         if (lx.Peek() != '\n') {
           e.ScenarioError(Message("表示文中の/のあとは必ず改行でなくては行けません"));
-          return Flow::End;
+          return Flow::kEnd;
         }
         lx.Advance();
-        return Flow::Continue;
+        return Flow::kContinue;
       case '@':
         SendPendingText(e);
         e.script.inputReady = true;
@@ -186,7 +186,7 @@ Flow RunText(Engine& e) {
                         std::to_string(e.text.textRows) + " rows)",
                     {"end the page with \\ (a page wait) or TEXT CLEAR instead"});
         }
-        return Flow::End;
+        return Flow::kEnd;
       case '\\':
         SendPendingText(e);
         e.script.inputReady = true;
@@ -196,7 +196,7 @@ Flow RunText(Engine& e) {
         ShowWaitCursor(e, 1);
         lx.Advance();
         if (lx.Peek() == '\n') lx.Advance();
-        return Flow::End;
+        return Flow::kEnd;
       default: {
         // Two bytes make a cell, whatever they are; a last byte before the end pairs with NUL.
         std::string glyph(1, static_cast<char>(b));
@@ -207,7 +207,7 @@ Flow RunText(Engine& e) {
         }
         if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = lx.MarkPos();
         NoteTextGlyphs(e, glyph, lx.MarkPos());
-        if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::End;
+        if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::kEnd;
         ++e.reading.glyphsSinceWait;
         GlyphPause(e, stepStart);
         break;

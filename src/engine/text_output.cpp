@@ -19,7 +19,7 @@ bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWi
   for (size_t i = 0; i < sjis.size(); i += 2) {
     const char cell[2] = {sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0'};
     PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
-              alsoToWindow, GlyphPitch::Variable, t.boldOn != 0);
+              alsoToWindow, GlyphPitch::kVariable, t.boldOn != 0);
     if (!NextCellFits(t)) {
       PageOverflow(e);
       return false;
@@ -39,7 +39,7 @@ bool DrawGlyphAt(Engine& e, std::string_view sjis, uint32_t colour, int32_t x, i
     e.ScenarioError(Message("一文字表示命令WRITE x,y,\"字\"は、全角一文字にしか対応しません"));
     return false;
   }
-  PaintCell(e, sjis, colour, x, y, alsoToWindow, GlyphPitch::Default, false);
+  PaintCell(e, sjis, colour, x, y, alsoToWindow, GlyphPitch::kDefault, false);
   return true;
 }
 

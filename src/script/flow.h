@@ -3,6 +3,6 @@
 namespace twd3 {
 
 // Whether the run goes on with the next statement or returns to the message loop.
-enum class Flow { Continue, End };
+enum class Flow { kContinue, kEnd };
 
 }  // namespace twd3

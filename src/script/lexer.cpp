@@ -168,7 +168,7 @@ bool Lexer::EndStatement() {
 }
 
 Flow EndOfCommand(Lexer& lx, Flow afterEnd) {
-  return lx.EndStatement() ? afterEnd : Flow::End;
+  return lx.EndStatement() ? afterEnd : Flow::kEnd;
 }
 
 bool Lexer::FindLabel(std::string_view label) {

@@ -18,11 +18,11 @@ namespace twd3 {
 //   TWD3_READ(label, ReadTokenParam(e.lexer));
 //   TWD3_READ(xy, ReadNumbers<2>(e.lexer));
 //
-// declares `label` (and `xy`) or ends the command with Flow::End. Any reader giving an optional
+// declares `label` (and `xy`) or ends the command with Flow::kEnd. Any reader giving an optional
 // that is empty after a reported error fits, a command's own included.
 #define TWD3_READ(name, reader)               \
   auto name##_read = (reader);                \
-  if (!name##_read) return ::twd3::Flow::End; \
+  if (!name##_read) return ::twd3::Flow::kEnd; \
   auto& name = *name##_read
 
 [[nodiscard]] inline std::optional<int32_t> ReadNumberParam(Lexer& lx) {
@@ -63,8 +63,8 @@ template <size_t N>
 }
 
 // Closes the statement, the only way a command can: the run goes on unless the statement did not
-// end properly (the error has been reported then). A command that waits passes Flow::End: its
+// end properly (the error has been reported then). A command that waits passes Flow::kEnd: its
 // statement is still checked and its end consumed, but the run ends either way.
-[[nodiscard]] Flow EndOfCommand(Lexer& lx, Flow afterEnd = Flow::Continue);
+[[nodiscard]] Flow EndOfCommand(Lexer& lx, Flow afterEnd = Flow::kContinue);
 
 }  // namespace twd3

@@ -724,8 +724,8 @@ TEST(MovieDecoder, DecodesTheEraCodecsIntoTheWholePicture) {
     size_t sound = 0;
     for (;;) {
       const auto got = decoder->Next();
-      if (got == MovieDecoder::Output::End) break;
-      if (got == MovieDecoder::Output::Sound) {
+      if (got == MovieDecoder::Output::kEnd) break;
+      if (got == MovieDecoder::Output::kSound) {
         sound += decoder->Sound().size();
         continue;
       }
@@ -769,8 +769,8 @@ TEST(MovieDecoder, AMoviePaddedWithZerosIsReadInBoundedSteps) {
       const auto got = decoder->Next();
       ASSERT_LE(decoder->BytesRead() - before, kStep) << "call " << calls;
       ASSERT_LT(++calls, 1000);
-      if (got == MovieDecoder::Output::End) break;
-      if (got == MovieDecoder::Output::Picture) ++pictures;
+      if (got == MovieDecoder::Output::kEnd) break;
+      if (got == MovieDecoder::Output::kPicture) ++pictures;
     }
     EXPECT_EQ(pictures, 6);
     EXPECT_LT(decoder->BytesRead(), size + 2 * kStep);
@@ -944,7 +944,7 @@ TEST(PlayerLoader, LoadsTheModuleBesideTheProgramOnce) {
   std::string why;
   auto movie = players->openMovie(open(file.c_str(), O_RDONLY), {44100, 2}, &why);
   ASSERT_NE(movie, nullptr) << why;
-  EXPECT_EQ(movie->Next(), MovieDecoder::Output::Picture);
+  EXPECT_EQ(movie->Next(), MovieDecoder::Output::kPicture);
   EXPECT_EQ(movie->Picture().size(), size_t{640} * 480 * 3);
   EXPECT_EQ(players->openMovie(-1, {44100, 2}, &why), nullptr);
   EXPECT_EQ(told, "");

@@ -84,7 +84,7 @@ twd3::AppConfig ReadConfig(const twd3::GameFolder& folder,
     diagnostics.push_back(d);
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (twd3::ParseConfig(text, config) == twd3::ConfigResult::TooManyPlugins) {
+  if (twd3::ParseConfig(text, config) == twd3::ConfigResult::kTooManyPlugins) {
     d.severity = twd3::Diagnostic::Severity::kError;
     d.message = "more than 20 plug-in lines; the game does not start";
     diagnostics.push_back(std::move(d));

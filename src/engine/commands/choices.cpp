@@ -18,7 +18,7 @@ Flow CmdSelect(Engine& e) {
   TWD3_READ(n, ReadNumberParam(lx));
   if (n < 2 || n > 9) {
     e.ScenarioError(Message("選択肢は２－９まで"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   lx.SkipParamSeparators();
   c.choiceCol = e.text.textCol;
@@ -34,14 +34,14 @@ Flow CmdSelect(Engine& e) {
     lx.SkipParamSeparators();
     c.choiceLabel[i] = lx.ReadToken();
     c.choiceLabelPos[i] = lx.MarkPos();
-    if (lx.Failed()) return Flow::End;
+    if (lx.Failed()) return Flow::kEnd;
   }
   if (lx.coverage) ++lx.coverage->selectsOffered[c.selectPos];
   e.script.execState = ExecState::ChoiceWait;
   c.hoverIndex = -1;
   DrawChoices(e);
   SendChoices(e);
-  return EndOfCommand(lx, Flow::End);
+  return EndOfCommand(lx, Flow::kEnd);
 }
 
 Flow CmdTitle(Engine& e) {
@@ -57,7 +57,7 @@ Flow CmdTitle(Engine& e) {
   c.hoverIndex = -1;
   DrawChoices(e);
   SendChoices(e);
-  return EndOfCommand(e.lexer, Flow::End);
+  return EndOfCommand(e.lexer, Flow::kEnd);
 }
 
 }  // namespace twd3

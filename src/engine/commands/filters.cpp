@@ -36,7 +36,7 @@ Flow CmdMonocro(Engine& e) {
   TWD3_READ(token, ReadTokenParam(e.lexer));
   if (token.size() != 7) {
     e.ScenarioError(Message("命令MONOCRO:ＲＧＢ指定はMONOCRO #rrggbb rr,gg,bbは二桁の１６進数"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   return Tint(e, HexPairValue(token[1], token[2]), HexPairValue(token[3], token[4]),
               HexPairValue(token[5], token[6]));

@@ -14,13 +14,13 @@ constexpr size_t kMaxFieldBytes = 255;
 Flow Jump(Engine& e, const std::string& label, int32_t labelPos) {
   e.lexer.MarkAt(labelPos);
   if (e.lexer.FindLabel(label)) e.script.execState = ExecState::Ready;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 // A wait ends the run whether or not its statement ended properly.
 Flow EndWith(Engine& e, ExecState state) {
   e.script.execState = state;
-  return EndOfCommand(e.lexer, Flow::End);
+  return EndOfCommand(e.lexer, Flow::kEnd);
 }
 
 bool ValidFlag(Engine& e, int32_t n) {
@@ -33,13 +33,13 @@ Flow FlagJump(Engine& e, int32_t wanted) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
   TWD3_READ(label, ReadTokenParam(e.lexer));
   const int32_t labelPos = e.lexer.MarkPos();
-  if (!ValidFlag(e, n)) return Flow::End;
+  if (!ValidFlag(e, n)) return Flow::kEnd;
   if (e.globalFlags.flags[n] != wanted) return EndOfCommand(e.lexer);
   e.lexer.MarkAt(labelPos);
-  if (!e.lexer.FindLabel(label)) return Flow::End;
+  if (!e.lexer.FindLabel(label)) return Flow::kEnd;
   TakeSavePoint(e);
   e.script.execState = ExecState::Ready;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 // From a second on, a wait lets the player read what stands on the screen.
@@ -64,11 +64,11 @@ Flow CmdGoto(Engine& e) {
 Flow CmdGosub(Engine& e) {
   TWD3_READ(label, ReadTokenParam(e.lexer));
   const int32_t labelPos = e.lexer.MarkPos();
-  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
   ScriptState& s = e.script;
   if (s.gosubDepth >= ScriptState::kReturnStackSize - 1) {
     e.ScenarioError(Message("GOSUBのネストが深すぎます。"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   s.gosubStack[s.gosubDepth++] = s.readPos;
   return Jump(e, label, labelPos);
@@ -78,11 +78,11 @@ Flow CmdReturn(Engine& e) {
   ScriptState& s = e.script;
   if (s.gosubDepth <= 0) {
     e.ScenarioError(Message("RETURNがGOSUBよりも先に呼ばれました"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   s.readPos = s.gosubStack[--s.gosubDepth];
   s.execState = ExecState::Ready;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow CmdIf(Engine& e) {
@@ -105,12 +105,12 @@ Flow CmdIf(Engine& e) {
     holds = a <= b;
   } else {
     e.ScenarioError(Message("命令IF:演算子が間違っています。"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   TWD3_READ(then, ReadTokenParam(lx));
   if (then != "THEN") {
     e.ScenarioError(Message("命令IF:形式はIF 数値 比較演算子 数値 THEN ラベル名"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   TWD3_READ(label, ReadTokenParam(lx));
   if (holds) return Jump(e, label, lx.MarkPos());
@@ -120,7 +120,7 @@ Flow CmdIf(Engine& e) {
 Flow CmdEnd(Engine& e) {
   SendPendingText(e);
   e.script.execState = ExecState::RestartPending;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow CmdOn(Engine& e) {
@@ -132,7 +132,7 @@ Flow CmdOff(Engine& e) {
 
 Flow CmdSet(Engine& e) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
-  if (!ValidFlag(e, n)) return Flow::End;
+  if (!ValidFlag(e, n)) return Flow::kEnd;
   e.globalFlags.flags[n] = 1;
   WriteGlobalFlags(e);
   return EndOfCommand(e.lexer);
@@ -143,7 +143,7 @@ Flow CmdReset(Engine& e) {
   if (n == -1) {
     e.globalFlags.flags.fill(0);
   } else {
-    if (!ValidFlag(e, n)) return Flow::End;
+    if (!ValidFlag(e, n)) return Flow::kEnd;
     e.globalFlags.flags[n] = 0;
   }
   WriteGlobalFlags(e);
@@ -194,17 +194,17 @@ Flow CmdCaption(Engine& e) {
   TWD3_READ(caption, ReadStringParam(e.lexer));
   if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
   e.SetCaption(caption);
-  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
   e.config.windowCaption = caption;
   e.script.execState = ExecState::Ready;
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow CmdQuit(Engine& e) {
   SendPendingText(e);
   e.windowState.quitRequested = 1;
   e.window.PostClose();
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 }  // namespace twd3

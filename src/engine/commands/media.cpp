@@ -19,7 +19,7 @@ Flow CmdMedia(Engine& e) {
     e.media.mediaMode = 0;
   } else {
     e.ScenarioError(Message("命令MEDIAへのパラメータが間違っています"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   return EndOfCommand(e.lexer);
 }

@@ -60,7 +60,7 @@ Flow CmdBg(Engine& e) {
                                std::to_string(loaded.height));
       }
       e.ScenarioError(Message("背景画像は640x480固定です"), detail);
-      return Flow::End;
+      return Flow::kEnd;
     }
     if (!e.pictures.archiveMode) CheckFileSpelling(e, literal, name);
     DrawTo(loaded, s.backgroundSurface, 0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
@@ -75,7 +75,7 @@ Flow CmdBg(Engine& e) {
     } else if (!token.empty() && token[0] == '#') {
       if (token.size() != 7) {
         e.ScenarioError(Message("命令BG:ＲＧＢ指定はBG #rrggbb rr,gg,bbは二桁の１６進数"));
-        return Flow::End;
+        return Flow::kEnd;
       }
       s.backgroundSurface.Fill(static_cast<uint8_t>(HexPairValue(token[1], token[2])),
                                static_cast<uint8_t>(HexPairValue(token[3], token[4])),
@@ -83,7 +83,7 @@ Flow CmdBg(Engine& e) {
       e.pictures.backgroundName = "\\" + token.substr(1);
     } else {
       e.ScenarioError(Message("BG命令への指定が間違っています"));
-      return Flow::End;
+      return Flow::kEnd;
     }
   }
   ClearSpriteLayer(e);
@@ -94,7 +94,7 @@ Flow CmdPlace(Engine& e) {
   Lexer& lx = e.lexer;
   TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
-  if (!ValidSlot(e, n, 0, "命令PLACEでエラー。位置番号は０から９までです")) return Flow::End;
+  if (!ValidSlot(e, n, 0, "命令PLACEでエラー。位置番号は０から９までです")) return Flow::kEnd;
   TWD3_READ(v, ReadNumbers<4>(lx));
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.left = v[0];
@@ -104,7 +104,7 @@ Flow CmdPlace(Engine& e) {
   auto inside = [](int32_t value, int32_t limit) { return value >= 0 && value <= limit; };
   if (!inside(v[0], 639) || !inside(v[2], 639) || !inside(v[1], 479) || !inside(v[3], 479)) {
     e.ScenarioError(Message("命令PLACEへの座標指定が範囲外です。範囲(0,0)-(639,379)"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   return EndOfCommand(lx);
 }
@@ -115,7 +115,7 @@ Flow CmdPutsp(Engine& e) {
   lx.SkipParamSeparators();
   TWD3_READ(name, ReadStringParam(lx));
   const int32_t literal = lx.MarkPos();
-  if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
+  if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::kEnd;
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
   if (!PutSprite(e, slot, name)) {
@@ -129,7 +129,7 @@ Flow CmdPutsp(Engine& e) {
 Flow CmdDelsp(Engine& e) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
   if (!ValidSlot(e, n, -1, "命令DELSP:位置指定番号は－１から９まで(－１は全部消す）です")) {
-    return Flow::End;
+    return Flow::kEnd;
   }
   if (n == -1) {
     ClearSpriteLayer(e);

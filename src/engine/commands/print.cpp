@@ -89,12 +89,12 @@ Flow CmdPrint(Engine& e) {
     }
     default:
       e.ScenarioError(Message("PRINTへのパラメータが範囲外です"));
-      return Flow::End;
+      return Flow::kEnd;
   }
   e.script.execState = ExecState::Ready;
-  if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
+  if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
   TakeSavePoint(e);
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow CmdMosaicout(Engine& e) {
@@ -122,7 +122,7 @@ Flow CmdZoom(Engine& e) {
   const int32_t y = xy[1];
   if (x < 0 || x > 9 || y < 0 || y > 9) {
     e.ScenarioError(Message("命令：ZOOM x yへのパラメータは0～9"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   ShowSceneForEffect(e);
   ZoomInOut(e, x, y);

@@ -18,7 +18,7 @@ Flow CmdLoad(Engine& e) {
   if (LoadSlot(e, n) == LoadOutcome::kLoaded) {
     // The read position is the record's now: the next tick goes on from there.
     e.text.windowDimmed = 0;
-    return Flow::End;
+    return Flow::kEnd;
   }
   // A missing or damaged slot changes nothing: the scenario goes on with the next statement.
   return EndOfCommand(e.lexer);

@@ -31,22 +31,22 @@ Flow CmdText(Engine& e) {
     BlankPage(e);
     e.text.windowDimmed = 1;
     ShowTextWindow(e);
-    if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
+    if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
     TakeSavePoint(e);
-    return Flow::Continue;
+    return Flow::kContinue;
   }
   if (word == "OFF") {
     BlankPage(e);
     e.PresentScreen();
     e.text.windowDimmed = 0;
-    if (EndOfCommand(e.lexer) == Flow::End) return Flow::End;
+    if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
     // The undimmed scene stays on the screen until the next tick.
     e.script.execState = ExecState::Ready;
     TakeSavePoint(e);
-    return Flow::End;
+    return Flow::kEnd;
   }
   e.ScenarioError(Message("命令TEXT:TEXT CLEAR又はTEXT OFFが正しい形式です"));
-  return Flow::End;
+  return Flow::kEnd;
 }
 
 Flow CmdLocate(Engine& e) {
@@ -79,7 +79,7 @@ Flow CmdWrite(Engine& e) {
   TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
   TWD3_READ(glyph, ReadStringParam(e.lexer));
-  if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::End;
+  if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::kEnd;
   return EndOfCommand(e.lexer);
 }
 

@@ -64,35 +64,35 @@ Flow CmdDefine(Engine& e) {
   TWD3_READ(token, ReadTokenParam(lx));
   if (token.empty() || token[0] != '$') {
     e.ScenarioError(Message("命令DEFINE:変数名は必ず$で始めてください"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   if (e.variables.Count() >= Variables::kMaxCount) {
     e.ScenarioError(Message("変数の数が多すぎます"));
-    return Flow::End;
+    return Flow::kEnd;
   }
   if (e.variables.Find(std::string_view(token).substr(1)) >= 0) {
     e.ScenarioError(FormatMessage("変数%sが二重宣言されました", token));
-    return Flow::End;
+    return Flow::kEnd;
   }
-  if (!Define(e, token.substr(1))) return Flow::End;
+  if (!Define(e, token.substr(1))) return Flow::kEnd;
   for (;;) {
     lx.SkipBlanks();
     if (lx.Peek() != ',') break;
     lx.Advance();
     if (e.variables.Count() >= Variables::kMaxCount) {
       e.ScenarioError(Message("変数の数が多すぎます"));
-      return Flow::End;
+      return Flow::kEnd;
     }
     TWD3_READ(next, ReadTokenParam(lx));
     if (next.empty() || next[0] != '$') {
       e.ScenarioError(Message("命令DEFINE:変数名は必ず$で始めてください"));
-      return Flow::End;
+      return Flow::kEnd;
     }
     if (e.variables.Find(std::string_view(next).substr(1)) >= 0) {
       e.ScenarioError(FormatMessage("変数$%sが二重宣言されました", next.substr(1)));
-      return Flow::End;
+      return Flow::kEnd;
     }
-    if (!Define(e, next.substr(1))) return Flow::End;
+    if (!Define(e, next.substr(1))) return Flow::kEnd;
   }
   return EndOfCommand(lx);
 }

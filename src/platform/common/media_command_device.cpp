@@ -49,18 +49,18 @@ void MediaCommandDevice::EndMedia(const std::string& name) {
 MediaReply MediaCommandDevice::Send(const std::string& command) {
   MediaReply reply;
   auto parsed = ParseMediaCommand(command);
-  const MediaError error = parsed ? Run(*parsed, reply.text) : MediaError::BadCommand;
+  const MediaError error = parsed ? Run(*parsed, reply.text) : MediaError::kBadCommand;
   reply.error = static_cast<uint32_t>(error);
   return reply;
 }
 
 MediaError MediaCommandDevice::Open(const MediaCommand& c) {
   const auto kind = KindOfOpen(c);
-  if (!kind) return MediaError::NoDevice;
-  if (sessions_.Find(c.name)) return MediaError::AlreadyOpen;
+  if (!kind) return MediaError::kNoDevice;
+  if (sessions_.Find(c.name)) return MediaError::kAlreadyOpen;
   MediaSessions::Session session;
   session.kind = *kind;
-  if (*kind == MediaKind::CdAudio) {
+  if (*kind == MediaKind::kCdAudio) {
     if (!Disc().Present()) {
       if (!toldNoDisc_ && warn_) {
         warn_(image_ ? "twd3: this game plays CD music, but its disc image " + image_->Name() +
@@ -68,24 +68,24 @@ MediaError MediaCommandDevice::Open(const MediaCommand& c) {
                      : NoCdTracksMessage());
       }
       toldNoDisc_ = true;
-      return MediaError::NoDevice;
+      return MediaError::kNoDevice;
     }
     cdPosition_ = 1;
   } else {
     auto path = MediaFilePath(c.element);
     std::error_code ec;
     if (!path || (!std::filesystem::is_regular_file(*path, ec) && !FindOnDisc(*path))) {
-      return MediaError::NoFile;
+      return MediaError::kNoFile;
     }
-    if (!players_.LoadFile(*kind, *path)) return MediaError::NoFile;
+    if (!players_.LoadFile(*kind, *path)) return MediaError::kNoFile;
     session.file = *path;
   }
   sessions_.Open(c.name, std::move(session));
-  return MediaError::None;
+  return MediaError::kNone;
 }
 
 void MediaCommandDevice::Stop(MediaSessions::Session& s) {
-  if (s.kind == MediaKind::CdAudio) {
+  if (s.kind == MediaKind::kCdAudio) {
     players_.StopCd();
   } else {
     players_.StopFile(s.kind);
@@ -98,67 +98,67 @@ void MediaCommandDevice::Poll(MediaSessions::Session& s) {
 }
 
 MediaError MediaCommandDevice::Play(const MediaCommand& c, MediaSessions::Session& s) {
-  if (s.kind != MediaKind::CdAudio) {
+  if (s.kind != MediaKind::kCdAudio) {
     players_.PlayFile(s.kind);
     sessions_.Started(s);
-    return MediaError::None;
+    return MediaError::kNone;
   }
   const int last = Disc().lastTrack;
-  if (c.from && (*c.from < 1 || *c.from > last)) return MediaError::OutOfRange;
+  if (c.from && (*c.from < 1 || *c.from > last)) return MediaError::kOutOfRange;
   if (c.from) cdPosition_ = static_cast<int>(*c.from);
   // "to N" ends at the start of track N, which must be on the disc and after the start.
-  if (c.to && (*c.to <= cdPosition_ || *c.to > last)) return MediaError::OutOfRange;
+  if (c.to && (*c.to <= cdPosition_ || *c.to > last)) return MediaError::kOutOfRange;
   players_.PlayCd(Disc(), cdPosition_, c.to ? static_cast<int>(*c.to) : last + 1);
   sessions_.Started(s);
-  return MediaError::None;
+  return MediaError::kNone;
 }
 
 MediaError MediaCommandDevice::Run(const MediaCommand& c, std::string& reply) {
-  if (c.verb == MediaVerb::Open) return Open(c);
+  if (c.verb == MediaVerb::kOpen) return Open(c);
   MediaSessions::Session* s = sessions_.Find(c.name);
   if (!s) {
     // The CD device answers without being opened, as long as there is a disc.
-    if (c.name == "cdaudio" && Disc().Present() && c.verb == MediaVerb::Status &&
+    if (c.name == "cdaudio" && Disc().Present() && c.verb == MediaVerb::kStatus &&
         c.item == "mode") {
       reply = "stopped";
-      return MediaError::None;
+      return MediaError::kNone;
     }
-    return MediaError::NotOpen;
+    return MediaError::kNotOpen;
   }
-  const bool cd = s->kind == MediaKind::CdAudio;
+  const bool cd = s->kind == MediaKind::kCdAudio;
   switch (c.verb) {
-    case MediaVerb::Close:
+    case MediaVerb::kClose:
       if (s->playing) Stop(*s);
       if (!cd) players_.CloseFile(s->kind);
       sessions_.Close(c.name);
-      return MediaError::None;
-    case MediaVerb::Stop:
+      return MediaError::kNone;
+    case MediaVerb::kStop:
       Stop(*s);
-      return MediaError::None;
-    case MediaVerb::Status:
-      if (c.item != "mode") return MediaError::BadCommand;
+      return MediaError::kNone;
+    case MediaVerb::kStatus:
+      if (c.item != "mode") return MediaError::kBadCommand;
       Poll(*s);
       reply = MediaSessions::ModeReply(*s);
-      return MediaError::None;
-    case MediaVerb::Seek:
-      if (cd && (*c.to < 1 || *c.to > Disc().lastTrack)) return MediaError::OutOfRange;
+      return MediaError::kNone;
+    case MediaVerb::kSeek:
+      if (cd && (*c.to < 1 || *c.to > Disc().lastTrack)) return MediaError::kOutOfRange;
       if (cd) cdPosition_ = static_cast<int>(*c.to);
       if (s->playing) Stop(*s);
-      return MediaError::None;
-    case MediaVerb::Play:
+      return MediaError::kNone;
+    case MediaVerb::kPlay:
       return Play(c, *s);
-    case MediaVerb::Set:
+    case MediaVerb::kSet:
       if (!c.timeFormat.empty() && c.timeFormat != "tmsf" && c.timeFormat != "milliseconds") {
-        return MediaError::BadCommand;
+        return MediaError::kBadCommand;
       }
-      return MediaError::None;
-    case MediaVerb::Put:
-    case MediaVerb::Window:
-      return s->kind == MediaKind::Video ? MediaError::None : MediaError::BadCommand;
-    case MediaVerb::Open:
+      return MediaError::kNone;
+    case MediaVerb::kPut:
+    case MediaVerb::kWindow:
+      return s->kind == MediaKind::kVideo ? MediaError::kNone : MediaError::kBadCommand;
+    case MediaVerb::kOpen:
       break;
   }
-  return MediaError::BadCommand;
+  return MediaError::kBadCommand;
 }
 
 }  // namespace twd3

@@ -114,9 +114,9 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
       continue;
     }
     switch (c.verb) {
-      case MediaVerb::Play:
-      case MediaVerb::Seek: {
-        const bool isFrom = Is(w, "from") && c.verb == MediaVerb::Play;
+      case MediaVerb::kPlay:
+      case MediaVerb::kSeek: {
+        const bool isFrom = Is(w, "from") && c.verb == MediaVerb::kPlay;
         if ((!isFrom && !Is(w, "to")) || !hasNext) return false;
         auto number = ParseNumber(next);
         if (!number) return false;
@@ -124,11 +124,11 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
         ++i;
         break;
       }
-      case MediaVerb::Status:
+      case MediaVerb::kStatus:
         if (!c.item.empty()) c.item += ' ';
         c.item += AsciiLower(w);
         break;
-      case MediaVerb::Set:
+      case MediaVerb::kSet:
         if (Is(w, "time") && hasNext && Is(next, "format") && i + 2 < words.size()) {
           c.timeFormat = AsciiLower(words[i + 2].text);
           i += 2;
@@ -139,7 +139,7 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
           return false;
         }
         break;
-      case MediaVerb::Put: {
+      case MediaVerb::kPut: {
         if (!Is(w, "destination")) return false;
         if (!hasNext || !Is(next, "at")) break;
         if (i + 5 >= words.size()) return false;
@@ -153,7 +153,7 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
         i += 5;
         break;
       }
-      case MediaVerb::Window: {
+      case MediaVerb::kWindow: {
         if (!Is(w, "handle") || !hasNext) return false;
         auto number = ParseNumber(next);
         if (!number || *number < 0) return false;
@@ -165,8 +165,8 @@ bool ParseRest(const std::vector<Word>& words, MediaCommand& c) {
         return false;
     }
   }
-  if (c.verb == MediaVerb::Status && c.item.empty()) return false;
-  if (c.verb == MediaVerb::Seek && !c.to) return false;
+  if (c.verb == MediaVerb::kStatus && c.item.empty()) return false;
+  if (c.verb == MediaVerb::kSeek && !c.to) return false;
   return true;
 }
 
@@ -176,9 +176,9 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view text) {
   const std::vector<Word> words = SplitWords(text);
   if (words.size() < 2) return std::nullopt;
   static constexpr std::pair<std::string_view, MediaVerb> kVerbs[] = {
-      {"open", MediaVerb::Open},     {"close", MediaVerb::Close}, {"play", MediaVerb::Play},
-      {"stop", MediaVerb::Stop},     {"seek", MediaVerb::Seek},   {"set", MediaVerb::Set},
-      {"status", MediaVerb::Status}, {"put", MediaVerb::Put},     {"window", MediaVerb::Window}};
+      {"open", MediaVerb::kOpen},     {"close", MediaVerb::kClose}, {"play", MediaVerb::kPlay},
+      {"stop", MediaVerb::kStop},     {"seek", MediaVerb::kSeek},   {"set", MediaVerb::kSet},
+      {"status", MediaVerb::kStatus}, {"put", MediaVerb::kPut},     {"window", MediaVerb::kWindow}};
   MediaCommand c;
   bool known = false;
   for (const auto& [word, verb] : kVerbs) {
@@ -188,7 +188,7 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view text) {
     }
   }
   if (!known) return std::nullopt;
-  if (c.verb == MediaVerb::Open) {
+  if (c.verb == MediaVerb::kOpen) {
     if (!ParseOpen(text, words, c)) return std::nullopt;
     return c;
   }
@@ -199,9 +199,9 @@ std::optional<MediaCommand> ParseMediaCommand(std::string_view text) {
 
 std::optional<MediaKind> KindOfOpen(const MediaCommand& open) {
   const std::string& type = open.type.empty() ? AsciiLower(open.element) : open.type;
-  if (type == "cdaudio") return MediaKind::CdAudio;
-  if (type == "sequencer") return MediaKind::Sequencer;
-  if (type == "avivideo") return MediaKind::Video;
+  if (type == "cdaudio") return MediaKind::kCdAudio;
+  if (type == "sequencer") return MediaKind::kSequencer;
+  if (type == "avivideo") return MediaKind::kVideo;
   return std::nullopt;
 }
 

@@ -13,24 +13,24 @@ namespace twd3 {
 // The media control layer shared by both hosts: the one parser of the command strings the engine
 // sends, and the bookkeeping behind their replies. The devices themselves belong to each host.
 
-enum class MediaVerb : uint8_t { Open, Close, Play, Stop, Seek, Set, Status, Put, Window };
+enum class MediaVerb : uint8_t { kOpen, kClose, kPlay, kStop, kSeek, kSet, kStatus, kPut, kWindow };
 
 // The kinds of device a name can stand for.
-enum class MediaKind : uint8_t { CdAudio, Sequencer, Video };
+enum class MediaKind : uint8_t { kCdAudio, kSequencer, kVideo };
 
 // Result numbers of a command; 0 is success, as the engine tests it.
 enum class MediaError : uint32_t {
-  None = 0,
-  BadCommand,   // not a command of this layer
-  NoDevice,     // no such device, or no disc
-  NotOpen,      // the name is not open
-  AlreadyOpen,  // the name is open already
-  NoFile,       // the element cannot be opened
-  OutOfRange,   // a position past the media
+  kNone = 0,
+  kBadCommand,   // not a command of this layer
+  kNoDevice,     // no such device, or no disc
+  kNotOpen,      // the name is not open
+  kAlreadyOpen,  // the name is open already
+  kNoFile,       // the element cannot be opened
+  kOutOfRange,   // a position past the media
 };
 
 struct MediaCommand {
-  MediaVerb verb = MediaVerb::Open;
+  MediaVerb verb = MediaVerb::kOpen;
   // The name the command addresses: a device ("cdaudio") or an alias ("midifile", "myavi").
   std::string name;
   // Open: what is opened (a device name or a file path), its type, and the flags.
@@ -67,7 +67,7 @@ std::optional<std::filesystem::path> MediaFilePath(std::string_view text);
 class MediaSessions {
  public:
   struct Session {
-    MediaKind kind = MediaKind::CdAudio;
+    MediaKind kind = MediaKind::kCdAudio;
     std::filesystem::path file;  // empty for a device
     bool playing = false;
   };

@@ -33,7 +33,7 @@ void HeadlessMedia::WarnOnce(const std::string& key, const std::string& text) {
 }
 
 bool HeadlessMedia::SilentPlayers::LoadFile(MediaKind kind, const std::filesystem::path& file) {
-  if (kind != MediaKind::Video || owner_.commands_.FindOnDisc(file)) return true;
+  if (kind != MediaKind::kVideo || owner_.commands_.FindOnDisc(file)) return true;
   std::error_code error;
   WalkToPath(owner_.gameDir_, file, LinkRule::kStayInside, error);
   if (error != FolderError::kLeadsOutside) return true;

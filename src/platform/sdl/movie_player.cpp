@@ -84,10 +84,10 @@ void MoviePlayer::Decode() {
     const bool needSound = withSound_ && soundAhead < kSoundAheadSeconds;
     if (pictures_.size() >= 3 && !needSound) return;
     switch (decoder_->Next()) {
-      case MovieDecoder::Output::End:
+      case MovieDecoder::Output::kEnd:
         decoded_ = true;
         break;
-      case MovieDecoder::Output::Picture: {
+      case MovieDecoder::Output::kPicture: {
         pixels += pictureCost;
         // When the sound lies far ahead in the file the oldest picture gives way.
         if (pictures_.size() >= kMaxPictures) {
@@ -105,7 +105,7 @@ void MoviePlayer::Decode() {
         pictures_.push_back(std::move(p));
         break;
       }
-      case MovieDecoder::Output::Sound: {
+      case MovieDecoder::Output::kSound: {
         if (!withSound_) break;
         const auto& got = decoder_->Sound();
         std::lock_guard lock(soundLock_);

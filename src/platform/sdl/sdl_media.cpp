@@ -63,7 +63,7 @@ void SdlMedia::Shutdown() {
   driveAudio_.Stop();
   cdMusic_.reset();
   midi_.reset();
-  owner_ = MusicOwner::None;
+  owner_ = MusicOwner::kNone;
   audio_.Close();
 }
 
@@ -88,7 +88,7 @@ MediaReply SdlMedia::SendMedia(const std::string& command) {
 std::optional<uint32_t> SdlMedia::Service() {
   std::optional<uint32_t> due;
   if (discAudio_.Active()) TellUndecodable();
-  if (owner_ == MusicOwner::Cd && cdNext_ < cdQueue_.size()) {
+  if (owner_ == MusicOwner::kCd && cdNext_ < cdQueue_.size()) {
     if (!MusicPlaying()) StartNextCdTrack();
     due = kCdPollMs;
   }
@@ -115,7 +115,7 @@ void SdlMedia::SetVolume(int percent) {
 
 void SdlMedia::SetCdVolume(uint32_t volume) {
   cdVolume_ = volume;
-  if (owner_ == MusicOwner::Cd) ApplyCdVolume();
+  if (owner_ == MusicOwner::kCd) ApplyCdVolume();
 }
 
 void SdlMedia::ApplyCdVolume() {
@@ -129,10 +129,10 @@ void SdlMedia::ApplyCdVolume() {
 void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
   StopCd();
   // One music stream: the CD takes it over from MIDI.
-  if (owner_ == MusicOwner::Midi) StopFile(MediaKind::Sequencer);
+  if (owner_ == MusicOwner::kMidi) StopFile(MediaKind::kSequencer);
   if (disc.image) {
     if (!AudioReady()) return;
-    owner_ = MusicOwner::Cd;
+    owner_ = MusicOwner::kCd;
     ApplyCdVolume();
     if (const CdDriveSource* drive = CdDriveOf(*disc.image)) {
       driveAudio_.Play(*drive, ImageAudioRuns(*disc.image, first, end));
@@ -151,7 +151,7 @@ void SdlMedia::PlayCd(const CdDisc& disc, int first, int end) {
     if (track >= first && track < end) cdQueue_.push_back(file);
   }
   if (!AudioReady()) return;
-  owner_ = MusicOwner::Cd;
+  owner_ = MusicOwner::kCd;
   StartNextCdTrack();
 }
 
@@ -212,9 +212,9 @@ void SdlMedia::TellUndecodable() {
 void SdlMedia::StopCd() {
   discAudio_.Stop();
   driveAudio_.Stop();
-  if (owner_ == MusicOwner::Cd) {
+  if (owner_ == MusicOwner::kCd) {
     Mix_HaltMusic();
-    owner_ = MusicOwner::None;
+    owner_ = MusicOwner::kNone;
   }
   cdMusic_.reset();
   cdQueue_.clear();
@@ -222,7 +222,7 @@ void SdlMedia::StopCd() {
 }
 
 bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
-  if (kind == MediaKind::Sequencer) {
+  if (kind == MediaKind::kSequencer) {
     if (!AudioReady()) return true;  // plays silently
     // The soundfont is read once, from the first MIDI file on, while the game goes on; a play
     // waits for it, the open does not.
@@ -237,14 +237,14 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
                "fluid-soundfont-gm or set SDL_SOUNDFONTS)");
       return false;
     }
-    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
+    if (owner_ == MusicOwner::kMidi) owner_ = MusicOwner::kNone;
     std::string why;
     if (midi_->Load(file, &why)) return true;
     const std::string name = namer_ ? namer_(file) : file.filename().string();
     WarnOnce("MIDI " + name, "twd3: the MIDI file " + name + " does not play: " + why);
     return false;
   }
-  if (kind != MediaKind::Video) return false;
+  if (kind != MediaKind::kVideo) return false;
   const std::string name = file.filename().string();
   std::string why;
   std::unique_ptr<MovieSource> decoder;
@@ -266,14 +266,14 @@ bool SdlMedia::LoadFile(MediaKind kind, const std::filesystem::path& file) {
 }
 
 void SdlMedia::PlayFile(MediaKind kind) {
-  if (kind == MediaKind::Sequencer) {
+  if (kind == MediaKind::kSequencer) {
     if (!midi_) return;
-    if (owner_ == MusicOwner::Cd) StopCd();
+    if (owner_ == MusicOwner::kCd) StopCd();
     midi_->Play();
-    if (midi_->Playing()) owner_ = MusicOwner::Midi;
+    if (midi_->Playing()) owner_ = MusicOwner::kMidi;
     return;
   }
-  if (kind != MediaKind::Video) return;
+  if (kind != MediaKind::kVideo) return;
   movie_.reset();
   // "from 0": a movie played before starts again from a freshly opened file.
   if (!movieDecoder_ && !movieFile_.empty()) {
@@ -310,29 +310,29 @@ std::unique_ptr<MovieSource> SdlMedia::OpenDiscMovie(const DiscGame::File& file,
 }
 
 void SdlMedia::StopFile(MediaKind kind) {
-  if (kind == MediaKind::Sequencer) {
+  if (kind == MediaKind::kSequencer) {
     if (midi_) midi_->Stop();
-    if (owner_ == MusicOwner::Midi) owner_ = MusicOwner::None;
+    if (owner_ == MusicOwner::kMidi) owner_ = MusicOwner::kNone;
     return;
   }
   // The last picture stays in the client picture until the game draws again.
-  if (kind == MediaKind::Video) movie_.reset();
+  if (kind == MediaKind::kVideo) movie_.reset();
 }
 
 void SdlMedia::CloseFile(MediaKind kind) {
   StopFile(kind);
-  if (kind == MediaKind::Sequencer && midi_) midi_->Unload();
-  if (kind == MediaKind::Video) {
+  if (kind == MediaKind::kSequencer && midi_) midi_->Unload();
+  if (kind == MediaKind::kVideo) {
     movieDecoder_.reset();
     movieFile_.clear();
   }
 }
 
 bool SdlMedia::Ended(MediaKind kind) {
-  if (!AudioReady() && kind != MediaKind::Video) return false;  // silent music never ends
+  if (!AudioReady() && kind != MediaKind::kVideo) return false;  // silent music never ends
   switch (kind) {
-    case MediaKind::CdAudio:
-      if (owner_ != MusicOwner::Cd) return true;
+    case MediaKind::kCdAudio:
+      if (owner_ != MusicOwner::kCd) return true;
       if (driveAudio_.Active()) {
         if (std::string error = driveAudio_.TakeError(); !error.empty()) {
           WarnOnce("cd drive read",
@@ -349,9 +349,9 @@ bool SdlMedia::Ended(MediaKind kind) {
       }
       if (!MusicPlaying()) StartNextCdTrack();
       return !MusicPlaying() && cdNext_ >= cdQueue_.size();
-    case MediaKind::Sequencer:
-      return owner_ != MusicOwner::Midi || !midi_ || midi_->Ended();
-    case MediaKind::Video:
+    case MediaKind::kSequencer:
+      return owner_ != MusicOwner::kMidi || !midi_ || midi_->Ended();
+    case MediaKind::kVideo:
       if (movie_ && frame_) movie_->Service(NowMs(), *frame_, show_);
       return !movie_ || movie_->Ended();
   }

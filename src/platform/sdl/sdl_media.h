@@ -77,7 +77,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   const MoviePlayer* Movie() const { return movie_.get(); }
 
  private:
-  enum class MusicOwner { None, Cd, Midi };
+  enum class MusicOwner { kNone, kCd, kMidi };
   struct MusicFree {
     void operator()(_Mix_Music* m) const;
   };
@@ -119,7 +119,7 @@ class SdlMedia final : public MediaDevice, private MediaPlayers {
   Show show_;
   std::set<std::string> told_;
 
-  MusicOwner owner_ = MusicOwner::None;
+  MusicOwner owner_ = MusicOwner::kNone;
   Music cdMusic_;
   std::vector<std::filesystem::path> cdQueue_;  // the tracks still to play, in order
   size_t cdNext_ = 0;

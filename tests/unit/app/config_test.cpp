@@ -16,7 +16,7 @@ namespace {
 TEST(Config, TokensSetTheirFields) {
   AppConfig c;
   ASSERT_EQ(ParseConfig("Full full\r\nautosave \"My\"tail <Word>x (arc.dll)y", c),
-            ConfigResult::Ok);
+            ConfigResult::kOk);
   EXPECT_TRUE(c.startFullScreen);
   EXPECT_TRUE(c.autoSaveMode);
   EXPECT_EQ(c.windowCaption, "My");
@@ -44,7 +44,7 @@ TEST(Config, AUtf8FileIsReadAsTheScenarioFilesAre) {
   };
   for (const Case& c : cases) {
     AppConfig config;
-    ASSERT_EQ(ParseConfig(c.file, config), ConfigResult::Ok);
+    ASSERT_EQ(ParseConfig(c.file, config), ConfigResult::kOk);
     EXPECT_EQ(config.windowCaption, c.caption) << c.file;
     EXPECT_EQ(config.saveSlotWord, Utf8ToSjis("セーブ")) << c.file;
   }
@@ -52,7 +52,7 @@ TEST(Config, AUtf8FileIsReadAsTheScenarioFilesAre) {
 
 TEST(Config, PluginRowsAreAddedOrReplaced) {
   AppConfig c;
-  ASSERT_EQ(ParseConfig("[PNG=X.spi]tail [jpg=Y.spi] [BMPX] [png=Z]", c), ConfigResult::Ok);
+  ASSERT_EQ(ParseConfig("[PNG=X.spi]tail [jpg=Y.spi] [BMPX] [png=Z]", c), ConfigResult::kOk);
   ASSERT_EQ(c.plugins.pluginCount, 3);
   EXPECT_EQ(c.plugins.rows[0].extension, "JPG");
   EXPECT_EQ(c.plugins.rows[0].pluginFile, "Y.spi");
@@ -65,10 +65,10 @@ TEST(Config, TwentyRowsFitAndTheTwentyFirstStopsTheProgram) {
   std::string eighteen;
   for (int i = 0; i < 18; ++i) eighteen += "[E" + std::to_string(i) + "=p.spi] ";
   AppConfig c;
-  EXPECT_EQ(ParseConfig(eighteen, c), ConfigResult::Ok);
+  EXPECT_EQ(ParseConfig(eighteen, c), ConfigResult::kOk);
   EXPECT_EQ(c.plugins.pluginCount, 20);
   AppConfig d;
-  EXPECT_EQ(ParseConfig(eighteen + "[NEW=p.spi]", d), ConfigResult::TooManyPlugins);
+  EXPECT_EQ(ParseConfig(eighteen + "[NEW=p.spi]", d), ConfigResult::kTooManyPlugins);
 
   test::GameRun run({{"0.txt", "*START\nCLICK\n"}, {"twd3.def", eighteen + "[NEW=p.spi]"}}, false);
   EXPECT_FALSE(run.Start());

@@ -120,7 +120,7 @@ TEST(Print, OutOfRangeStopsTheScriptAfterComposingTheScene) {
     Engine& w = run->Engine();
     w.text.windowDimmed = 1;
     ASSERT_TRUE(w.lexer.FindLabel("*P"));
-    EXPECT_EQ(CmdPrint(w), Flow::End);
+    EXPECT_EQ(CmdPrint(w), Flow::kEnd);
     EXPECT_EQ(run->Output(), "[box] twd3 | PRINTへのパラメータが範囲外です\n");
     EXPECT_EQ(w.text.windowDimmed, 0);
     EXPECT_EQ(PixelOf(w.surfaces.sceneSurface, 305, 205), kSprite);

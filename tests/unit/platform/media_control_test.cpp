@@ -24,23 +24,23 @@ TEST(MediaControl, ParsesTheCommandStrings) {
     bool notify;
   };
   const Case cases[] = {
-      {"open cdaudio shareable", MediaVerb::Open, "cdaudio", {}, {}, false},
-      {"set cdaudio time format tmsf", MediaVerb::Set, "cdaudio", {}, {}, false},
-      {"seek cdaudio to 3", MediaVerb::Seek, "cdaudio", {}, 3, false},
-      {"play cdaudio notify to 4", MediaVerb::Play, "cdaudio", {}, 4, true},
-      {"play cdaudio notify", MediaVerb::Play, "cdaudio", {}, {}, true},
-      {"play cdaudio notify to -2147483648", MediaVerb::Play, "cdaudio", {}, -2147483648LL, true},
-      {"status cdaudio mode", MediaVerb::Status, "cdaudio", {}, {}, false},
-      {"stop cdaudio", MediaVerb::Stop, "cdaudio", {}, {}, false},
-      {"close cdaudio", MediaVerb::Close, "cdaudio", {}, {}, false},
-      {"play midifile notify from 0", MediaVerb::Play, "midifile", 0, {}, true},
-      {"play midifile from 0 notify", MediaVerb::Play, "midifile", 0, {}, true},
-      {"status midifile mode", MediaVerb::Status, "midifile", {}, {}, false},
-      {"set myavi audio on video on", MediaVerb::Set, "myavi", {}, {}, false},
-      {"put myavi destination at 0 0 640 480", MediaVerb::Put, "myavi", {}, {}, false},
-      {"window myavi handle 4294967295", MediaVerb::Window, "myavi", {}, {}, false},
-      {"play myavi from 0", MediaVerb::Play, "myavi", 0, {}, false},
-      {"PLAY  CDAUDIO   to 2:00:00:00", MediaVerb::Play, "cdaudio", {}, 2, false},
+      {"open cdaudio shareable", MediaVerb::kOpen, "cdaudio", {}, {}, false},
+      {"set cdaudio time format tmsf", MediaVerb::kSet, "cdaudio", {}, {}, false},
+      {"seek cdaudio to 3", MediaVerb::kSeek, "cdaudio", {}, 3, false},
+      {"play cdaudio notify to 4", MediaVerb::kPlay, "cdaudio", {}, 4, true},
+      {"play cdaudio notify", MediaVerb::kPlay, "cdaudio", {}, {}, true},
+      {"play cdaudio notify to -2147483648", MediaVerb::kPlay, "cdaudio", {}, -2147483648LL, true},
+      {"status cdaudio mode", MediaVerb::kStatus, "cdaudio", {}, {}, false},
+      {"stop cdaudio", MediaVerb::kStop, "cdaudio", {}, {}, false},
+      {"close cdaudio", MediaVerb::kClose, "cdaudio", {}, {}, false},
+      {"play midifile notify from 0", MediaVerb::kPlay, "midifile", 0, {}, true},
+      {"play midifile from 0 notify", MediaVerb::kPlay, "midifile", 0, {}, true},
+      {"status midifile mode", MediaVerb::kStatus, "midifile", {}, {}, false},
+      {"set myavi audio on video on", MediaVerb::kSet, "myavi", {}, {}, false},
+      {"put myavi destination at 0 0 640 480", MediaVerb::kPut, "myavi", {}, {}, false},
+      {"window myavi handle 4294967295", MediaVerb::kWindow, "myavi", {}, {}, false},
+      {"play myavi from 0", MediaVerb::kPlay, "myavi", 0, {}, false},
+      {"PLAY  CDAUDIO   to 2:00:00:00", MediaVerb::kPlay, "cdaudio", {}, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -67,18 +67,18 @@ TEST(MediaControl, ParsesOpenFromItsEnd) {
   EXPECT_EQ(midi->element, "/tmp/a b\\twd3mdtm.mid");
   EXPECT_EQ(midi->type, "sequencer");
   EXPECT_EQ(midi->name, "midifile");
-  EXPECT_EQ(KindOfOpen(*midi), MediaKind::Sequencer);
+  EXPECT_EQ(KindOfOpen(*midi), MediaKind::kSequencer);
 
   auto cd = ParseMediaCommand("open cdaudio shareable");
   ASSERT_TRUE(cd);
   EXPECT_TRUE(cd->shareable);
   EXPECT_EQ(cd->name, "cdaudio");
-  EXPECT_EQ(KindOfOpen(*cd), MediaKind::CdAudio);
+  EXPECT_EQ(KindOfOpen(*cd), MediaKind::kCdAudio);
 
   auto movie = ParseMediaCommand("open \"C:\\GAME\\OP.AVI\" type avivideo alias myavi");
   ASSERT_TRUE(movie);
   EXPECT_EQ(movie->element, "C:\\GAME\\OP.AVI");
-  EXPECT_EQ(KindOfOpen(*movie), MediaKind::Video);
+  EXPECT_EQ(KindOfOpen(*movie), MediaKind::kVideo);
 
   auto avi = ParseMediaCommand("put myavi destination at 0 0 640 480");
   ASSERT_TRUE(avi && avi->destination);

@@ -108,16 +108,16 @@ TEST(Lexer, StringsKeepSeparatorsAndStopAtTheEnd) {
 
 TEST(Lexer, EndStatementAcceptsLineEndOrColonOnly) {
   Script colon("  :X\n");
-  EXPECT_EQ(EndOfCommand(colon.lexer), Flow::Continue);
+  EXPECT_EQ(EndOfCommand(colon.lexer), Flow::kContinue);
   EXPECT_EQ(colon.lexer.Peek(), 'X');
 
   Script comma(" ,\n");
-  EXPECT_EQ(EndOfCommand(comma.lexer), Flow::End);
+  EXPECT_EQ(EndOfCommand(comma.lexer), Flow::kEnd);
   EXPECT_EQ(comma.sink.messages, std::vector<std::string>{"命令のパラメータが不正です"});
 
   // The loader's LF is followed by the NUL: a statement may not be the very last thing.
   Script last("");
-  EXPECT_EQ(EndOfCommand(last.lexer), Flow::End);
+  EXPECT_EQ(EndOfCommand(last.lexer), Flow::kEnd);
   EXPECT_EQ(last.sink.messages, std::vector<std::string>{"不正なＥＯＦです"});
 }
 

@@ -260,7 +260,7 @@ MovieDecoder::Output MovieDecoder::Next() {
         pictureTime_ = pts != AV_NOPTS_VALUE ? pts * av_q2d(s.videoBase) : s.nextPictureTime;
         s.nextPictureTime = pictureTime_ + s.frameSeconds;
         av_frame_unref(frame);
-        return Output::Picture;
+        return Output::kPicture;
       }
       // Sound: converted to the output's rate and channels.
       const int channels = frame->ch_layout.nb_channels;
@@ -302,9 +302,9 @@ MovieDecoder::Output MovieDecoder::Next() {
       av_frame_unref(frame);
       if (got <= 0) continue;
       sound_.resize(static_cast<size_t>(got) * s.sound.channels);
-      return Output::Sound;
+      return Output::kSound;
     }
-    if (s.ended) return Output::End;
+    if (s.ended) return Output::kEnd;
 
     AVPacket* packet = s.packet.get();
     const bool read = ++packets <= kPacketsPerOutput && av_read_frame(s.format.get(), packet) >= 0;

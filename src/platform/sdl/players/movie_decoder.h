@@ -24,7 +24,7 @@ class MovieDecoder {
     int channels = 2;
   };
 
-  enum class Output { Picture, Sound, End };
+  enum class Output { kPicture, kSound, kEnd };
 
   // nullptr with the reason (naming the container or codec) when the movie cannot be played.
   static std::unique_ptr<MovieDecoder> OpenFile(const std::filesystem::path& file,
