@@ -259,7 +259,8 @@ xdotool mousemove $((cx + 320)) $((cy + 240))
 xdotool windowfocus "$win" 2>/dev/null
 sleep 0.2
 xdotool keydown Control_L
-deadline=$((SECONDS + 10))
+# Each look at the screen takes a second or more on a loaded machine: room for several.
+deadline=$((SECONDS + 20))
 pressed_again=0
 changed=0
 # Away from the wait it stood at and round to the same kind of wait again: two waits passed.
@@ -268,7 +269,7 @@ while :; do
   [ "$now" != "$still" ] && changed=1
   [ $changed = 1 ] && [ "$now" = "$still" ] && break
   # A press the window missed (its focus still settling) is made again, once.
-  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 5)) ]; then
+  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 10)) ]; then
     pressed_again=1
     xdotool keyup Control_L
     xdotool windowfocus "$win" 2>/dev/null
