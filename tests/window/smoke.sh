@@ -259,17 +259,20 @@ xdotool mousemove $((cx + 320)) $((cy + 240))
 xdotool windowfocus "$win" 2>/dev/null
 sleep 0.2
 xdotool keydown Control_L
-# Each look at the screen takes a second or more on a loaded machine: room for several.
 deadline=$((SECONDS + 20))
 pressed_again=0
-changed=0
-# Away from the wait it stood at and round to the same kind of wait again: two waits passed.
+changes=0
+last=$still
+# Two changes of the page between looks: two waits passed. (Each look takes a second or more on a
+# loaded machine, and the pages go by in a fraction of that: waiting for one page in particular
+# to come round again would be luck.)
 while :; do
   now=$(rows_now ctrl)
-  [ "$now" != "$still" ] && changed=1
-  [ $changed = 1 ] && [ "$now" = "$still" ] && break
+  [ "$now" != "$last" ] && changes=$((changes + 1))
+  last=$now
+  [ $changes -ge 2 ] && break
   # A press the window missed (its focus still settling) is made again, once.
-  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 10)) ]; then
+  if [ $changes = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 10)) ]; then
     pressed_again=1
     xdotool keyup Control_L
     xdotool windowfocus "$win" 2>/dev/null
