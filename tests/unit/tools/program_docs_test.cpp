@@ -119,8 +119,8 @@ std::vector<std::string> IndentedBlocks(const std::string& section) {
 
 // A value for each metavariable the help texts write after an option.
 const std::map<std::string, std::string, std::less<>> kSampleValues = {
-    {"N", "1"},       {"MS", "1000"},       {"FILE", "f"}, {"FILE…", "f"}, {"DIR", "d"},
-    {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"}};
+    {"N", "1"},   {"MS", "1000"},   {"FILE", "f"},       {"FILE…", "f"},
+    {"DIR", "d"}, {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"}};
 
 struct Program {
   std::string_view name;
@@ -160,16 +160,17 @@ std::map<std::string, std::string> HelpOptions(std::string_view help) {
     words >> option >> meta;
     // A metavariable is written in capitals ("FILE", "N|fit", "FILE…"); the description is not.
     const std::string head = meta.substr(0, meta.find_first_of("|…"));
-    const bool capitals = !head.empty() && std::all_of(head.begin(), head.end(), [](char c) {
-      return c >= 'A' && c <= 'Z';
-    });
+    const bool capitals = !head.empty() && std::all_of(head.begin(), head.end(),
+                                                       [](char c) { return c >= 'A' && c <= 'Z'; });
     options[option] = capitals ? meta : "";
   }
   return options;
 }
 
 // The options every page may leave to the README's word that every program takes them.
-bool Common(const std::string& option) { return option == "--help" || option == "--version"; }
+bool Common(const std::string& option) {
+  return option == "--help" || option == "--version";
+}
 
 TEST(ProgramDocs, EveryOptionHasARowOnItsProgramsPageAndNoOtherDoes) {
   for (const Program& program : Programs()) {
@@ -183,9 +184,8 @@ TEST(ProgramDocs, EveryOptionHasARowOnItsProgramsPageAndNoOtherDoes) {
       if (!Common(option)) helped.insert(option);
     }
     for (const std::string& option : helped) {
-      EXPECT_TRUE(documented.count(option))
-          << program.name << " " << option << " has no row in " << program.page << " (## "
-          << program.heading << ")";
+      EXPECT_TRUE(documented.count(option)) << program.name << " " << option << " has no row in "
+                                            << program.page << " (## " << program.heading << ")";
     }
     for (const std::string& option : documented) {
       EXPECT_TRUE(helped.count(option)) << program.page << " documents " << option << ", which "
@@ -202,8 +202,7 @@ TEST(ProgramDocs, EachPagesSynopsisIsItsProgramsUsageLine) {
     const std::string section = Section(ReadText(kSource / program.page), program.heading);
     const std::vector<std::string> blocks = IndentedBlocks(section);
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), want), blocks.end())
-        << program.page << " (## " << program.heading << ") has no indented synopsis\n    "
-        << want;
+        << program.page << " (## " << program.heading << ") has no indented synopsis\n    " << want;
   }
 }
 
@@ -260,15 +259,16 @@ std::vector<std::string> HelpEventForms() {
   return forms;
 }
 
-std::string Verb(const std::string& form) { return form.substr(0, form.find(' ')); }
+std::string Verb(const std::string& form) {
+  return form.substr(0, form.find(' '));
+}
 
 // Event lines written from a form: the placeholders given values, "[x]" left out and put in, and
 // each alternative of "a|b" once.
 std::vector<std::string> Examples(const std::string& form) {
   static const std::map<std::string, std::string, std::less<>> kPlaceholders = {
-      {"MS", "100"},         {"N", "1"},     {"X", "10"},         {"Y", "20"},
-      {"STATE", "ClickWait"}, {"NAME", "A"}, {"ID", "40036"}, {"FILE", "shot.png"},
-      {"BUTTON", "a"}};
+      {"MS", "100"}, {"N", "1"},      {"X", "10"},          {"Y", "20"},    {"STATE", "ClickWait"},
+      {"NAME", "A"}, {"ID", "40036"}, {"FILE", "shot.png"}, {"BUTTON", "a"}};
   std::vector<std::vector<std::string>> choices;  // per word: its first choice, then the others
   std::istringstream words(form);
   for (std::string word; words >> word;) {
@@ -382,7 +382,7 @@ TEST(ProgramDocs, TheEventRowsNameEveryKeyButtonAndState) {
 }
 
 // The settings table of the player's guide: every key settings.ini is written with, with its
-// default, and no other.
+// default, and no other; and twd3's help names them.
 TEST(ProgramDocs, TheSettingsTableHoldsEveryKeyOfSettingsIni) {
   const fs::path guide = "docs/playing.md";
   std::map<std::string, std::string> written;  // "[section] key" -> the default
@@ -418,6 +418,11 @@ TEST(ProgramDocs, TheSettingsTableHoldsEveryKeyOfSettingsIni) {
     documented[key] = defaults.empty() ? "" : defaults[0];
   }
   for (const auto& [key, value] : written) {
+    // twd3's help names the player's keys; the text out's are its own page's.
+    if (key[0] != '[') {
+      EXPECT_NE(std::string(kWindowHelp).find(key), std::string::npos)
+          << "twd3 --help does not name settings.ini's " << key;
+    }
     const auto row = documented.find(key);
     if (row == documented.end()) {
       ADD_FAILURE() << "settings.ini's " << key << " has no row in " << guide;
@@ -482,8 +487,7 @@ TEST(ProgramDocs, EveryRelativeLinkLeadsSomewhere) {
       if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
       ++links;
       const size_t hash = target.find('#');
-      const fs::path linked =
-          hash == 0 ? file : file.parent_path() / target.substr(0, hash);
+      const fs::path linked = hash == 0 ? file : file.parent_path() / target.substr(0, hash);
       if (!fs::exists(linked)) {
         ADD_FAILURE() << name << " links to " << target << ", which is not there";
         continue;
