@@ -241,6 +241,7 @@ TEST(ProgramDocs, HelpAndParserNameTheSameOptions) {
 std::vector<std::string> HelpEventForms() {
   const std::string help = kHeadlessHelp;
   const size_t start = help.find("Events: ");
+  if (start == std::string::npos) return {};
   const size_t end = help.find(';', start);
   std::string list;
   int depth = 0;
