@@ -62,7 +62,8 @@ inline constexpr const char* kWindowHelp =
     "$XDG_CONFIG_HOME/twd3/settings.ini: scale, full_screen, smooth_text, auto_speed, volume,\n"
     "text_speed (1 slow to 9 near instant, 5 as written), skip_read_only (Ctrl and skipping\n"
     "stop at text not read before), whole_scale (full screen by whole multiples only),\n"
-    "sharp_pixels (no smoothing when enlarged by a fraction).\n";
+    "sharp_pixels (no smoothing when enlarged by a fraction), rich_slots (slots keep the time\n"
+    "they were saved and a small picture).\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args);
