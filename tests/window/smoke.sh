@@ -9,7 +9,7 @@
 # usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # SMOKE_OUT=DIR keeps the screenshots and logs there; SMOKE_CPU=1 also reports the program's
 # CPU use over 10 s of waiting for a click.
-# Needs: xvfb-run (xvfb, xauth), xdotool, imagemagick, python3.
+# Needs: xvfb, xauth, xdotool, imagemagick, python3.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,13 +21,13 @@ if [ "${1:-}" != "--inner" ]; then
     echo "smoke: FAIL: no program at $bin (build the twd3 target first)"
     exit 1
   fi
-  for tool in xvfb-run xdotool convert import python3; do
+  for tool in Xvfb xauth xdotool convert import python3; do
     if ! command -v "$tool" >/dev/null; then
       echo "smoke: FAIL: $tool is not installed"
       exit 1
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin"
+  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
 fi
 
 bin=$2
