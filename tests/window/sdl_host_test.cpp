@@ -12,8 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/menu.h"
+
 namespace twd3 {
 namespace {
+
+// The menu as the program has it, with or without the file popup.
+const MenuModel& TheMenu(bool withFilePopup = true) {
+  static const AppMenu with(true);
+  static const AppMenu without(false);
+  return (withFilePopup ? with : without).Model();
+}
 
 struct Recorder;
 
@@ -136,7 +145,7 @@ void SdlHostTest::EndAfterTheQueue(Recorder& app) {
 using Lines = std::vector<std::string>;
 
 TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   PushButton(true, SDL_BUTTON_LEFT, 100, 150);
   PushButton(false, SDL_BUTTON_LEFT, 100, 150);
@@ -150,7 +159,7 @@ TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
 }
 
 TEST_F(SdlHostTest, RunsTheIdleHookAfterEveryTimerTick) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -171,7 +180,7 @@ TEST_F(SdlHostTest, RunsTheIdleHookAfterEveryTimerTick) {
 }
 
 TEST_F(SdlHostTest, AnIdleHookThatAlwaysWantsMoreDoesNotStarveTheTimers) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   app.onIdle = [] { return true; };
   int ticks = 0;
@@ -184,7 +193,7 @@ TEST_F(SdlHostTest, AnIdleHookThatAlwaysWantsMoreDoesNotStarveTheTimers) {
 }
 
 TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   // The bar is 20 pixels high; the picture starts below it.
   PushMotion(50, 70);
@@ -203,7 +212,7 @@ TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
 }
 
 TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   PushKey(SDLK_SPACE);
   PushKey(SDLK_SPACE, true);
@@ -258,7 +267,7 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
     SCOPED_TRACE(c.name);
     host_.reset();
     SetUp();
-    host_->CreateWindow("test", MenuModel{});
+    host_->CreateWindow("test", TheMenu());
     if (c.fullScreen) {
       host_->SetFullScreen(true);
       host_->AttachMenu(false);
@@ -297,7 +306,7 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
 // buttons reach the game; Start opens the menu, which then takes the d-pad and A as the arrows
 // and Enter (Down, A: the file popup's second entry, Save).
 TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   app.onPad = [this](PadButton button, bool down) {
     if (button == PadButton::kStart && down) host_->OpenMenuBar();
@@ -358,7 +367,7 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
 // Left from the bar's first popup goes round to the last one, the player's settings, whose first
 // entry is auto mode.
 TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -389,7 +398,7 @@ TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
 
 // The first Enter after F10 takes the popup's first entry (Load), with no arrow before it.
 TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -415,7 +424,7 @@ TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL},
                               {-2, SDL_MOUSEWHEEL_NORMAL},
@@ -433,7 +442,7 @@ TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
 }
 
 TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int blinks = 0;
   bool answer = true;
@@ -477,7 +486,7 @@ TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
   for (int slices : {1, 12}) {
     SCOPED_TRACE(slices);
     if (slices > 1) SetUp();
-    host_->CreateWindow("test", MenuModel{});
+    host_->CreateWindow("test", TheMenu());
     Recorder app;
     uint32_t slept = 0;
     app.onTimer = [&](int) {
@@ -501,7 +510,7 @@ TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
 }
 
 TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   ClientFrame& frame = host_->Client();
   auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
     uint8_t* p = frame.Row(y) + x * 3;
@@ -557,7 +566,7 @@ TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {
   constexpr int kMaxTicks = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host_->CreateWindow("test", MenuModel{.withFilePopup = false});
+    host_->CreateWindow("test", TheMenu(false));
     Recorder app;
     int ticks = 0;
     bool delivered = false;
@@ -582,7 +591,7 @@ TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {
 
 // The same under a box: the engine's repaint and the box's own frames keep coming.
 TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveABox) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   constexpr int kMaxTicks = 12;
   bool inBox = false;

@@ -98,7 +98,7 @@ void SdlHost::Present() {
     // A lone box measures itself on a canvas larger than any box, then the window follows it.
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
-  if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
+  if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, options_.settings);
   if (!notice_.empty()) {
     if (Now64() < noticeUntil_ && engineWindow_) {
       ui_->Notice(notice_, MenuShown());

@@ -144,9 +144,8 @@ Ui::Ui() {
   fontPath_ = FindJapaneseFont();
   fontData_ = MappedFile(fontPath_, kMaxFontBytes);
   if (fontData_.Empty()) fontPath_.clear();
-  NeedText(
-      "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
-      "設定オートモード文字をなめらかにバックログ読み上げ");
+  // The boxes' buttons; the menu's labels come with the menu (NeedMenu).
+  NeedText("はい(Y)いいえ(N)");
   BuildFonts();
 }
 
@@ -282,8 +281,42 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::NewFrame();
 }
 
+std::u32string Ui::MissingGlyphs(std::string_view utf8) {
+  ImGui::SetCurrentContext(context_);
+  if (fontsDirty_) BuildFonts();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* font = atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
+  std::u32string missing;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, &i);
+    if (c < 0x20) continue;
+    const bool drawn = font != nullptr && c <= 0xFFFF &&
+                       font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    if (!drawn && missing.find(c) == std::u32string::npos) missing += c;
+  }
+  return missing;
+}
+
+void Ui::MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& commands,
+                     const PlayerSettings& settings) {
+  for (const MenuEntry& entry : entries) {
+    if (entry.separator) {
+      ImGui::Separator();
+    } else if (entry.IsPopup()) {
+      if (ImGui::BeginMenu(entry.label.c_str(), entry.enabled)) {
+        MenuEntries(entry.entries, commands, settings);
+        ImGui::EndMenu();
+      }
+    } else if (ImGui::MenuItem(entry.label.c_str(),
+                               entry.shortcut.empty() ? nullptr : entry.shortcut.c_str(),
+                               entry.Checked(settings), entry.enabled)) {
+      commands.push_back(entry.command);
+    }
+  }
+}
+
 void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
-                 const PlayerSettings* settings) {
+                 const PlayerSettings& settings) {
   // Half the usual gap between the bar's entries, so the last one (設定) fits a 640-wide window.
   const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x / 2, spacing.y));
@@ -294,10 +327,11 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
     ImGui::PopStyleVar();
     return;
   }
-  if (openFromKeyboard_) {
+  const std::vector<MenuEntry>& bar = menu.bar;
+  if (openFromKeyboard_ && !bar.empty()) {
     openFromKeyboard_ = false;
     // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
-    ImGui::OpenPopup(menu.withFilePopup ? "ファイル" : "設定");
+    if (bar.front().IsPopup()) ImGui::OpenPopup(bar.front().label.c_str());
     // The keyboard's highlight shows at once, so the first Enter takes the first entry rather
     // than waiting for an arrow (NavVisible only reports; this is what it reports).
     ImGui::GetCurrentContext()->NavDisableHighlight = false;
@@ -305,60 +339,17 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
   }
   if (wrapToLast_) {
     wrapToLast_ = false;
-    if (settings != nullptr) {
+    if (!bar.empty() && bar.back().IsPopup()) {
       // Opening another popup at the bar's level closes the one that is open.
-      ImGui::OpenPopup("設定");
+      ImGui::OpenPopup(bar.back().label.c_str());
       ImGui::GetCurrentContext()->NavDisableHighlight = false;
     }
   }
   firstPopupOpen_ = false;
-  if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
-    firstPopupOpen_ = true;
-    if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
-    if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
-    ImGui::EndMenu();
-  }
-  if (ImGui::MenuItem("サイズ変更")) commands.push_back(kCmdFullScreen);
-  if (ImGui::MenuItem("次の選択肢まで進む")) commands.push_back(kCmdSkip);
-  if (ImGui::MenuItem("最初から")) commands.push_back(kCmdRestart);
-  if (ImGui::MenuItem("バージョン情報")) commands.push_back(kCmdVersion);
-  if (ImGui::MenuItem("終了")) commands.push_back(kCmdExit);
-  if (settings != nullptr && ImGui::BeginMenu("設定")) {
-    if (ImGui::MenuItem("オートモード", nullptr, settings->autoMode))
-      commands.push_back(kCmdAutoMode);
-    if (ImGui::MenuItem("文字をなめらかに", nullptr, settings->smoothText)) {
-      commands.push_back(kCmdSmoothText);
-    }
-    if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
-    if (ImGui::MenuItem("読み上げ", "V", settings->speak)) commands.push_back(kCmdSpeak);
-    if (ImGui::MenuItem("巻き戻し", "R")) commands.push_back(kCmdRollback);
-    if (menu.withFilePopup) {
-      if (ImGui::MenuItem("クイックセーブ", "F5")) commands.push_back(kCmdQuickSave);
-      if (ImGui::MenuItem("クイックロード", "F9")) commands.push_back(kCmdQuickLoad);
-    }
-    if (ImGui::BeginMenu("文字の速さ")) {
-      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4",       "5 (標準)",
-                                                "6",        "7", "8", "9 (瞬時)"};
-      for (int i = 0; i < PlayerSettings::kMaxTextSpeed; ++i) {
-        if (ImGui::MenuItem(kSpeeds[i], nullptr, settings->textSpeed == i + 1)) {
-          commands.push_back(kCmdTextSpeed1 + i);
-        }
-      }
-      ImGui::EndMenu();
-    }
-    if (ImGui::MenuItem("既読の文だけスキップ", nullptr, settings->skipReadOnly)) {
-      commands.push_back(kCmdSkipReadOnly);
-    }
-    if (ImGui::MenuItem("全画面を整数倍で", nullptr, settings->wholeScale)) {
-      commands.push_back(kCmdWholeScale);
-    }
-    if (ImGui::MenuItem("拡大をくっきりと", nullptr, settings->sharpPixels)) {
-      commands.push_back(kCmdSharpPixels);
-    }
-    if (ImGui::MenuItem("セーブに日時と画面を", nullptr, settings->richSlots)) {
-      commands.push_back(kCmdRichSlots);
-    }
-    ImGui::EndMenu();
+  for (size_t i = 0; i < bar.size(); ++i) {
+    const bool wasOpen = i == 0 && bar[i].IsPopup();
+    MenuEntries(std::span(&bar[i], 1), commands, settings);
+    if (wasOpen && ImGui::IsPopupOpen(bar[i].label.c_str())) firstPopupOpen_ = true;
   }
   ImGui::EndMainMenuBar();
   ImGui::PopStyleVar();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,10 +60,14 @@ class Ui {
   void NeedText(std::string_view utf8);
 
   void BeginFrame(int windowW, int windowH, float scaleX, float scaleY);
-  // Commands chosen in the bar this frame are appended to `commands`. With `settings`, the bar
-  // ends with the player's own popup, its toggles checked as they stand.
-  void MenuBar(const MenuModel& menu, std::vector<int>& commands,
-               const PlayerSettings* settings = nullptr);
+  // Makes sure every label of the menu is in the font atlas by the next frame.
+  void NeedMenu(const MenuModel& menu) { NeedText(menu.AllText()); }
+  // The characters of this text the font atlas has no glyph for (built as of the last frame).
+  std::u32string MissingGlyphs(std::string_view utf8);
+
+  // Commands chosen in the bar this frame are appended to `commands`; the check marks follow
+  // `settings` as they stand.
+  void MenuBar(const MenuModel& menu, std::vector<int>& commands, const PlayerSettings& settings);
   // A short line over the top left of the picture, below the bar when it shows.
   void Notice(const std::string& text, bool belowBar);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
@@ -73,6 +78,8 @@ class Ui {
 
  private:
   void BuildFonts();
+  void MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& commands,
+                   const PlayerSettings& settings);
   void DrawModal(const std::vector<Dialog*>& stack, size_t index);
   void DialogBody(Dialog& dialog, bool active, float wrap);
 
