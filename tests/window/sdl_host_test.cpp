@@ -423,6 +423,60 @@ TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
   EXPECT_EQ(seen, (Lines{"command 40034"}));
 }
 
+// F10 then the arrows reach every entry of the bar, the popups and the entries on the bar itself
+// alike (Right past ファイル: サイズ変更, 次の選択肢まで進む, 最初から, バージョン情報, 終了, then
+// 設定, which opens as the walk reaches it); Enter or Space takes the one highlighted. Left goes
+// round from the first to the last, Right from the last to the first.
+TEST_F(SdlHostTest, TheKeyboardWalksEveryEntryOfTheBar) {
+  struct Case {
+    int rights;
+    std::vector<SDL_Keycode> then;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, {SDLK_RETURN}, kCmdLoad},         {1, {SDLK_RETURN}, kCmdFullScreen},
+      {2, {SDLK_SPACE}, kCmdSkip},          {3, {SDLK_RETURN}, kCmdRestart},
+      {4, {SDLK_RETURN}, kCmdVersion},      {5, {SDLK_RETURN}, kCmdExit},
+      {6, {SDLK_RETURN}, kCmdAutoMode},     {6, {SDLK_SPACE}, kCmdAutoMode},
+      {-1, {SDLK_RETURN}, kCmdAutoMode},    {-2, {SDLK_RETURN}, kCmdExit},
+      {7, {SDLK_DOWN, SDLK_RETURN}, kCmdSave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rights) + " rights");
+    host_.reset();
+    SetUp();
+    host_->CreateWindow("test", TheMenu());
+    Recorder app;
+    std::vector<std::pair<SDL_Keycode, bool>> keys = {{SDLK_F10, true}, {SDLK_F10, false}};
+    for (int i = 0; i < std::abs(c.rights); ++i) {
+      const SDL_Keycode arrow = c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT;
+      keys.push_back({arrow, true});
+      keys.push_back({arrow, false});
+    }
+    for (SDL_Keycode k : c.then) {
+      keys.push_back({k, true});
+      keys.push_back({k, false});
+    }
+    int ticks = 0;
+    app.onTimer = [&](int) {
+      ++ticks;
+      const size_t at = static_cast<size_t>(ticks / 2);
+      if (ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
+        PushKey(keys[at - 1].first, false, KMOD_NONE, keys[at - 1].second);
+      } else if (at > keys.size() + 4) {
+        host_->DestroyWindow();
+      }
+    };
+    host_->SetTimer(1, 20);
+    host_->Run(app);
+    Lines seen;
+    for (const std::string& s : app.Events()) {
+      if (s != "timer 1" && s != "paint") seen.push_back(s);
+    }
+    EXPECT_EQ(seen, (Lines{"command " + std::to_string(c.expected)}));
+  }
+}
+
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
   host_->CreateWindow("test", TheMenu());
   Recorder app;

@@ -124,6 +124,7 @@ void SdlHost::Present() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
   ui_->EndFrame(renderer_);
+  if (ui_->Settling()) uiFrames_ = std::max(uiFrames_, 2);
   SDL_RenderPresent(renderer_);
   if (menuByKey_ && !ui_->TakesKeys()) {
     // The walk is over: the bar goes away with the popup.

@@ -223,6 +223,7 @@ void Ui::Detach() {
   held_[0] = held_[1] = false;
   pressedSinceFrame_[0] = pressedSinceFrame_[1] = false;
   popupOpen_ = false;
+  walking_ = false;
 }
 
 void Ui::MouseMoved(int x, int y) {
@@ -239,8 +240,13 @@ void Ui::Key(int scancode, bool down) {
   }
   // Left from the first popup goes round to the last, as the right arrow from the last entry
   // of a window's menu bar comes back to the first.
-  if (scancode == SDL_SCANCODE_LEFT && firstPopupOpen_) {
+  if (scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
     if (down) wrapToLast_ = true;
+    return;
+  }
+  // Right from the last goes round to the first, unless it opens the sub-menu it stands on.
+  if (scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
+    if (down) wrapToFirst_ = true;
     return;
   }
   if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
@@ -273,6 +279,7 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   lastFrameCounter_ = counter;
   io.DeltaTime = static_cast<float>(std::clamp(dt, 1e-4, 1.0));
   io.MousePos = ImVec2(mouseX_, mouseY_);
+
   for (int i = 0; i < 2; ++i) {
     io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
     pressedSinceFrame_[i] = false;
@@ -303,7 +310,16 @@ void Ui::MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& comma
     if (entry.separator) {
       ImGui::Separator();
     } else if (entry.IsPopup()) {
-      if (ImGui::BeginMenu(entry.label.c_str(), entry.enabled)) {
+      ImGuiContext& g = *ImGui::GetCurrentContext();
+      const bool inPopup = ImGui::GetCurrentWindow() != barWindow_;
+      if (inPopup && g.NavId == ImGui::GetID(entry.label.c_str())) onSubMenu_ = true;
+      // ImGui takes the keyboard's highlight for the mouse's hover and would open a sub-menu, and
+      // walk into it, as soon as Down reaches its entry; it opens for Right or Enter instead.
+      const bool keyboardHovers = g.NavDisableMouseHover;
+      if (inPopup && !ImGui::IsPopupOpen(entry.label.c_str())) g.NavDisableMouseHover = false;
+      const bool opened = ImGui::BeginMenu(entry.label.c_str(), entry.enabled);
+      g.NavDisableMouseHover = keyboardHovers;
+      if (opened) {
         MenuEntries(entry.entries, commands, settings);
         ImGui::EndMenu();
       }
@@ -328,29 +344,70 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
     return;
   }
   const std::vector<MenuEntry>& bar = menu.bar;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  barWindow_ = ImGui::GetCurrentWindow();
   if (openFromKeyboard_ && !bar.empty()) {
     openFromKeyboard_ = false;
     // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
     if (bar.front().IsPopup()) ImGui::OpenPopup(bar.front().label.c_str());
     // The keyboard's highlight shows at once, so the first Enter takes the first entry rather
     // than waiting for an arrow (NavVisible only reports; this is what it reports).
-    ImGui::GetCurrentContext()->NavDisableHighlight = false;
-    ImGui::GetCurrentContext()->NavDisableMouseHover = true;
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
   }
   if (wrapToLast_) {
     wrapToLast_ = false;
     if (!bar.empty() && bar.back().IsPopup()) {
       // Opening another popup at the bar's level closes the one that is open.
       ImGui::OpenPopup(bar.back().label.c_str());
-      ImGui::GetCurrentContext()->NavDisableHighlight = false;
+      g.NavDisableHighlight = false;
     }
   }
-  firstPopupOpen_ = false;
-  for (size_t i = 0; i < bar.size(); ++i) {
-    const bool wasOpen = i == 0 && bar[i].IsPopup();
-    MenuEntries(std::span(&bar[i], 1), commands, settings);
-    if (wasOpen && ImGui::IsPopupOpen(bar[i].label.c_str())) firstPopupOpen_ = true;
+  if (wrapToFirst_) {
+    wrapToFirst_ = false;
+    if (!bar.empty() && bar.front().IsPopup()) {
+      ImGui::OpenPopup(bar.front().label.c_str());
+      g.NavDisableHighlight = false;
+    } else if (!bar.empty() && !barRects_.empty()) {
+      // An entry of the bar itself: the keyboard goes back to the bar, onto it.
+      ImGui::FocusWindow(barWindow_);
+      ImGui::SetNavID(ImGui::GetID(bar.front().label.c_str()), ImGuiNavLayer_Menu, 0,
+                      barRects_.front());
+      g.NavDisableHighlight = false;
+    }
   }
+  // The walk has come onto an entry of the bar itself (Right from a popup, or from another such
+  // entry): a popup it reaches opens at once, as when one is open already.
+  const bool onBar = walking_ && g.NavWindow == barWindow_ && g.NavLayer == ImGuiNavLayer_Menu &&
+                     !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  // Not while the keyboard's move is on its way to the next entry (it arrives a frame later).
+  if (onBar && !g.NavMoveSubmitted && !g.NavMoveForwardToNextFrame) {
+    for (const MenuEntry& entry : bar) {
+      if (entry.IsPopup() && g.NavId == ImGui::GetID(entry.label.c_str())) {
+        ImGui::OpenPopup(entry.label.c_str());
+        g.NavDisableHighlight = false;
+      }
+    }
+  }
+  firstIsCurrent_ = onBar && !bar.empty() && g.NavId == ImGui::GetID(bar.front().label.c_str());
+  lastIsCurrent_ = onBar && !bar.empty() && g.NavId == ImGui::GetID(bar.back().label.c_str());
+  onSubMenu_ = false;
+  const size_t taken = commands.size();
+  barRects_.clear();
+  for (size_t i = 0; i < bar.size(); ++i) {
+    MenuEntries(std::span(&bar[i], 1), commands, settings);
+    const ImVec2 pos = barWindow_->Pos;
+    barRects_.push_back(ImRect(ImGui::GetItemRectMin().x - pos.x, ImGui::GetItemRectMin().y - pos.y,
+                               ImGui::GetItemRectMax().x - pos.x, ImGui::GetItemRectMax().y - pos.y));
+    if (!bar[i].IsPopup() || !ImGui::IsPopupOpen(bar[i].label.c_str())) continue;
+    if (i == 0) firstIsCurrent_ = true;
+    if (i + 1 == bar.size()) lastIsCurrent_ = true;
+    // The bar remembers the open popup's entry as the one the keyboard is on, whoever opened it:
+    // Left and Right out of the popup move on from there.
+    barWindow_->NavLastIds[ImGuiNavLayer_Menu] = ImGui::GetID(bar[i].label.c_str());
+    barWindow_->NavRectRel[ImGuiNavLayer_Menu] = barRects_.back();
+  }
+  tookCommand_ = commands.size() > taken;
   ImGui::EndMainMenuBar();
   ImGui::PopStyleVar();
 }
@@ -441,6 +498,18 @@ void Ui::Dialogs(const std::vector<Dialog*>& stack, bool fillWindow) {
 
 void Ui::EndFrame(SDL_Renderer* renderer) {
   popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  // The walk ends with a pick, or once neither a popup nor the bar has the keyboard (Escape).
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool barHasKeys = g.NavWindow != nullptr && g.NavWindow == barWindow_ &&
+                          g.NavLayer == ImGuiNavLayer_Menu;
+  if (tookCommand_ || (!popupOpen_ && !barHasKeys && !openFromKeyboard_)) walking_ = false;
+  tookCommand_ = false;
+  // A step of the walk takes ImGui a few frames (the move, the popup opening, its first entry
+  // taking the keyboard); until it has settled the next key must wait for them.
+  settling_ = walking_ && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame ||
+                           g.NavInitRequest || g.NavId != lastNavId_ || popupOpen_ != lastPopupOpen_);
+  lastNavId_ = g.NavId;
+  lastPopupOpen_ = popupOpen_;
   ImGui::Render();
   if (renderer != nullptr && renderer == renderer_) {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
