@@ -140,4 +140,59 @@ std::string SettingsFileKeys() {
   return out;
 }
 
+namespace {
+
+std::string Values(const SettingRow& row) {
+  switch (row.kind) {
+    case SettingKind::kFlag:
+      return "yes / no";
+    case SettingKind::kNumber:
+      return std::to_string(row.low) + " to " + std::to_string(row.high);
+    case SettingKind::kText:
+      return "text";
+  }
+  return {};
+}
+
+std::string Code(std::string_view text) {
+  return text.empty() ? std::string("—") : "`" + std::string(text) + "`";
+}
+
+std::string Options(const SettingRow& row) {
+  std::string out;
+  auto add = [&](std::string_view option, const char* program) {
+    if (option.empty()) return;
+    if (!out.empty()) out += ", ";
+    out += "`" + std::string(option);
+    // A bar inside a cell would end it, even within code.
+    for (char c : row.valueName.empty() ? std::string() : " " + std::string(row.valueName)) {
+      out += c == '|' ? std::string("\\|") : std::string(1, c);
+    }
+    out += "` (" + std::string(program) + ")";
+  };
+  if (row.windowOption == row.runnerOption && !row.windowOption.empty()) {
+    add(row.windowOption, "both");
+  } else {
+    add(row.windowOption, "twd3");
+    add(row.runnerOption, "twd3-headless");
+  }
+  return out.empty() ? "—" : out;
+}
+
+}  // namespace
+
+std::string SettingsTableMarkdown() {
+  std::string out =
+      "| settings.ini | Default | Values | Option | 設定 menu | What it does |\n"
+      "|---|---|---|---|---|---|\n";
+  for (const SettingRow& row : SettingRows()) {
+    const std::string key = "[" + std::string(row.SectionName()) + "] " + std::string(row.key);
+    out += "| " + (row.kept ? Code(key) : "— (never kept)") + " | " + Code(row.FormatDefault()) +
+           " | " + Values(row) + " | " + Options(row) + " | " +
+           (row.menuLabel.empty() ? std::string("—") : std::string(row.menuLabel)) + " | " +
+           std::string(row.help) + " |\n";
+  }
+  return out;
+}
+
 }  // namespace twd3

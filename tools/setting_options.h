@@ -50,4 +50,8 @@ std::string Wrapped(std::string_view text);
 // The keys of settings.ini, section by section: "[player] scale, full_screen … [text] out …".
 std::string SettingsFileKeys();
 
+// The settings' table of docs/playing.md (Markdown), one row a setting; a test holds the page to
+// it, and prints it when they differ.
+std::string SettingsTableMarkdown();
+
 }  // namespace twd3
