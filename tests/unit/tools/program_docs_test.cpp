@@ -1,8 +1,8 @@
 // The programs' reference pages keep up with the programs: every option --help names and the
 // parser takes has a row on its program's page and the page shows no other, the page's synopsis is
-// the usage line, the runner's events are the ones --help lists and the event reader takes, the
-// settings table holds every key settings.ini is written with, and every relative link in the
-// Markdown files leads to a file and heading that exist.
+// the usage line, the runner's events are the ones --help lists and the event reader takes, and
+// every relative link in the Markdown files leads to a file and heading that exist. (The settings
+// table is the settings' own test's.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include "check/check_options.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
-#include "platform/common/settings_file.h"
 #include "scp_help.h"
 #include "window_options.h"
 
@@ -124,8 +123,8 @@ const std::map<std::string, std::string, std::less<>> kSampleValues = {
 
 struct Program {
   std::string_view name;
-  const char* usage;
-  const char* help;
+  std::string usage;
+  std::string help;
   fs::path page;
   std::string_view heading;  // the page's section that holds the synopsis and the options
   // The program's parser: true when it takes the arguments; null for a program with no options
@@ -137,9 +136,9 @@ struct Program {
 std::vector<Program> Programs() {
   using Args = std::vector<std::string_view>;
   return {
-      {"twd3", kWindowUsage, kWindowHelp, "docs/playing.md", "The command line",
+      {"twd3", WindowUsage(), WindowHelp(), "docs/playing.md", "The command line",
        [](const Args& a) { return ParseWindowOptions(a).has_value(); }, "tools/window_options.cpp"},
-      {"twd3-headless", kHeadlessUsage, kHeadlessHelp, "docs/headless-runner.md", "Options",
+      {"twd3-headless", HeadlessUsage(), HeadlessHelp(), "docs/headless-runner.md", "Options",
        [](const Args& a) { return ParseHeadlessOptions(a).has_value(); },
        "tools/headless/options.cpp"},
       {"twd3-check", kCheckUsage, kCheckHelp, "docs/scenario-language.md", "Finding mistakes",
@@ -239,7 +238,7 @@ TEST(ProgramDocs, HelpAndParserNameTheSameOptions) {
 
 // The runner's event forms as --help lists them: "advance MS", "tick [N]", "pad a|b|… [down|up]".
 std::vector<std::string> HelpEventForms() {
-  const std::string help = kHeadlessHelp;
+  const std::string help = HeadlessHelp();
   const size_t start = help.find("Events: ");
   if (start == std::string::npos) return {};
   const size_t end = help.find(';', start);
@@ -379,60 +378,6 @@ TEST(ProgramDocs, TheEventRowsNameEveryKeyButtonAndState) {
   for (const std::string& state : states) {
     if (state == "until") continue;
     EXPECT_TRUE(ParseEvent("until " + state)) << state;
-  }
-}
-
-// The settings table of the player's guide: every key settings.ini is written with, with its
-// default, and no other; and twd3's help names them.
-TEST(ProgramDocs, TheSettingsTableHoldsEveryKeyOfSettingsIni) {
-  const fs::path guide = "docs/playing.md";
-  std::map<std::string, std::string> written;  // "[section] key" -> the default
-  std::string sectionName;
-  for (const std::string& line : Lines(FormatSettings(PlayerSettings{}))) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      sectionName = line;
-      continue;
-    }
-    const size_t equals = line.find(" = ");
-    ASSERT_NE(equals, std::string::npos) << line;
-    const std::string key = line.substr(0, equals);
-    written[sectionName == "[player]" ? key : sectionName + " " + key] = line.substr(equals + 3);
-  }
-  ASSERT_GT(written.size(), 5u);
-  std::map<std::string, std::string> documented;  // the same, from the table's rows
-  for (const std::string& line : Lines(Section(ReadText(kSource / guide), "Settings"))) {
-    if (line.rfind("| `", 0) != 0) continue;
-    std::vector<std::string> cells;
-    for (size_t at = 1; at < line.size();) {
-      const size_t bar = line.find(" |", at);
-      if (bar == std::string::npos) break;
-      cells.push_back(Squeezed(line.substr(at, bar - at)));
-      at = bar + 2;
-    }
-    ASSERT_GE(cells.size(), 4u) << line;
-    // `key`, or `key` (`[text]`) for a key of another section
-    std::string key, section;
-    for (const std::string& span : CodeSpans(cells[0])) (span[0] == '[' ? section : key) = span;
-    if (!section.empty()) key = section + " " + key;
-    const std::vector<std::string> defaults = CodeSpans(cells[2]);
-    documented[key] = defaults.empty() ? "" : defaults[0];
-  }
-  for (const auto& [key, value] : written) {
-    // twd3's help names the player's keys; the text out's are its own page's.
-    if (key[0] != '[') {
-      EXPECT_NE(std::string(kWindowHelp).find(key), std::string::npos)
-          << "twd3 --help does not name settings.ini's " << key;
-    }
-    const auto row = documented.find(key);
-    if (row == documented.end()) {
-      ADD_FAILURE() << "settings.ini's " << key << " has no row in " << guide;
-    } else {
-      EXPECT_EQ(row->second, value) << "the default of " << key << " in " << guide;
-    }
-  }
-  for (const auto& [key, value] : documented) {
-    EXPECT_TRUE(written.count(key)) << guide << " documents " << key << ", no key of settings.ini";
   }
 }
 
