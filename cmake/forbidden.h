@@ -23,23 +23,33 @@
 #pragma GCC poison execl execlp kill raise dlopen dlsym socket
 // POSIX, which the standard headers read themselves (libstdc++'s <atomic> reads <unistd.h>):
 // descriptors, folders, sleeping and the process, all the host's.
-#pragma GCC poison pread pwrite lseek dup dup2 pipe fcntl openat syscall
-#pragma GCC poison access faccessat chdir fchdir getcwd link symlink readlink truncate ftruncate
-#pragma GCC poison fsync fdatasync sync sleep usleep nanosleep alarm pause getpid getppid isatty
+#pragma GCC poison pread pwrite lseek dup2 fcntl openat syscall faccessat chdir fchdir getcwd
+#pragma GCC poison symlink readlink ftruncate fsync fdatasync usleep nanosleep getpid getppid
+#pragma GCC poison isatty
 // Random numbers: ScriptRandom, seeded by the host, so that routes replay.
 #pragma GCC poison rand srand
 // The console: the engine speaks through its window's boxes and its host's warnings.
 #pragma GCC poison printf puts putchar perror fprintf vprintf vfprintf scanf
 
-// read, write and close are too common a name to poison (a local, a member): in our namespace they
-// are deleted instead, so that a call reaches no C library function.
+// The POSIX calls whose names are common words (a local, a member, a lambda may be called so) are
+// not poisoned but deleted in our namespace, so that a call reaches no C library function.
 #ifdef __cplusplus
+#define TWD3_DELETED(name) \
+  template <typename... AskTheHost> \
+  void name(AskTheHost&&...) = delete;
 namespace twd3 {
-template <typename... AskTheHost>
-void read(AskTheHost&&...) = delete;
-template <typename... AskTheHost>
-void write(AskTheHost&&...) = delete;
-template <typename... AskTheHost>
-void close(AskTheHost&&...) = delete;
+TWD3_DELETED(read)
+TWD3_DELETED(write)
+TWD3_DELETED(close)
+TWD3_DELETED(access)
+TWD3_DELETED(link)
+TWD3_DELETED(truncate)
+TWD3_DELETED(sync)
+TWD3_DELETED(pipe)
+TWD3_DELETED(dup)
+TWD3_DELETED(sleep)
+TWD3_DELETED(pause)
+TWD3_DELETED(alarm)
 }  // namespace twd3
+#undef TWD3_DELETED
 #endif

@@ -42,7 +42,8 @@ def run(job):
 failed = skipped = 0
 with concurrent.futures.ThreadPoolExecutor(4) as pool:
     for path, err in pool.map(run, jobs):
-        missing = re.search(r"fatal error: (\S+): No such file", err)
+        # GCC's words, then clang's.
+        missing = re.search(r"fatal error: '?([^':\s]+)'?(?:: No such file| file not found)", err)
         if missing and not missing.group(1).startswith(("formats/", "platform/")):
             print(f"skipped {path.relative_to(source)}: no 32-bit {missing.group(1)}")
             skipped += 1

@@ -85,7 +85,8 @@ with tempfile.TemporaryDirectory() as tmp:
     ok, err = compile_engine(allowed + '#include "platform/host.h"\nint f() { return 0; }\n', stubs)
     expect("the allowed headers compile", ok)
     for call in ("usleep(1)", "chdir(\".\")", "write(1, \"\", 0)", "getpid()", "sleep(1)",
-                 "close(0)", "open(\"x\", 0)", "getenv(\"HOME\")", "fopen(\"x\", \"r\")"):
+                 "close(0)", "pause()", "access(\"x\", 0)", "open(\"x\", 0)",
+                 "getenv(\"HOME\")", "fopen(\"x\", \"r\")"):
         ok, err = compile_engine(allowed + f"namespace twd3 {{ void f() {{ {call}; }} }}\n", stubs)
         expect(f"an engine file calling {call} does not compile", not ok)
     for header in ("unistd.h", "fcntl.h", "dirent.h", "png.h", "platform/web/web_host.h",
