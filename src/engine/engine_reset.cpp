@@ -9,6 +9,7 @@
 #include "engine/flags_file.h"
 #include "engine/pictures.h"
 #include "engine/save_point.h"
+#include "formats/bytes.h"
 #include "formats/sjis.h"
 #include "script/diagnostic.h"
 #include "script/scenario_loader.h"
@@ -106,9 +107,7 @@ bool Warp(Engine& e, std::string_view place) {
   const ScenarioBuffer& buffer = e.script.scenario;
   if (place.starts_with("*")) {
     // The buffer is case-folded, and so are the labels.
-    std::string label;
-    for (char c : place) label += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    return e.lexer.FindLabel(Utf8ToSjis(label));
+    return e.lexer.FindLabel(Utf8ToSjis(AsciiUpper(place)));
   }
   const size_t colon = place.rfind(':');
   const std::string_view file = place.substr(0, colon == std::string_view::npos ? 0 : colon);

@@ -31,13 +31,7 @@ Kind Sniff(const std::filesystem::path& path) {
   const std::string_view text(reinterpret_cast<const char*>(head), n);
   if (text.substr(0, 16) == "MEDIA DESCRIPTOR") return Kind::kMds;
   if (text.find("[CloneCD]") != std::string_view::npos) return Kind::kCloneCd;
-  const std::string upper = [&] {
-    std::string u(text);
-    for (char& c : u) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return u;
-  }();
+  const std::string upper = AsciiUpper(text);
   if (file->Size() < (1 << 20) && upper.find("FILE") != std::string::npos &&
       upper.find("TRACK") != std::string::npos)
     return Kind::kCue;

@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "formats/bytes.h"
 
 namespace twd3 {
 namespace {
@@ -113,8 +114,7 @@ std::optional<std::vector<uint8_t>> EncodePictureFile(std::span<const uint8_t> b
   size_t size = 0;
   FILE* f = open_memstream(&buffer, &size);
   if (!f) return std::nullopt;
-  std::string ext = name.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = AsciiLower(name.extension().string());
   const std::error_code error = ext == ".bmp" ? WriteBmp(picture, f) : WritePng(picture, f);
   const bool closed = std::fclose(f) == 0;
   std::optional<std::vector<uint8_t>> bytes;
@@ -132,8 +132,7 @@ std::error_code WritePictureFile(std::span<const uint8_t> bgr, int width, int he
   errno = 0;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return LastError();
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = AsciiLower(path.extension().string());
   std::error_code error = ext == ".bmp" ? WriteBmp(picture, f) : WritePng(picture, f);
   // A failed flush inside libpng only marks the stream.
   if (!error && std::ferror(f)) error = LastError();

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "formats/bytes.h"
 #include "platform/folder_walk.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/players/wave_sound.h"
@@ -26,8 +26,7 @@ constexpr uint32_t kCdPollMs = 20;
 
 // The SDL_mixer reader that a track file's extension names.
 Mix_MusicType TrackType(const std::filesystem::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = AsciiLower(file.extension().string());
   if (ext == ".ogg") return MUS_OGG;
   if (ext == ".flac") return MUS_FLAC;
   if (ext == ".mp3") return MUS_MP3;
