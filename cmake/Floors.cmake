@@ -3,8 +3,8 @@
 # - every header below resolves first to a stub that stops the build with #error, so an engine
 #   file cannot include a third-party, system or host-specific header;
 # - cmake/forbidden.h is force-included and poisons the C library's file, clock, environment,
-#   random and console functions; the standard headers it reads first bring in no POSIX header
-#   (<unistd.h>, <fcntl.h>), so their calls are not even declared there.
+#   random and console functions and the POSIX calls the standard headers it reads first bring in
+#   themselves (libstdc++'s <atomic> reads <unistd.h>).
 
 # scripts/check-floors holds the complete rule (an allow-list of standard headers); these stubs
 # make the usual slips fail at once, in the build.

@@ -1,6 +1,8 @@
 // The standard headers nearly every file reads: precompiled once a target (cmake/Precompiled.cmake)
-// instead of parsed once a file. Force-included into the engine floors too (cmake/forbidden.h):
-// no POSIX header here, so that read, write, usleep and the like are not declared there.
+// instead of parsed once a file. Force-included into the engine floors too (cmake/forbidden.h),
+// so no POSIX header is named here; what the standard headers read of POSIX themselves,
+// forbidden.h poisons. <list> and <forward_list> are here because their remove() comes before
+// the poison.
 #pragma once
 
 #include <stdio.h>
