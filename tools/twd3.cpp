@@ -11,6 +11,7 @@
 
 #include "app/engine_app.h"
 #include "platform/common/settings_file.h"
+#include "platform/common/text_settings.h"
 #include "platform/game_source.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
@@ -20,8 +21,10 @@
 // Running out of memory ends the program with a word, never an abort.
 int main(int argc, char** argv) try {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
+  std::string badUsage;
+  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
   if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
     std::fputs(twd3::kWindowUsage, stderr);
     return 2;
   }
@@ -44,6 +47,16 @@ int main(int argc, char** argv) try {
   if (parsed->textOut) {
     std::error_code here;
     textSettings.textOutPath = std::filesystem::absolute(*parsed->textOut, here).string();
+  } else if (!textSettings.textOutPath.empty()) {
+    // The player's reading log, kept across runs.
+    std::string why;
+    const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
+    if (log.empty()) {
+      std::fprintf(stderr, "twd3: no text out to %s: %s\n", textSettings.textOutPath.c_str(),
+                   why.c_str());
+    }
+    textSettings.textOutPath = log.string();
+    textSettings.textOutAppends = true;
   }
   if (parsed->textSocket) textSettings.textSocketPort = *parsed->textSocket;
   if (parsed->copyText) textSettings.copyText = true;

@@ -1,12 +1,19 @@
 #include "window_options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "formats/decimal.h"
 
 namespace twd3 {
 
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<WindowOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   WindowOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     if (arg == "--scale" && i + 1 < args.size()) {
       const std::string_view text = args[++i];
@@ -45,6 +52,24 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
       options.gameDir = std::string(arg);
     } else {
       return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args, std::string* why) {
+  size_t at = 0;
+  std::optional<WindowOptions> options = Parse(args, at);
+  if (!options && why != nullptr && at < args.size()) {
+    const std::string arg(args[at]);
+    constexpr std::string_view kValued[] = {"--scale", "--text-out", "--text-socket", "--warp"};
+    if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
+      *why = at + 1 < args.size() ? "bad value for " + arg + ": " + std::string(args[at + 1])
+                                  : arg + " needs a value";
+    } else {
+      *why = (arg.starts_with("-") ? "unknown option: " : "one game folder only: ") + arg;
     }
   }
   return options;

@@ -65,6 +65,8 @@ inline constexpr const char* kWindowHelp =
     "sharp_pixels (no smoothing when enlarged by a fraction).\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args);
+// `why`, when given, says which option and why.
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args,
+                                                std::string* why = nullptr);
 
 }  // namespace twd3

@@ -23,6 +23,8 @@ struct PlayerSettings {
   // The text for readers, look-up pages and speech (docs/text-out.md); all off by default.
   std::string textOutPath;  // JSON Lines of the text events; empty: none
   int textSocketPort = 0;   // loopback WebSocket server; 0: none
+  std::string textSocketOrigins;  // web pages the socket lets in besides the loopback's
+  bool textOutAppends = false;    // out is settings.ini's: each run is one more session (not kept)
   bool copyText = false;    // each text onto the clipboard (the window only)
   bool speak = false;       // read aloud through speech-dispatcher (the window only)
   std::string speechLanguage = "ja";

@@ -1,12 +1,19 @@
 #include "headless/options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "formats/decimal.h"
 
 namespace twd3 {
 
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<HeadlessOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   HeadlessOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= args.size()) return std::nullopt;
@@ -76,6 +83,25 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       return std::nullopt;
     } else {
       options.gameDir = std::string(arg);
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args, std::string* why) {
+  size_t at = 0;
+  std::optional<HeadlessOptions> options = Parse(args, at);
+  if (!options && why != nullptr && at < args.size()) {
+    const std::string arg(args[at]);
+    constexpr std::string_view kValued[] = {"--events", "--mci-log", "--coverage", "--shots", "--warp", "--limit", "--seed",
+                                 "--text-out", "--text-socket", "--auto-speed", "--text-speed"};
+    if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
+      *why = at + 1 < args.size() ? "bad value for " + arg + ": " + std::string(args[at + 1])
+                                  : arg + " needs a value";
+    } else {
+      *why = (arg.starts_with("-") ? "unknown option: " : "one game folder only: ") + arg;
     }
   }
   return options;

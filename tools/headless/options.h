@@ -85,6 +85,8 @@ inline constexpr const char* kHeadlessHelp =
     "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args);
+// `why`, when given, says which option and why.
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args,
+                                                    std::string* why = nullptr);
 
 }  // namespace twd3

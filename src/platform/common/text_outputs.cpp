@@ -9,13 +9,18 @@ std::string OpenTextOutputs(const PlayerSettings& settings, TextFanout& fanout,
                             const std::function<void(const std::string&)>& warn) {
   if (!settings.textOutPath.empty()) {
     std::string why;
-    auto file = TextOutFile::Open(settings.textOutPath, why);
+    auto file = TextOutFile::Open(
+        settings.textOutPath,
+        settings.textOutAppends ? TextOutFile::Mode::kAppendSession : TextOutFile::Mode::kReplace,
+        warn, why);
     if (!file) return "cannot write " + settings.textOutPath + ": " + why;
     fanout.Add(std::move(file));
   }
   if (settings.textSocketPort != 0) {
     std::string why;
-    auto socket = TextSocket::Start(settings.textSocketPort, why);
+    std::vector<std::string> origins;
+    ParseSocketOrigins(settings.textSocketOrigins, origins);
+    auto socket = TextSocket::Start(settings.textSocketPort, origins, why);
     if (socket) {
       fanout.Add(std::move(socket));
     } else {

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "formats/decimal.h"
+#include "platform/common/text_socket_guard.h"
+#include "platform/common/user_dirs.h"
 
 namespace twd3 {
 namespace {
@@ -34,6 +36,10 @@ bool ReadTextSetting(PlayerSettings& s, std::string_view key, std::string_view v
     const std::optional<int> port = ParseDecimal<int>(value);
     if (!port || *port < 0 || *port > 65535) return false;
     s.textSocketPort = *port;
+  } else if (key == "socket_origins") {
+    std::vector<std::string> origins;
+    if (!ParseSocketOrigins(value, origins)) return false;
+    s.textSocketOrigins = value;
   } else if (key == "rate") {
     const std::optional<int> rate = ParseDecimal<int>(value);
     if (!rate) return false;
@@ -45,13 +51,35 @@ bool ReadTextSetting(PlayerSettings& s, std::string_view key, std::string_view v
   return true;
 }
 
+std::filesystem::path PlayerTextOutPath(const std::string& out, std::string& why) {
+  namespace fs = std::filesystem;
+  const fs::path path(out);
+  if (path.is_absolute()) return path.lexically_normal();
+  const fs::path home = DataHome();
+  if (home.empty()) {
+    why = "no home folder to keep it in";
+    return {};
+  }
+  const fs::path relative = path.lexically_normal();
+  if (relative.empty() || relative == "." || *relative.begin() == ".." || !relative.has_filename()) {
+    why = "it leaves the folder " + (home / "twd3").string();
+    return {};
+  }
+  const fs::path full = home / "twd3" / relative;
+  std::error_code ec;
+  fs::create_directories(full.parent_path(), ec);
+  return full;
+}
+
 std::string FormatTextSettings(const PlayerSettings& s) {
   std::string out;
   out += "[text]\n";
-  out += "# the text as JSON Lines into a file (empty: none), and to WebSocket clients on\n";
-  out += "# 127.0.0.1:socket (0: none)\n";
+  out += "# the text as JSON Lines added to a file (empty: none; a relative one is in\n";
+  out += "# $XDG_DATA_HOME/twd3), and to WebSocket clients on 127.0.0.1:socket (0: none)\n";
   out += "out = " + s.textOutPath + "\n";
   out += "socket = " + std::to_string(s.textSocketPort) + "\n";
+  out += "# web pages let in besides the loopback's, as https://example.org (docs/text-out.md)\n";
+  out += "socket_origins = " + s.textSocketOrigins + "\n";
   out += "copy = " + std::string(s.copyText ? "yes" : "no") + "\n";
   out += "# read aloud through speech-dispatcher; rate -100 slow to 100 fast\n";
   out += "speak = " + std::string(s.speak ? "yes" : "no") + "\n";

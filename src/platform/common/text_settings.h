@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,10 @@ namespace twd3 {
 // Returns false when the value cannot be read; keys it does not know are passed over.
 bool ReadTextSetting(PlayerSettings& s, std::string_view key, std::string_view value);
 std::string FormatTextSettings(const PlayerSettings& s);
+
+// Where settings.ini's `out` is written: an absolute path as it is, a relative one in the
+// player's $XDG_DATA_HOME/twd3 (made when missing), never the game folder, whose files the game
+// ships. Empty, with `why`, when it would leave that folder or there is no home.
+std::filesystem::path PlayerTextOutPath(const std::string& out, std::string& why);
 
 }  // namespace twd3

@@ -46,6 +46,10 @@ void WindowText::Box(const std::string& text) {
   shared_.Box(text);
   if (speech_) speech_->Box(text);
 }
+void WindowText::Answered(bool yes) {
+  shared_.Answered(yes);
+  if (speech_) speech_->Answered(yes);
+}
 void WindowText::Caption(const std::string& text) {
   shared_.Caption(text);
   if (speech_) speech_->Caption(text);

@@ -31,6 +31,7 @@ class WindowText : public TextSink {
   void Choice(const std::vector<std::string>& options) override;
   void Chosen(int index) override;
   void Box(const std::string& text) override;
+  void Answered(bool yes) override;
   void Caption(const std::string& text) override;
   void Menu(const std::vector<std::string>& rows) override;
   void Advanced() override;
