@@ -46,7 +46,8 @@ inline constexpr const char* kWindowHelp =
     "                 place and waits for the next change instead of closing the window\n"
     "  --text-out FILE      write the text, choices, boxes and captions to FILE as JSON\n"
     "                       Lines (docs/text-out.md)\n"
-    "  --text-socket PORT   send each text to WebSocket clients on 127.0.0.1:PORT\n"
+    "  --text-socket PORT   send each text to WebSocket clients on 127.0.0.1:PORT (at most 8;\n"
+    "                       web pages only from the loopback or socket_origins)\n"
     "  --copy-text          put each text on the clipboard\n"
     "  --speak              read the text aloud through speech-dispatcher (V switches it)\n"
     "  --help         show this help and exit\n"
@@ -62,7 +63,9 @@ inline constexpr const char* kWindowHelp =
     "$XDG_CONFIG_HOME/twd3/settings.ini: scale, full_screen, smooth_text, auto_speed, volume,\n"
     "text_speed (1 slow to 9 near instant, 5 as written), skip_read_only (Ctrl and skipping\n"
     "stop at text not read before), whole_scale (full screen by whole multiples only),\n"
-    "sharp_pixels (no smoothing when enlarged by a fraction).\n";
+    "sharp_pixels (no smoothing when enlarged by a fraction); [text]: out (a reading log each\n"
+    "run adds to, relative to $XDG_DATA_HOME/twd3), socket, socket_origins (web pages the\n"
+    "socket lets in), copy, speak, language, voice, rate (docs/text-out.md).\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 // `why`, when given, says which option and why.
