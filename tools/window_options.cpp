@@ -59,7 +59,8 @@ std::optional<WindowOptions> Parse(std::span<const std::string_view> args, size_
 
 }  // namespace
 
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args, std::string* why) {
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args,
+                                                std::string* why) {
   size_t at = 0;
   std::optional<WindowOptions> options = Parse(args, at);
   if (!options && why != nullptr && at < args.size()) {

@@ -90,13 +90,15 @@ std::optional<HeadlessOptions> Parse(std::span<const std::string_view> args, siz
 
 }  // namespace
 
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args, std::string* why) {
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args,
+                                                    std::string* why) {
   size_t at = 0;
   std::optional<HeadlessOptions> options = Parse(args, at);
   if (!options && why != nullptr && at < args.size()) {
     const std::string arg(args[at]);
-    constexpr std::string_view kValued[] = {"--events", "--mci-log", "--coverage", "--shots", "--warp", "--limit", "--seed",
-                                 "--text-out", "--text-socket", "--auto-speed", "--text-speed"};
+    constexpr std::string_view kValued[] = {
+        "--events", "--mci-log",  "--coverage",    "--shots",      "--warp",      "--limit",
+        "--seed",   "--text-out", "--text-socket", "--auto-speed", "--text-speed"};
     if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
       *why = at + 1 < args.size() ? "bad value for " + arg + ": " + std::string(args[at + 1])
                                   : arg + " needs a value";

@@ -44,7 +44,9 @@ std::string SessionLine() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   char stamp[32] = "";
-  if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (gmtime_r(&now, &utc) != nullptr) {
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  }
   return SessionEventLine(stamp);
 }
 
@@ -61,7 +63,7 @@ std::unique_ptr<TextOutFile> TextOutFile::Open(const std::string& path, Mode mod
   flags |= mode == Mode::kReplace ? O_TRUNC : O_APPEND | O_NOFOLLOW;
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    why = errno == ENXIO  ? "it is a pipe nobody reads yet (start its reader first)"
+    why = errno == ENXIO   ? "it is a pipe nobody reads yet (start its reader first)"
           : errno == ELOOP ? "it is a link (name the file itself)"
                            : std::strerror(errno);
     return nullptr;

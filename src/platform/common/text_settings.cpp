@@ -61,7 +61,8 @@ std::filesystem::path PlayerTextOutPath(const std::string& out, std::string& why
     return {};
   }
   const fs::path relative = path.lexically_normal();
-  if (relative.empty() || relative == "." || *relative.begin() == ".." || !relative.has_filename()) {
+  if (relative.empty() || relative == "." || *relative.begin() == ".." ||
+      !relative.has_filename()) {
     why = "it leaves the folder " + (home / "twd3").string();
     return {};
   }

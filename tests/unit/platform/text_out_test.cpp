@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,8 +120,8 @@ TEST(TextOutFileTest, AReadingLogKeepsEverySessionAndIsNeverWrittenThroughALink)
   fs::create_symlink(own, dir / "sym.jsonl");
   fs::create_hard_link(own, dir / "hard.jsonl");
   for (const char* name : {"sym.jsonl", "hard.jsonl"}) {
-    EXPECT_FALSE(TextOutFile::Open((dir / name).string(), TextOutFile::Mode::kAppendSession,
-                                   nullptr, why))
+    EXPECT_FALSE(
+        TextOutFile::Open((dir / name).string(), TextOutFile::Mode::kAppendSession, nullptr, why))
         << name;
     EXPECT_NE(why.find("link"), std::string::npos) << why;
   }
@@ -142,8 +141,9 @@ TEST(TextOutFileTest, APipeIsNeverWaitedForAndAReaderGoneStopsTheStreamWithOneWa
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::vector<std::string> warnings;
-  auto out = TextOutFile::Open(fifo.string(), TextOutFile::Mode::kReplace,
-                               [&](const std::string& w) { warnings.push_back(w); }, why);
+  auto out = TextOutFile::Open(
+      fifo.string(), TextOutFile::Mode::kReplace,
+      [&](const std::string& w) { warnings.push_back(w); }, why);
   ASSERT_TRUE(out) << why;
   out->Chosen(0);
   char got[64] = {};
@@ -184,8 +184,8 @@ TEST(TextOutFileTest, ARelativeLogIsKeptInThePlayersDataFolder) {
 
 TEST(TextOutFileTest, AFileThatCannotBeWrittenSaysWhy) {
   std::string why;
-  EXPECT_FALSE(TextOutFile::Open("/nonexistent-folder/x.jsonl", TextOutFile::Mode::kReplace,
-                                 nullptr, why));
+  EXPECT_FALSE(
+      TextOutFile::Open("/nonexistent-folder/x.jsonl", TextOutFile::Mode::kReplace, nullptr, why));
   EXPECT_NE(why.find("No such file"), std::string::npos) << why;
   // Standard output belongs to the runner's own lines.
   EXPECT_FALSE(TextOutFile::Open("-", TextOutFile::Mode::kReplace, nullptr, why));
@@ -208,10 +208,10 @@ TEST(TextSettingsTest, KeptInTheTextSectionAndReadBack) {
   std::optional<PlayerSettings> clamped = ParseSettings("[text]\nrate = 500\nunknown = 1\n");
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->speechRate, 100);
-  for (const char* bad : {"[text]\nspeak = maybe\n", "[text]\nsocket = 70000\n",
-                          "[text]\nsocket = x\n", "[text]\nrate = fast\n",
-                          "[text]\nsocket_origins = example.org\n",
-                          "[text]\nsocket_origins = https://a.org/page\n"}) {
+  for (const char* bad :
+       {"[text]\nspeak = maybe\n", "[text]\nsocket = 70000\n", "[text]\nsocket = x\n",
+        "[text]\nrate = fast\n", "[text]\nsocket_origins = example.org\n",
+        "[text]\nsocket_origins = https://a.org/page\n"}) {
     EXPECT_FALSE(ParseSettings(bad)) << bad;
   }
 }
