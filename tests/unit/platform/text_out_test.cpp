@@ -243,8 +243,9 @@ int FreePort() {
   return Listener().port;
 }
 
-// A WebSocket client (python3-websockets) printing each frame it receives as a JSON line; it
-// gives up after a while so a broken server fails the test instead of hanging it.
+// A WebSocket client (python3-websockets) printing "open" once connected, then each frame it
+// receives as a JSON line; it gives up after a while so a broken server fails the test instead
+// of hanging it.
 struct Client {
   FILE* pipe = nullptr;
   explicit Client(int port) {
@@ -254,6 +255,7 @@ struct Client {
         "    async with websockets.connect('ws://127.0.0.1:" +
         std::to_string(port) +
         "/') as ws:\n"
+        "        print('open', flush=True)\n"
         "        while True:\n"
         "            frame = await asyncio.wait_for(ws.recv(), 20)\n"
         "            print(json.dumps(frame, ensure_ascii=False), flush=True)\n"
@@ -277,8 +279,7 @@ struct Client {
   }
 };
 
-// Until the server has seen what the clients did; the clients' own time limits end a wait for
-// a server that never does.
+// Until the server has seen what a client that connected or went did.
 template <typename Done>
 void AwaitServer(Done done) {
   while (!done()) std::this_thread::yield();
@@ -298,6 +299,7 @@ TEST(TextSocketTest, ClientsGetEveryFrameAfterTheyCameAndNoneBefore) {
   server->Box("not sent");
   server->Caption("not sent");
   Client client(port);
+  ASSERT_EQ(client.Next(), "open");
   AwaitServer([&] { return server->Clients() == 1; });
   // A page reloaded would show the last text twice: nothing is sent on connecting.
   server->Text("一行目\n二行目", "0.txt", 3);
@@ -510,6 +512,7 @@ TEST(TextSocketTest, IdleConnectionsPastTheLimitAreRefusedAndNeverTakeTheGamesDe
   idle.clear();
   AwaitServer([&] { return server->Connections() == 0; });
   Client client(port);
+  ASSERT_EQ(client.Next(), "open");
   AwaitServer([&] { return server->Clients() == 1; });
   server->Text("また", "0.txt", 1);
   EXPECT_EQ(client.Next(), "\"また\"");
