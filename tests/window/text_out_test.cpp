@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ TEST(WindowTextTest, NothingListensWhileAllIsOffAndSpeechFollowsTheSettings) {
 // Needs a display: run under Xvfb (the window_clipboard test does).
 TEST(ClipboardTextTest, EachTextAndChoiceGoesOnTheClipboardAndThePrimarySelection) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  // The display's own clipboard and selection, not the stand-in of the driver other tests chose.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> driver =
+      chosen ? std::optional<std::string>(chosen) : std::nullopt;
+  unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   auto expect = [](const char* text) {
     char* clipboard = SDL_GetClipboardText();
@@ -144,6 +150,7 @@ TEST(ClipboardTextTest, EachTextAndChoiceGoesOnTheClipboardAndThePrimarySelectio
   clipboard.Choice({"行く", "帰る"});
   expect("行く\n帰る");
   SDL_Quit();
+  if (driver) setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
 }
 
 }  // namespace
