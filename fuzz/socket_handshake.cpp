@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = all.find('\0');
   const std::string_view host = all.substr(0, split);
   const std::string_view origin = split == std::string_view::npos ? "" : all.substr(split + 1);
-  twd3::SocketGuard guard{6677, {}};
-  twd3::ParseSocketOrigins(all, guard.origins);
+  std::vector<std::string> bad;
+  twd3::SocketGuard guard{6677, twd3::ParseSocketOrigins(all, bad)};
   guard.Allows(host, origin);
   return 0;
 }

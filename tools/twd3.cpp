@@ -11,7 +11,7 @@
 
 #include "app/engine_app.h"
 #include "platform/common/settings_file.h"
-#include "platform/common/text_settings.h"
+#include "platform/common/text_out_path.h"
 #include "platform/game_source.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
@@ -25,41 +25,31 @@ int main(int argc, char** argv) try {
   std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
   if (!parsed) {
     if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
-    std::fputs(twd3::kWindowUsage, stderr);
+    std::fputs(twd3::WindowUsage().c_str(), stderr);
     return 2;
   }
   if (parsed->help) {
-    std::fputs(twd3::kWindowHelp, stdout);
+    std::fputs(twd3::WindowHelp().c_str(), stdout);
     return 0;
   }
   if (parsed->version) return twd3::PrintVersion("twd3");
   twd3::SdlHost::Options options;
   options.settingsPath = twd3::DefaultSettingsPath();
   std::string warning;
-  options.settings = twd3::LoadSettingsFile(options.settingsPath, &warning);
+  options.fileSettings = twd3::LoadSettingsFile(options.settingsPath, &warning);
   if (!warning.empty()) std::fprintf(stderr, "twd3: %s\n", warning.c_str());
-  // The command line chooses for this run only.
-  options.scale = parsed->scaleGiven ? parsed->scale : options.settings.scale;
-  options.smoothTextForRun = parsed->smoothText;
-  if (parsed->speak) options.settings.speak = true;
-  // The text outputs for this run: the settings, then the command line over them.
-  twd3::PlayerSettings textSettings = options.settings;
-  if (parsed->textOut) {
+  // The command line chooses for this run only; the file named by --text-out is named from
+  // here, before the game folder becomes the working directory.
+  twd3::SettingOptions& given = parsed->settings;
+  const twd3::SettingRow& textOut = twd3::SettingOf(&twd3::PlayerSettings::textOutPath);
+  if (given.Gave(textOut)) {
     std::error_code here;
-    textSettings.textOutPath = std::filesystem::absolute(*parsed->textOut, here).string();
-  } else if (!textSettings.textOutPath.empty()) {
-    // The player's reading log, kept across runs.
-    std::string why;
-    const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
-    if (log.empty()) {
-      std::fprintf(stderr, "twd3: no text out to %s: %s\n", textSettings.textOutPath.c_str(),
-                   why.c_str());
-    }
-    textSettings.textOutPath = log.string();
-    textSettings.textOutAppends = true;
+    given.settings.textOutPath = std::filesystem::absolute(given.settings.textOutPath, here).string();
   }
-  if (parsed->textSocket) textSettings.textSocketPort = *parsed->textSocket;
-  if (parsed->copyText) textSettings.copyText = true;
+  options.settings = options.fileSettings;
+  given.ApplyTo(options.settings);
+  options.forThisRun = given.given;
+  options.scale = options.settings.scale;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // A folder or a disc image; the game's files are named relative to the working directory.
@@ -90,9 +80,24 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "twd3: %s\n", error.c_str());
     return 1;
   }
+  // settings.ini's out is the player's reading log, kept across runs in their own folder, never
+  // the game's.
+  twd3::PlayerSettings textSettings = options.settings;
+  auto outMode = twd3::TextOutFile::Mode::kReplace;
+  if (!given.Gave(textOut) && !textSettings.textOutPath.empty()) {
+    std::string why;
+    const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
+    if (log.empty()) {
+      std::fprintf(stderr, "twd3: no text out to %s: %s\n", textSettings.textOutPath.c_str(),
+                   why.c_str());
+    }
+    textSettings.textOutPath = log.string();
+    outMode = twd3::TextOutFile::Mode::kAppendSession;
+  }
   // After the window: the clipboard needs SDL's video.
   twd3::WindowText text(
-      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
+      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); },
+      outMode);
   host->SetTextSink(text.Sink());
   host->OnSettingsChanged([&](const twd3::PlayerSettings& s) {
     text.Apply(s);

@@ -243,11 +243,11 @@ int RunHeadless(int argc, char** argv) {
   const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args, &badUsage);
   if (!parsed) {
     if (!badUsage.empty()) std::fprintf(stderr, "twd3-headless: %s\n", badUsage.c_str());
-    std::fputs(kHeadlessUsage, stderr);
+    std::fputs(HeadlessUsage().c_str(), stderr);
     return 2;
   }
   if (parsed->help) {
-    std::fputs(kHeadlessHelp, stdout);
+    std::fputs(HeadlessHelp().c_str(), stdout);
     std::printf("\nKeys: %s.\n", KeyNamesText().c_str());
     return 0;
   }

@@ -78,7 +78,7 @@ bool SocketGuard::Allows(std::string_view hostHeader, std::string_view originHea
   return IsLoopbackName(name) && (port.empty() || AllDigits(port));
 }
 
-bool ParseSocketOrigins(std::string_view text, std::vector<std::string>& origins) {
+std::vector<std::string> ParseSocketOrigins(std::string_view text, std::vector<std::string>& bad) {
   std::vector<std::string> found;
   size_t i = 0;
   while (i < text.size()) {
@@ -91,12 +91,14 @@ bool ParseSocketOrigins(std::string_view text, std::vector<std::string>& origins
     std::string origin = Lower(text.substr(i, end - i));
     if (origin.ends_with('/') && !origin.ends_with("://")) origin.pop_back();
     std::string_view scheme, authority;
-    if (origin != "null" && !SplitOrigin(origin, scheme, authority)) return false;
-    found.push_back(std::move(origin));
+    if (origin == "null" || SplitOrigin(origin, scheme, authority)) {
+      found.push_back(std::move(origin));
+    } else {
+      bad.emplace_back(text.substr(i, end - i));
+    }
     i = end;
   }
-  origins = std::move(found);
-  return true;
+  return found;
 }
 
 }  // namespace twd3

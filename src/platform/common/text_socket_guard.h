@@ -19,7 +19,7 @@ struct SocketGuard {
 };
 
 // The origins of a socket_origins value: separated by spaces or commas, lower-cased, a trailing
-// '/' left out. False for a value holding anything but origins (scheme://host[:port], null).
-bool ParseSocketOrigins(std::string_view text, std::vector<std::string>& origins);
+// '/' left out. What is no origin (scheme://host[:port], or null) is left out, into `bad`.
+std::vector<std::string> ParseSocketOrigins(std::string_view text, std::vector<std::string>& bad);
 
 }  // namespace twd3

@@ -6,8 +6,9 @@
 
 namespace twd3 {
 
-WindowText::WindowText(const PlayerSettings& settings, Warn warn) : warn_(std::move(warn)) {
-  const std::string error = OpenTextOutputs(settings, shared_, warn_);
+WindowText::WindowText(const PlayerSettings& settings, Warn warn, TextOutFile::Mode outMode)
+    : warn_(std::move(warn)) {
+  const std::string error = OpenTextOutputs(settings, shared_, warn_, outMode);
   if (!error.empty()) warn_(error);
   if (settings.copyText) shared_.Add(std::make_unique<ClipboardText>());
   Apply(settings);

@@ -19,7 +19,7 @@
 #include "platform/common/settings_file.h"
 #include "platform/common/text_json.h"
 #include "platform/common/text_out_file.h"
-#include "platform/common/text_settings.h"
+#include "platform/common/text_out_path.h"
 #include "platform/common/text_socket.h"
 #include "platform/common/text_socket_guard.h"
 
@@ -208,10 +208,8 @@ TEST(TextSettingsTest, KeptInTheTextSectionAndReadBack) {
   std::optional<PlayerSettings> clamped = ParseSettings("[text]\nrate = 500\nunknown = 1\n");
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->speechRate, 100);
-  for (const char* bad :
-       {"[text]\nspeak = maybe\n", "[text]\nsocket = 70000\n", "[text]\nsocket = x\n",
-        "[text]\nrate = fast\n", "[text]\nsocket_origins = example.org\n",
-        "[text]\nsocket_origins = https://a.org/page\n"}) {
+  for (const char* bad : {"[text]\nspeak = maybe\n", "[text]\nsocket = 70000\n",
+                          "[text]\nsocket = x\n", "[text]\nrate = fast\n"}) {
     EXPECT_FALSE(ParseSettings(bad)) << bad;
   }
 }
@@ -397,12 +395,13 @@ TEST(SocketGuardTest, OnlyTheLoopbacksHostAndPagesTheLoopbackOrThePlayerServe) {
   // The scheme's own port may be left out.
   EXPECT_TRUE((SocketGuard{80, {}}.Allows("localhost", "")));
 
-  std::vector<std::string> origins;
-  ASSERT_TRUE(ParseSocketOrigins(" https://A.org/, http://localhost:1 null ", origins));
-  EXPECT_EQ(origins, (std::vector<std::string>{"https://a.org", "http://localhost:1", "null"}));
-  for (const char* bad : {"a.org", "https://a.org/x", "://a.org", "https://"}) {
-    EXPECT_FALSE(ParseSocketOrigins(bad, origins)) << bad;
-  }
+  // The setting: what is no origin is left out, to be warned of.
+  std::vector<std::string> bad;
+  EXPECT_EQ(ParseSocketOrigins(" https://A.org/, http://localhost:1 null a.org https://a.org/x "
+                               "://a.org https://",
+                               bad),
+            (std::vector<std::string>{"https://a.org", "http://localhost:1", "null"}));
+  EXPECT_EQ(bad, (std::vector<std::string>{"a.org", "https://a.org/x", "://a.org", "https://"}));
 }
 
 // A raw connection to the server, for what a browser's client would not send.
