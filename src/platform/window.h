@@ -128,6 +128,9 @@ class HostWindow {
   // The client area. The engine draws into it and calls ShowClient for the part that changed.
   virtual ClientFrame& Client() = 0;
   virtual void ShowClient(const Rect& area) = 0;
+  // ShowClient for one step of a transition: returns once the display has had its frame, so that
+  // steps drawn faster than the display refreshes are each seen, one a frame.
+  virtual void ShowFrame(const Rect& area) { ShowClient(area); }
 
   // Modal dialogs (UTF-8 text). While one is open the host keeps delivering timers.
   virtual void MessageBox(const std::string& caption, const std::string& text) = 0;

@@ -587,6 +587,23 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
   EXPECT_EQ(PixelAt(0, 500), "none");
 }
 
+TEST_F(SdlHostTest, EveryStepOfATransitionReachesTheScreen) {
+  // Steps drawn far faster than the display refreshes, as a crossfade's are: each is on the
+  // window when ShowFrame returns, none replaced before it was seen.
+  host_->CreateWindow("test", MenuModel{});
+  ClientFrame& frame = host_->Client();
+  const uint32_t start = host_->NowMs();
+  for (int step = 0; step < 8; ++step) {
+    const uint8_t level = static_cast<uint8_t>(30 * step);
+    for (int y = 0; y < ClientFrame::kHeight; ++y) std::fill_n(frame.Row(y), 640 * 3, level);
+    host_->ShowFrame({0, 0, 640, 480});
+    const std::string grey = std::to_string(level);
+    EXPECT_EQ(PixelAt(320, 260), grey + "," + grey + "," + grey) << "step " << step;
+  }
+  // One frame of the display apiece (at most 500 a second), so the eight took some time.
+  EXPECT_GE(host_->NowMs() - start, 7u * 2u);
+}
+
 // Every tick sleeps through the host for longer than the timer's period, as a long text line
 // does, so a timer is always due again; what arrives meanwhile must still get its turn.
 TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {

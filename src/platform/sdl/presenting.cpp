@@ -28,6 +28,26 @@ void SdlHost::ShowClient(const Rect& area) {
   if (engineWindow_) PresentSoon();
 }
 
+void SdlHost::ShowFrame(const Rect& area) {
+  MarkDirty(area);
+  gameShown_ = true;
+  if (!engineWindow_) return;
+  // The step waits for the display's next frame rather than replacing one not yet shown.
+  const uint64_t frame = FrameMs();
+  const uint64_t since = Now64() - lastPresent_;
+  if (since < frame) Sleep(static_cast<uint32_t>(frame - since));
+  Present();
+}
+
+uint64_t SdlHost::FrameMs() const {
+  SDL_DisplayMode mode{};
+  if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+      mode.refresh_rate >= 24 && mode.refresh_rate <= 500) {
+    return static_cast<uint64_t>(1000 / mode.refresh_rate);
+  }
+  return 16;
+}
+
 void SdlHost::PresentSoon() {
   if (Now64() - lastPresent_ >= kPresentIntervalMs) {
     Present();

@@ -80,6 +80,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void RequestRepaint() override;
   ClientFrame& Client() override { return frame_; }
   void ShowClient(const Rect& area) override;
+  void ShowFrame(const Rect& area) override;
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void Warn(const std::string& text) override;
@@ -125,6 +126,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void UploadDirty();
   void Present();
   void PresentSoon();
+  // One refresh of the display the window is on (60 a second where it does not say).
+  uint64_t FrameMs() const;
 
   bool Step();
   void Wait();
