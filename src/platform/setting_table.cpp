@@ -24,7 +24,8 @@ constexpr std::array kRows = {
         .high = S::kMaxScale,
         .initial = 1,
         .help = "the window-mode picture enlarged N times (1 to 8), or as large as the screen "
-                "allows (0, on the command line fit); never larger than the screen",
+                "allows (0, on the command line fit; a fraction unless whole_scale); never larger "
+                "than the screen",
         .windowOption = "--scale",
         .valueName = "N|fit",
         .zeroIsSpecial = true,
