@@ -104,6 +104,13 @@ bool EngineWindow::OnIdle() {
   return false;
 }
 
+void EngineWindow::ShowSkipState() {
+  const bool skipping = engine.script.skipMode;
+  if (engine.windowState.destroyed || skipping == skipShown_) return;
+  skipShown_ = skipping;
+  engine.window.ShowSkipping(skipping);
+}
+
 void EngineWindow::OnLButtonUp(int, int) {
   if (engine.windowState.destroyed || engine.backlog.open) return;
   // The player's click takes the game back from auto mode, and does no more.

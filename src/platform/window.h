@@ -157,6 +157,9 @@ class HostWindow {
   virtual void Notice(const std::string& text) { (void)text; }
   // The menu bar, opened for the keyboard's walk (the gamepad's Start).
   virtual void OpenMenuBar() {}
+  // While on, a mark over the picture (the host's, never part of the game's picture) says that
+  // the game skips to the next choice, and how to stop it.
+  virtual void ShowSkipping(bool on) { (void)on; }
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;

@@ -604,6 +604,30 @@ TEST_F(SdlHostTest, EveryStepOfATransitionReachesTheScreen) {
   EXPECT_GE(host_->NowMs() - start, 7u * 2u);
 }
 
+TEST_F(SdlHostTest, TheMarkOfSkippingLiesOverThePictureNotInIt) {
+  host_->CreateWindow("test", MenuModel{});
+  ClientFrame& frame = host_->Client();
+  for (int y = 0; y < ClientFrame::kHeight; ++y) std::fill_n(frame.Row(y), 640 * 3, 40);
+  const std::vector<uint8_t> picture(frame.Row(0), frame.Row(0) + 640 * 3 * 60);
+  // The mark's box at the top right, below the menu bar (20 rows here).
+  auto markShown = [&] {
+    int lit = 0;
+    for (int x = 400; x < 632; x += 4) lit += PixelAt(x, 20 + 20) != "40,40,40";
+    return lit > 10;
+  };
+  SDL_Delay(20);
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_FALSE(markShown());
+  host_->ShowSkipping(true);
+  host_->ShowFrame({0, 0, 640, 480});
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_TRUE(markShown());
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), frame.Row(0)));
+  host_->ShowSkipping(false);
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_FALSE(markShown());
+}
+
 // Every tick sleeps through the host for longer than the timer's period, as a long text line
 // does, so a timer is always due again; what arrives meanwhile must still get its turn.
 TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {

@@ -118,6 +118,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   bool CtrlHeld() override { return ctrl_; }
   void Notice(const std::string& text) override { Print("[notice] " + text); }
   void OpenMenuBar() override { Print("[menu] bar"); }
+  void ShowSkipping(bool on) override { Print(on ? "[skip] on" : "[skip] off"); }
   std::string AppName() override { return "twd3"; }
   void KeepPictureMemory(std::vector<std::vector<uint8_t>> memory) override {
     pictureMemory_ = std::move(memory);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/skip_mark.h"
 #include "platform/sdl/start_clock.h"
 #include "platform/sdl/ui.h"
 
@@ -91,6 +92,14 @@ void SdlHost::Notice(const std::string& text) {
   uiFrames_ = std::max(uiFrames_, 3);
 }
 
+void SdlHost::ShowSkipping(bool on) {
+  skipping_ = on;
+  if (on) ui_->NeedText(kSkipMarkText);
+  // Two frames: the first may still be building the font for the mark.
+  uiFrames_ = std::max(uiFrames_, 2);
+  presentPending_ = true;
+}
+
 void SdlHost::Present() {
   presentPending_ = false;
   if (renderer_ == nullptr) return;
@@ -128,6 +137,9 @@ void SdlHost::Present() {
       notice_.clear();
       uiFrames_ = std::max(uiFrames_, 1);
     }
+  }
+  if (skipping_ && engineWindow_) {
+    DrawSkipMark(static_cast<float>(windowW), MenuShown() ? static_cast<float>(ui_->BarHeight()) : 0);
   }
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
