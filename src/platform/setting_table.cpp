@@ -79,7 +79,8 @@ constexpr std::array kRows = {
         .low = S::kMinTextSpeed,
         .high = S::kMaxTextSpeed,
         .initial = 5,
-        .help = "the text's speed, 1 slow to 9 near instant; 5 draws it as the game was written",
+        .help = "the text's speed, 1 slow (a dozen glyphs a second) to 9 near instant; 5 draws it "
+                "as the game was written",
         .runnerOption = "--text-speed",
         .valueName = "N",
         .menuLabel = "文字の速さ",
