@@ -608,7 +608,6 @@ TEST_F(SdlHostTest, TheMarkOfSkippingLiesOverThePictureNotInIt) {
   host_->CreateWindow("test", MenuModel{});
   ClientFrame& frame = host_->Client();
   for (int y = 0; y < ClientFrame::kHeight; ++y) std::fill_n(frame.Row(y), 640 * 3, 40);
-  const std::vector<uint8_t> picture(frame.Row(0), frame.Row(0) + 640 * 3 * 60);
   // The mark's box at the top right, below the menu bar (20 rows here).
   auto markShown = [&] {
     int lit = 0;
@@ -622,7 +621,12 @@ TEST_F(SdlHostTest, TheMarkOfSkippingLiesOverThePictureNotInIt) {
   host_->ShowFrame({0, 0, 640, 480});
   host_->ShowFrame({0, 0, 640, 480});
   EXPECT_TRUE(markShown());
-  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), frame.Row(0)));
+  // The game's picture holds none of it.
+  for (int y = 0; y < 60; ++y) {
+    EXPECT_TRUE(
+        std::all_of(frame.Row(y), frame.Row(y) + 640 * 3, [](uint8_t v) { return v == 40; }))
+        << "row " << y;
+  }
   host_->ShowSkipping(false);
   host_->ShowFrame({0, 0, 640, 480});
   EXPECT_FALSE(markShown());

@@ -139,7 +139,8 @@ void SdlHost::Present() {
     }
   }
   if (skipping_ && engineWindow_) {
-    DrawSkipMark(static_cast<float>(windowW), MenuShown() ? static_cast<float>(ui_->BarHeight()) : 0);
+    DrawSkipMark(static_cast<float>(windowW),
+                 MenuShown() ? static_cast<float>(ui_->BarHeight()) : 0);
   }
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

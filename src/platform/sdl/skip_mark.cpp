@@ -6,8 +6,7 @@ namespace twd3 {
 
 void DrawSkipMark(float windowW, float top) {
   constexpr float kMargin = 8;
-  ImGui::SetNextWindowPos(ImVec2(windowW - kMargin, top + kMargin), ImGuiCond_Always,
-                          ImVec2(1, 0));
+  ImGui::SetNextWindowPos(ImVec2(windowW - kMargin, top + kMargin), ImGuiCond_Always, ImVec2(1, 0));
   ImGui::SetNextWindowBgAlpha(0.75f);
   constexpr ImGuiWindowFlags kFlags =
       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
