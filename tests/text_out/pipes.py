@@ -5,12 +5,15 @@ goes away ends the stream with one warning while the route plays on (no SIGPIPE,
 usage: pipes.py TWD3_HEADLESS SOURCE_DIR"""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 headless, source = sys.argv[1], sys.argv[2]
-game = os.path.join(source, "tests", "scenarios", "text_out", "game")
+# A copy: the game writes what was read beside itself.
+game = os.path.join(tempfile.mkdtemp(), "game")
+shutil.copytree(os.path.join(source, "tests", "scenarios", "text_out", "game"), game)
 route = open(os.path.join(source, "tests", "scenarios", "text_out", "events")).read()
 failures = []
 
@@ -52,6 +55,7 @@ except subprocess.TimeoutExpired:
     runner.kill()
     expect("reader gone", False, "the runner did not end")
 
+shutil.rmtree(os.path.dirname(game), ignore_errors=True)
 for failure in failures:
     print("FAIL", failure)
 sys.exit(1 if failures else 0)
