@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/common/user_dirs.h"
+#include "platform/user_dirs.h"
 
 namespace twd3 {
 
