@@ -54,3 +54,18 @@ function(twd3_engine_floor target)
     target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/forbidden.h)
   endif()
 endfunction()
+
+# The port stands below its hosts: twd3_platform links no library made in a folder under
+# platform/ (the hosts link the port, never the other way round). Called once every target is
+# made.
+function(twd3_check_port_links)
+  get_target_property(links twd3_platform LINK_LIBRARIES)
+  foreach(link ${links})
+    if(TARGET ${link})
+      get_target_property(dir ${link} SOURCE_DIR)
+      if(dir MATCHES "^${CMAKE_SOURCE_DIR}/src/platform/[^/]+")
+        message(FATAL_ERROR "twd3_platform links ${link}, a library of ${dir}: the port links no host")
+      endif()
+    endif()
+  endforeach()
+endfunction()
