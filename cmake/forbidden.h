@@ -34,7 +34,7 @@
 // The POSIX calls whose names are common words (a local, a member, a lambda may be called so) are
 // not poisoned but deleted in our namespace, so that a call reaches no C library function.
 #ifdef __cplusplus
-#define TWD3_DELETED(name) \
+#define TWD3_DELETED(name)          \
   template <typename... AskTheHost> \
   void name(AskTheHost&&...) = delete;
 namespace twd3 {

@@ -6,7 +6,6 @@
 
 #include "formats/bytes.h"
 
-
 namespace twd3 {
 
 namespace {

@@ -77,7 +77,8 @@ std::optional<CursorImage> DecodeDib(std::span<const uint8_t> d) {
     size_t entries = size_t{1} << bpp;
     if (colorsUsed != 0 && colorsUsed < entries) entries = colorsUsed;
     if (d.size() - at < entries * 4) return std::nullopt;
-    for (size_t i = 0; i < entries; ++i) palette.push_back(Le32(d.data() + at + i * 4) & 0x00FFFFFFu);
+    for (size_t i = 0; i < entries; ++i)
+      palette.push_back(Le32(d.data() + at + i * 4) & 0x00FFFFFFu);
     at += entries * 4;
   }
 

@@ -1,15 +1,16 @@
 #include "formats/image_decoders.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+// clang-format on
 #include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 

@@ -20,8 +20,8 @@ namespace twd3 {
 //
 // declares `label` (and `xy`) or ends the command with Flow::kEnd. Any reader giving an optional
 // that is empty after a reported error fits, a command's own included.
-#define TWD3_READ(name, reader)               \
-  auto name##_read = (reader);                \
+#define TWD3_READ(name, reader)                \
+  auto name##_read = (reader);                 \
   if (!name##_read) return ::twd3::Flow::kEnd; \
   auto& name = *name##_read
 

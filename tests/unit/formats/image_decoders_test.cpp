@@ -70,10 +70,14 @@ TEST(PictureFormats, SignaturesAndPluginNames) {
   struct Case {
     std::string bytes;
     const char* format;
-  } signatures[] = {{"\x89PNG\r\n\x1a\n....", "PNG"}, {"\xff\xd8\xff\xe0", "JPEG"},
-                    {"GIF87a", "GIF"},                {"GIF89a", "GIF"},
-                    {"BM", "BMP"},                    {"GIF88a", "none"},
-                    {"\x89PNG", "none"},               {"", "none"}};
+  } signatures[] = {{"\x89PNG\r\n\x1a\n....", "PNG"},
+                    {"\xff\xd8\xff\xe0", "JPEG"},
+                    {"GIF87a", "GIF"},
+                    {"GIF89a", "GIF"},
+                    {"BM", "BMP"},
+                    {"GIF88a", "none"},
+                    {"\x89PNG", "none"},
+                    {"", "none"}};
   for (const Case& c : signatures) {
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()),
                                    c.bytes.size());
@@ -82,8 +86,8 @@ TEST(PictureFormats, SignaturesAndPluginNames) {
   struct Plugin {
     const char* name;
     const char* format;
-  } plugins[] = {{"Ifjpeg.spi", "JPEG"},     {"IFJPG2.SPI", "JPEG"},    {"Ifgif.spi", "GIF"},
-                 {"ifpng.spi", "PNG"},       {"ifbmp.spi", "BMP"},      {"ifmag.spi", "none"},
+  } plugins[] = {{"Ifjpeg.spi", "JPEG"},     {"IFJPG2.SPI", "JPEG"},   {"Ifgif.spi", "GIF"},
+                 {"ifpng.spi", "PNG"},       {"ifbmp.spi", "BMP"},     {"ifmag.spi", "none"},
                  {"gif\\ifmag.spi", "none"}, {"ifpngjpg.spi", "JPEG"}, {"", "none"}};
   for (const Plugin& p : plugins) EXPECT_EQ(name(FormatOfPlugin(p.name)), p.format) << p.name;
 }
@@ -91,8 +95,12 @@ TEST(PictureFormats, SignaturesAndPluginNames) {
 // Every row's signatures are its decoder's: a file that begins with one is the format's.
 TEST(PictureFormats, EachRowDecodesWhatItsSignatureAnnounces) {
   const Surface picture = Gradient(5, 3);
-  testing::GifLayout gif{.screenWidth = 5, .screenHeight = 3, .width = 5, .height = 3,
-                         .palette = kPalette, .indices = std::vector<uint8_t>(15, 1)};
+  testing::GifLayout gif{.screenWidth = 5,
+                         .screenHeight = 3,
+                         .width = 5,
+                         .height = 3,
+                         .palette = kPalette,
+                         .indices = std::vector<uint8_t>(15, 1)};
   const std::vector<uint8_t> files[] = {testing::JpegOf(picture), testing::MakeGif(gif),
                                         testing::PngOf(picture), testing::BmpOf(picture)};
   for (const std::vector<uint8_t>& file : files) {
@@ -120,8 +128,7 @@ TEST(Png, AlphaIsComposedOverBlack) {
     Rgb expected;
   } cases[] = {{255, {200, 100, 50}}, {0, {0, 0, 0}}};
   for (const Case& c : cases) {
-    std::optional<Picture> d =
-        DecodePng(testing::PngWithAlpha(3, 2, {200, 100, 50}, c.alpha));
+    std::optional<Picture> d = DecodePng(testing::PngWithAlpha(3, 2, {200, 100, 50}, c.alpha));
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(PixelOf(*d, 2, 1), c.expected) << int{c.alpha};
   }
