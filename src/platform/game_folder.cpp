@@ -240,6 +240,16 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code&
   return entry->size;
 }
 
+std::optional<int64_t> GameFolder::ModifiedNs(std::string_view name) const {
+  std::error_code error;
+  const std::optional<FolderEntry> entry = LocateFile(name, error, nullptr);
+  struct stat info {};
+  if (!entry || fstatat(entry->dir.Get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
                                                      std::error_code& error) const {
   FileDescriptor fd = OpenToRead(name, error);

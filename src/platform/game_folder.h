@@ -58,6 +58,9 @@ class GameFolder {
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
   std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
+  // When the regular file `name` was last written, in nanoseconds since 1970; nothing for none
+  // and for a file on a disc.
+  std::optional<int64_t> ModifiedNs(std::string_view name) const;
   // The whole regular file `name` when it holds at most `maxBytes` bytes (the most its format can
   // need); otherwise nothing and why in `error`: ENOENT, EISDIR, FileError::kNotRegular (a FIFO or
   // a device, which is never opened), EFBIG over the cap, ENOMEM when memory ran out.

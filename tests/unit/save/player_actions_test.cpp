@@ -153,6 +153,7 @@ TEST(SkipReadOnly, CtrlAndSkipStopAtTextNotReadBefore) {
     RunUntil(first, ExecState::PageWait);
     first.Click();  // い read
     RunUntil(first, ExecState::ClickWait);
+    first.Advance(kReadTextWriteMs);
     std::string memory = first.ReadRaw(kReadTextFile);
     EXPECT_NE(memory.find("\n" + std::to_string(PosOf(scenario, "@")) + "\n"), std::string::npos);
 
@@ -185,6 +186,49 @@ TEST(SkipReadOnly, CtrlAndSkipStopAtTextNotReadBefore) {
   ASSERT_TRUE(other.Start());
   RunUntil(other, ExecState::ClickWait);
   EXPECT_FALSE(TextWaitRead(other.Engine()));
+}
+
+// The memory goes to the file a few seconds after the first wait it does not hold yet, with all
+// passed meanwhile, and at once when the game closes; what another run wrote stays in it.
+TEST(SkipReadOnly, TheMemoryIsWrittenAFewSecondsAfterAWaitAndWhenTheGameCloses) {
+  const std::string scenario = "*START\nあ@\nい@\nう@\nえ@\nお@\nEND\n";
+  auto holds = [&](GameRun& run, const std::string& marker) {
+    const std::string line = "\n" + std::to_string(PosOf(scenario, marker) + 2) + "\n";
+    return run.ReadRaw(kReadTextFile).find(line) != std::string::npos;
+  };
+  for (const bool closed : {true, false}) {
+    GameRun run({{"0.txt", scenario}});
+    RunUntil(run, ExecState::ClickWait);
+    run.Click();  // あ
+    RunUntil(run, ExecState::ClickWait);
+    const uint32_t first = run.Engine().clock.NowMs();
+    run.Advance(1000);
+    run.Click();  // い
+    RunUntil(run, ExecState::ClickWait);
+    while (run.Engine().clock.NowMs() - first < kReadTextWriteMs - 100) {
+      EXPECT_EQ(run.ReadRaw(kReadTextFile), "");
+      run.Advance(100);
+    }
+    run.Advance(200);
+    EXPECT_TRUE(holds(run, "あ"));
+    EXPECT_TRUE(holds(run, "い"));
+
+    // Another run of the game reads え meanwhile.
+    run.WriteRaw(kReadTextFile,
+                 run.ReadRaw(kReadTextFile) + std::to_string(PosOf(scenario, "え") + 2) + "\n");
+    run.Click();  // う
+    RunUntil(run, ExecState::ClickWait);
+    EXPECT_FALSE(holds(run, "う"));
+    if (closed) {
+      run.App().OnClose();  // no answer queued: yes
+      ASSERT_TRUE(run.Closed());
+    } else {
+      run.App().ExitInstance();  // the host's loop ended with the window open
+    }
+    EXPECT_TRUE(holds(run, "う"));
+    EXPECT_TRUE(holds(run, "え"));
+    EXPECT_TRUE(holds(run, "あ"));
+  }
 }
 
 TEST(ChoiceKeys, ArrowsAndThePadMoveTheHighlightAndEnterChooses) {
