@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "engine/read_text_memory.h"
@@ -325,16 +327,73 @@ TEST(RichSlots, ASlotKeepsItsTimeAndPictureAndTheMenuShowsThem) {
 }
 
 TEST(RichSlots, DamagedCardsAreRefused) {
-  SlotCard card{"2000/01/01 00:00", Picture::Create(SlotCard::kWidth, SlotCard::kHeight)};
+  SlotCard card{"2000/01/01 00:00", Picture::Create(SlotCard::kWidth, SlotCard::kHeight), 0xab};
   const std::string good = FormatSlotCard(card);
   auto parse = [](const std::string& text) {
     return ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   };
   ASSERT_TRUE(parse(good).has_value());
+  EXPECT_EQ(parse(good)->slotHash, 0xabu);
+  // The first version, which names no slot, still reads.
+  card.slotHash.reset();
+  const std::string first = FormatSlotCard(card);
+  ASSERT_TRUE(first.starts_with("twd3 slot card 1\n2000/01/01 00:00\n160 120\n"));
+  ASSERT_TRUE(parse(first).has_value());
+  EXPECT_FALSE(parse(first)->slotHash.has_value());
   EXPECT_TRUE(parse("twd3 slot card 1\n2000/01/01 00:00\n").has_value());  // no picture
-  for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x",
-                                 std::string("twd3 slot card 2\n\n"), std::string("")}) {
+  EXPECT_TRUE(parse("twd3 slot card 2\n00000000000000ab\n2000/01/01 00:00\n").has_value());
+  for (const std::string& bad :
+       {good.substr(0, good.size() - 1), good + "x", first + "x", std::string("twd3 slot card 2\n\n"),
+        std::string("twd3 slot card 2\n00000000000000AB\n2000/01/01 00:00\n"),
+        std::string("twd3 slot card 2\nab\n2000/01/01 00:00\n"),
+        std::string("twd3 slot card 2\n2000/01/01 00:00\n"), std::string("")}) {
     EXPECT_FALSE(parse(bad).has_value()) << bad.size();
+  }
+}
+
+// A run killed between the slot's rename and its card's leaves the new slot beside the card of
+// the one before: the menu shows no time and no picture for it rather than the old ones. A card
+// of the first version, which names no slot, is shown when it is no older than its slot.
+TEST(RichSlots, ACardThatIsNotItsSlotsIsNotShown) {
+  const std::string scenario = "*START\nBG #FF0000\nPRINT 0\nあ\\\nEND\n";
+  GameRun run({{"0.txt", scenario}}, false);
+  run.Host().Settings().richSlots = true;
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::PageWait);
+  run.App().OnCommand(kCmdSave);
+  Key(run, kKeyDown);
+  Key(run, kKeyEnter);
+  const std::string slot = run.ReadRaw("0.sav"), card = run.ReadRaw("0.sav.card");
+  ASSERT_NE(card, "");
+  auto shown = [&] {
+    run.App().OnCommand(kCmdLoad);
+    const bool has = !run.Engine().save.cards[0].savedAt.empty();
+    EXPECT_EQ(has, !run.Engine().save.cards[0].picture.Empty());
+    run.Window().OnRButtonDown(0, 0);  // closed again
+    run.Window().OnRButtonUp(0, 0);
+    EXPECT_EQ(run.State(), ExecState::PageWait);
+    return has;
+  };
+  EXPECT_TRUE(shown());
+  run.WriteRaw("0.sav", slot + "\r\n");  // another save, its card not in place yet
+  EXPECT_FALSE(shown());
+  run.WriteRaw("0.sav", slot);
+  EXPECT_TRUE(shown());
+
+  std::optional<SlotCard> parsed =
+      ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(card.data()), card.size()));
+  ASSERT_TRUE(parsed.has_value());
+  parsed->slotHash.reset();
+  run.WriteRaw("0.sav.card", FormatSlotCard(*parsed));
+  const auto now = std::filesystem::last_write_time(run.Dir() / "0.sav");
+  struct Case {
+    std::chrono::seconds card;  // its time beside the slot's
+    bool shown;
+  } cases[] = {{std::chrono::seconds(0), true}, {std::chrono::seconds(5), true},
+               {std::chrono::seconds(-5), false}};
+  for (const Case& c : cases) {
+    std::filesystem::last_write_time(run.Dir() / "0.sav.card", now + c.card);
+    EXPECT_EQ(shown(), c.shown) << c.card.count();
   }
 }
 
