@@ -161,7 +161,7 @@ std::optional<fs::path> GameFolder::TakeFallbackNotice() {
 std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule links,
                                               std::error_code& error) const {
   if (FallbackActive()) {
-    std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error);
+    std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error, &names_);
     if (kept && !error) return kept;
   }
   if (disc_) {
@@ -169,7 +169,7 @@ std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule li
     if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
     return std::nullopt;
   }
-  return WalkFolder(root_, name, links, true, error);
+  return WalkFolder(root_, name, links, true, error, &names_);
 }
 
 namespace {
@@ -300,7 +300,7 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
   if (fallback) fs::create_directories(fallback_, ec);
   // No link is written through: the walk follows none, and the file is renamed into place.
   std::optional<FolderEntry> entry =
-      WalkFolder(fallback ? fallback_ : root_, name, LinkRule::kNone, true, ec);
+      WalkFolder(fallback ? fallback_ : root_, name, LinkRule::kNone, true, ec, &names_);
   if (!entry || (ec && ec != std::errc::no_such_file_or_directory)) return false;
   if (!WriteFileAtomicallyAt(entry->dir.Get(), entry->name, bytes)) return false;
   if (fallback) noticePending_ = true;

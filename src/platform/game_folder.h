@@ -146,6 +146,9 @@ class GameFolder {
   mutable bool noticePending_ = false;
   bool noticeGiven_ = false;
 
+  // The folders' names, for the names spelt in another case than their files'.
+  mutable FolderNameIndex names_;
+
   std::filesystem::path root_;
   std::filesystem::path temp_;
   std::map<std::string, std::string, std::less<>> copies_;  // temporary name -> game's name
