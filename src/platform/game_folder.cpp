@@ -257,6 +257,27 @@ std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint
   return ReadWholeFile(fd.Get(), maxBytes, error);
 }
 
+std::unique_ptr<SequentialReader> GameFolder::OpenReader(std::string_view name, uint64_t maxBytes,
+                                                         std::error_code& error) const {
+  FileDescriptor fd = OpenToRead(name, error);
+  if (!fd) {
+    if (!disc_) return nullptr;
+    std::optional<std::vector<uint8_t>> bytes = ReadDisc(name, maxBytes, error);
+    if (!bytes) return nullptr;
+    return std::make_unique<SpanReader>(SpanReader::Own(std::move(*bytes)));
+  }
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) {
+    error.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return nullptr;
+  }
+  return std::make_unique<FileReader>(std::move(fd), static_cast<uint64_t>(info.st_size));
+}
+
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name,
                                                      uint64_t maxBytes) const {
   std::error_code error;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/archive.h"
+#include "formats/sequential_reader.h"
 #include "platform/folder_walk.h"
 
 namespace twd3 {
@@ -67,6 +68,10 @@ class GameFolder {
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes,
                                            std::error_code& error) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes) const;
+  // The same file to be read from its start as it is taken (a file on a disc is read whole
+  // first); null, and why, as for Read.
+  std::unique_ptr<SequentialReader> OpenReader(std::string_view name, uint64_t maxBytes,
+                                               std::error_code& error) const;
   // Reads at most `into.size()` bytes of the regular file `name` into `into` and returns how many
   // arrived; `error` says why the file could not be opened or read to its end (the count then
   // stops there).

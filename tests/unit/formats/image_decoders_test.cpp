@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/bmp_reader.h"
 #include "support/test_pictures.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -451,6 +452,48 @@ TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
     std::vector<uint8_t> garbage(c.file.begin(), c.file.begin() + 8);
     garbage.resize(400, 0x5a);
     EXPECT_FALSE(c.decode(garbage).has_value()) << c.what;
+  }
+}
+
+// A file cut short while it is read: the reader said its whole size, then the bytes stop.
+class ShortReader final : public SequentialReader {
+ public:
+  ShortReader(std::span<const uint8_t> bytes, size_t delivered)
+      : size_(bytes.size()), rest_(bytes.first(delivered)) {}
+  size_t Read(std::span<uint8_t> out) override { return rest_.Read(out); }
+  uint64_t Size() const override { return size_; }
+
+ private:
+  uint64_t size_;
+  SpanReader rest_;
+};
+
+TEST(Decoders, AFileThatEndsWhileItIsReadGivesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<Picture> (*decode)(SequentialReader&);
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"bmp", ReadBmpFrom, testing::BmpOf(Gradient(20, 9))},
+      {"png", DecodePngFrom, testing::PngOf(Gradient(20, 9))},
+      {"jpeg", DecodeJpegFrom, testing::JpegOf(Gradient(20, 9))},
+      {"gif", DecodeGifFrom,
+       testing::MakeGif({.screenWidth = 20,
+                         .screenHeight = 2,
+                         .width = 20,
+                         .height = 2,
+                         .palette = kPalette,
+                         .indices = std::vector<uint8_t>(40, 2)})},
+  };
+  for (const Case& c : cases) {
+    ShortReader whole(c.file, c.file.size());
+    ASSERT_TRUE(c.decode(whole).has_value()) << c.what;
+    // The end of a PNG (its IEND chunk) and of a GIF (its trailer) is not waited for.
+    const size_t needed = c.file.size() - (c.decode == DecodePngFrom ? 12 : 1);
+    for (size_t length = 0; length < needed; ++length) {
+      ShortReader cut(c.file, length);
+      EXPECT_FALSE(c.decode(cut).has_value()) << c.what << " ends at " << length;
+    }
   }
 }
 
