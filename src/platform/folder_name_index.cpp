@@ -11,9 +11,10 @@
 namespace twd3 {
 namespace {
 
-// A folder with more names is read at each lookup, as a hostile one costs no memory then.
+// A folder with more names is read at each lookup, as a hostile one costs no memory then; the
+// names of all folders together are held to a few times that (a few tens of megabytes).
 constexpr size_t kMaxNames = 100000;
-constexpr size_t kMaxFolders = 256;
+constexpr size_t kMaxKeptNames = 4 * kMaxNames;
 
 std::string Upper(std::string_view name) {
   std::string upper(name);
@@ -112,7 +113,10 @@ std::optional<std::string> FolderNameIndex::Match(int dir, std::string_view name
   if (!stale && known != folders_.end() && known->second.modifiedNs == modified) {
     return lookUp(known->second);
   }
-  if (known != folders_.end()) folders_.erase(known);
+  if (known != folders_.end()) {
+    keptNames_ -= known->second.names.size();
+    folders_.erase(known);
+  }
   const std::optional<int64_t> tick = TickNs(dir);
   Listing listing;
   listing.modifiedNs = modified;
@@ -120,7 +124,11 @@ std::optional<std::string> FolderNameIndex::Match(int dir, std::string_view name
   std::optional<std::string> found = lookUp(listing);
   // A change after `now` moves the time past `modified` only when that lies a tick before.
   if (modified < Ns(now) - *tick) {
-    if (folders_.size() >= kMaxFolders) folders_.clear();
+    if (keptNames_ + listing.names.size() > kMaxKeptNames) {
+      folders_.clear();
+      keptNames_ = 0;
+    }
+    keptNames_ += listing.names.size();
     folders_.emplace(id, std::move(listing));
   }
   return found;

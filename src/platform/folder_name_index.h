@@ -36,6 +36,7 @@ class FolderNameIndex {
 
   std::mutex mutex_;
   std::map<std::pair<dev_t, ino_t>, Listing> folders_;
+  size_t keptNames_ = 0;
 };
 
 }  // namespace twd3
