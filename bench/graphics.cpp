@@ -186,7 +186,9 @@ void BM_FindPictureNamedInAnotherCase(benchmark::State& state) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "twd3-bench-lookup-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
-  for (int64_t i = 0; i < state.range(0); ++i) std::ofstream(dir / ("ev" + std::to_string(i) + ".bmp"));
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    std::ofstream(dir / ("ev" + std::to_string(i) + ".bmp"));
+  }
   std::ofstream(dir / "Cg1.bmp");
   {
     GameFolder folder(dir);

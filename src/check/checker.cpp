@@ -141,8 +141,8 @@ class Analysis {
     int64_t p = 0;
     while (At(p) == ' ' || At(p) == '\t' || At(p) == '\r' || At(p) == '\n') ++p;
     d.message = At(p) == 0
-                    ? "the scenario is empty: the game cannot start, it begins at label *START"
-                    : "no label *START: the game cannot start, it begins there";
+                    ? "the scenario is empty, so the game cannot start: it begins at label *START"
+                    : "no label *START, so the game cannot start: it begins there";
     Add(std::move(d));
   }
 

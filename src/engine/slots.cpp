@@ -126,9 +126,9 @@ bool WriteSlotFile(Engine& e, const std::string& name) {
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
     if (e.host.Settings().richSlots) {
       // The card follows its slot; without it the menu shows the row as before.
-      SlotCard card{e.clock.LocalTimeText(), e.save.savePointPicture,
-                    SlotFileHash(std::span(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                           bytes.size()))};
+      SlotCard card{
+          e.clock.LocalTimeText(), e.save.savePointPicture,
+          SlotFileHash(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))};
       const std::string text = FormatSlotCard(card);
       e.folder.Write(SlotCardFileName(name),
                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

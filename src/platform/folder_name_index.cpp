@@ -97,7 +97,7 @@ std::optional<std::string> ScanFor(int dir, const std::string& upper) {
 
 std::optional<std::string> FolderNameIndex::Match(int dir, std::string_view name, bool stale) {
   const std::string upper = Upper(name);
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct stat info {};
   if (fstat(dir, &info) != 0) return ScanFor(dir, upper);

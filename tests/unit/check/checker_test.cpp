@@ -64,10 +64,10 @@ const Case kCases[] = {
     // Games that stop at their start.
     {"EmptyScenario",
      {{"0.txt", ""}},
-     {"0.txt: error: the scenario is empty: the game cannot start, it begins at label *START"}},
+     {"0.txt: error: the scenario is empty, so the game cannot start: it begins at label *START"}},
     {"NoStartLabel",
      {{"0.txt", "*BEGIN\nEND\n"}},
-     {"0.txt: error: no label *START: the game cannot start, it begins there",
+     {"0.txt: error: no label *START, so the game cannot start: it begins there",
       "0.txt:1:1: warning: no jump reaches label *BEGIN"}},
     {"LabelNoJumpReaches",
      {{"0.txt", "*START\nWAIT 1\n*LOST\nEND\n"}},

@@ -343,7 +343,8 @@ TEST(RichSlots, DamagedCardsAreRefused) {
   EXPECT_TRUE(parse("twd3 slot card 1\n2000/01/01 00:00\n").has_value());  // no picture
   EXPECT_TRUE(parse("twd3 slot card 2\n00000000000000ab\n2000/01/01 00:00\n").has_value());
   for (const std::string& bad :
-       {good.substr(0, good.size() - 1), good + "x", first + "x", std::string("twd3 slot card 2\n\n"),
+       {good.substr(0, good.size() - 1), good + "x", first + "x",
+        std::string("twd3 slot card 2\n\n"),
         std::string("twd3 slot card 2\n00000000000000AB\n2000/01/01 00:00\n"),
         std::string("twd3 slot card 2\nab\n2000/01/01 00:00\n"),
         std::string("twd3 slot card 2\n2000/01/01 00:00\n"), std::string("")}) {
@@ -389,7 +390,8 @@ TEST(RichSlots, ACardThatIsNotItsSlotsIsNotShown) {
   struct Case {
     std::chrono::seconds card;  // its time beside the slot's
     bool shown;
-  } cases[] = {{std::chrono::seconds(0), true}, {std::chrono::seconds(5), true},
+  } cases[] = {{std::chrono::seconds(0), true},
+               {std::chrono::seconds(5), true},
                {std::chrono::seconds(-5), false}};
   for (const Case& c : cases) {
     std::filesystem::last_write_time(run.Dir() / "0.sav.card", now + c.card);
