@@ -384,7 +384,7 @@ bool DecodePngInto(SequentialReader& reader, std::optional<Picture>* out,
   png_set_tRNS_to_alpha(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   Picture& picture = **out;
   const int channels = png_get_channels(png, info);
@@ -394,6 +394,16 @@ bool DecodePngInto(SequentialReader& reader, std::optional<Picture>* out,
     return false;
   }
   const size_t alphaStride = static_cast<size_t>(picture.width) * 4;
+  if (channels == 4 && passes == 1) {
+    // Composed a row at a time as the rows come: no second picture of four bytes a pixel.
+    scratch->resize(alphaStride);
+    for (int y = 0; y < picture.height; ++y) {
+      png_read_row(png, scratch->data(), nullptr);
+      ComposeOverBlack(scratch->data(), RowOf(picture, y), picture.width);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
   if (channels == 4) scratch->resize(alphaStride * picture.height);
   rows->resize(static_cast<size_t>(picture.height));
   for (int y = 0; y < picture.height; ++y) {

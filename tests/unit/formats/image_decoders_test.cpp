@@ -143,6 +143,17 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
   const std::vector<Rgb> deepShown = {{0x81, 0x12, 0xff}, {0x00, 0x00, 0x7f}};
   const std::vector<Rgb> colours = {{200, 100, 50}, {200, 100, 50}, {10, 20, 30}, {9, 9, 9}};
   const auto [adam7, adam7Shown] = Interlaced16();
+  // The same pixels, every other one transparent, with alpha (composed after all passes).
+  PngLayout adam7Alpha{.width = 9, .height = 9, .colour = PngColour::kRgba, .interlaced = true};
+  std::vector<Rgb> adam7AlphaShown;
+  for (size_t i = 0; i < adam7Shown.size(); ++i) {
+    const Rgb& c = adam7Shown[i];
+    const bool opaque = i % 2 == 0;
+    adam7Alpha.samples.insert(
+        adam7Alpha.samples.end(),
+        {uint16_t(c.red), uint16_t(c.green), uint16_t(c.blue), uint16_t(opaque ? 255 : 0)});
+    adam7AlphaShown.push_back(opaque ? c : Rgb{0, 0, 0});
+  }
   struct Case {
     const char* what;
     PngLayout layout;
@@ -156,6 +167,7 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
        {.width = 2, .height = 1, .gamma = 0.6, .samples = {129, 18, 255, 0, 0, 127}},
        deepShown},
       {"16-bit RGB, Adam7", adam7, adam7Shown},
+      {"8-bit RGBA, Adam7", adam7Alpha, adam7AlphaShown},
       {"8-bit grey and alpha",
        {.width = 3,
         .height = 2,
