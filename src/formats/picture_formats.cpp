@@ -12,10 +12,10 @@ namespace twd3 {
 namespace {
 
 constexpr PictureFormat kFormats[] = {
-    {"JPEG", {"\xff\xd8\xff"}, {"jpeg", "jpg"}, "Ifjpeg.spi", DecodeJpeg},
-    {"GIF", {"GIF87a", "GIF89a"}, {"gif"}, "Ifgif.spi", DecodeGif},
-    {"PNG", {"\x89PNG\r\n\x1a\n"}, {"png"}, "Ifpng.spi", DecodePng},
-    {"BMP", {"BM"}, {"bmp"}, "Ifbmp.spi", ReadBmp},
+    {"JPEG", {"\xff\xd8\xff"}, {"jpeg", "jpg"}, "Ifjpeg.spi", DecodeJpegFrom},
+    {"GIF", {"GIF87a", "GIF89a"}, {"gif"}, "Ifgif.spi", DecodeGifFrom},
+    {"PNG", {"\x89PNG\r\n\x1a\n"}, {"png"}, "Ifpng.spi", DecodePngFrom},
+    {"BMP", {"BM"}, {"bmp"}, "Ifbmp.spi", ReadBmpFrom},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/picture.h"
+#include "formats/sequential_reader.h"
 
 namespace twd3 {
 
@@ -17,8 +18,11 @@ struct PictureFormat {
   std::array<std::string_view, 2> signatures;   // any one of them begins the file
   std::array<std::string_view, 2> pluginWords;  // lower case, found anywhere in a plug-in's name
   std::string_view plugin;
-  std::optional<Picture> (*decode)(std::span<const uint8_t> bytes);
+  std::optional<Picture> (*decode)(SequentialReader& file);
 };
+
+// The first bytes that tell every format apart: the longest signature.
+inline constexpr size_t kMaxSignatureBytes = 8;
 
 // Every format, in the order a plug-in's name is matched against them.
 std::span<const PictureFormat> PictureFormats();
