@@ -108,6 +108,8 @@ class Engine : public ScriptErrorSink {
   std::set<std::string> toldFiles;
   // Ticks since --watch last looked at the scenario files.
   int32_t watchTicks = 0;
+  // Where --warp goes at the start's first wait (a buffer position), or -1.
+  int32_t warpTarget = -1;
 };
 
 }  // namespace twd3
