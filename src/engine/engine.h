@@ -110,6 +110,8 @@ class Engine : public ScriptErrorSink {
   int32_t watchTicks = 0;
   // Where --warp goes at the start's first wait (a buffer position), or -1.
   int32_t warpTarget = -1;
+  // Engine resets so far: a game's end is seen by the one after it.
+  int32_t resets = 0;
 };
 
 }  // namespace twd3

@@ -17,6 +17,7 @@ namespace twd3 {
 void ResetEngine(Engine& e) {
   e.random.Seed(e.clock.RandomSeed());
   e.warpTarget = -1;
+  ++e.resets;
   // A new game has nothing to roll back to.
   e.save.history.clear();
   e.save.waitPassed = false;

@@ -41,7 +41,7 @@ void RunStatements(Engine& e) {
     } else if (b == ' ' || b == '\t') {
       lx.Advance();
     } else if (b == '*') {
-      if (lx.coverage) lx.coverage->labelsReached.insert(lx.Pos());
+      if (lx.coverage) ++lx.coverage->labelsReached[lx.Pos()];
       if (SkipToLineEnd(lx)) lx.Advance();
     } else if (b == ';') {
       if (!SkipToLineEnd(lx)) {

@@ -26,7 +26,7 @@ bool Blank(uint8_t c) {
 // A stretch of the scenario from one label line (or the beginning) to the next.
 struct Block {
   int32_t start = 0;
-  std::vector<std::string> names;                        // labels named in it, without "*"
+  std::vector<std::string> names;  // labels named in it, without "*"
   // Labels it calls with GOSUB, at its end: their return goes on into the next block.
   std::vector<std::string> calls;
   std::vector<std::pair<int32_t, std::string>> defines;  // where, the name without "$"
@@ -88,8 +88,7 @@ class BlockReader {
     while (s < end) {
       while (s < end && Blank(At(s))) ++s;
       const size_t keywordEnd = TokenAt(s);
-      const std::string_view keyword(reinterpret_cast<const char*>(b_.data()) + s,
-                                     keywordEnd - s);
+      const std::string_view keyword(reinterpret_cast<const char*>(b_.data()) + s, keywordEnd - s);
       if (keyword == "DEFINE") {
         const size_t listEnd = Define(keywordEnd, block);
         if (listEnd > end) end = LineEnd(listEnd);
@@ -122,9 +121,9 @@ class BlockReader {
       while (Blank(At(pos)) || At(pos) == '\n') ++pos;
       const size_t nameEnd = TokenAt(pos);
       if (At(pos) == '$' && nameEnd > pos + 1) {
-        block.defines.emplace_back(static_cast<int32_t>(pos),
-                                   std::string(reinterpret_cast<const char*>(b_.data()) + pos + 1,
-                                               nameEnd - pos - 1));
+        block.defines.emplace_back(
+            static_cast<int32_t>(pos),
+            std::string(reinterpret_cast<const char*>(b_.data()) + pos + 1, nameEnd - pos - 1));
       }
       pos = nameEnd;
       while (Blank(At(pos))) ++pos;
@@ -257,6 +256,11 @@ void FinishWarp(Engine& e) {
     v.values.push_back(0);
   }
   e.script.readPos = target;
+  if (e.lexer.coverage) {
+    for (const auto& [name, label] : e.script.scenario.labels.targets) {
+      if (label.readPos == target) ++e.lexer.coverage->labelsReached[label.linePos];
+    }
+  }
   e.lexer.MarkAt(-1);
   e.script.execState = ExecState::Ready;
   TakeSavePoint(e);

@@ -16,7 +16,8 @@
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED,
 //                                      with the game folder written GAME and the program's
 //                                      temporary folder TEMP
-//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
+//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED,
+//                                      with the events file written EVENTS
 //                 env NAME VALUE       the run's environment variable NAME is VALUE, with the
 //                                      game folder written GAME
 //                 replay               the run made again in a fresh copy gives the same output,
@@ -208,7 +209,11 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
     } else if (c[0] == "mci" && c.size() == 2) {
       EXPECT_EQ(PortableMediaLog(ReadAll(mci), work), ReadAll(dir / c[1]));
     } else if (c[0] == "stderr" && c.size() == 2) {
-      EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
+      std::string err = ReadAll(work / ".stderr");
+      const std::string events = (dir / "events").string();
+      for (size_t at; (at = err.find(events)) != std::string::npos;)
+        err.replace(at, events.size(), "EVENTS");
+      EXPECT_EQ(err, ReadAll(dir / c[1]));
     } else if (c[0] == "env" && c.size() == 3) {
       // Set for the run itself.
     } else if (c[0] == "replay" && c.size() == 1) {
