@@ -241,6 +241,13 @@ void FinishWarp(Engine& e) {
   const ExecState s = e.script.execState;
   if (s == ExecState::Ready || s == ExecState::Running) return;
   const int32_t target = std::exchange(e.warpTarget, -1);
+  // The start has read the place on its way to this wait: the game goes on as without a warp.
+  const LabelIndex& labels = e.script.scenario.labels;
+  if (auto start = labels.targets.find("START"); start != labels.targets.end() &&
+                                                 target >= start->second.linePos &&
+                                                 target <= e.script.readPos) {
+    return;
+  }
   if (s == ExecState::ClickWait || s == ExecState::PageWait) StopWaitCursor(e);
   e.choices.choiceCount = 0;
   e.choices.hoverIndex = -1;

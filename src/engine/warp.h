@@ -11,7 +11,8 @@ class Engine;
 struct ScenarioBuffer;
 
 // --warp. A game sets itself up at *START (DEFINE, WINDOW, FONT, PAGE …) before its first wait,
-// so a warp plays the start as usual up to that wait, then leaves it and goes on at the place.
+// so a warp plays the start as usual up to that wait, then leaves it and goes on at the place;
+// a place the start read on its way there is no warp at all.
 
 // Finds `place` ("*LABEL", or "FILE:LINE": a scenario file's name, any case, and a line from 1)
 // and keeps it for the start's first wait; the reading stays where it was. False with the error
