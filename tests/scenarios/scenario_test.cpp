@@ -294,6 +294,37 @@ TEST(RunnerDoc, EveryExampleRuns) {
   EXPECT_GT(examples, 0) << "no example found in " << doc;
 }
 
+// twd3-check --coverage with the game folder among the files: a label that the route's coverage
+// file does not name (written after the route was played) is listed; a folder is no file to read.
+TEST(CheckCoverage, TheGameFolderNamesTheLabelsNoFileLists) {
+  const fs::path game = fs::path(SCENARIO_DIR) / "three_routes" / "game";
+  const fs::path work = fs::temp_directory_path() / ("twd3-cover-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  // The route's coverage, from before *EPILOGUE was written.
+  std::string old = ReadAll(fs::path(SCENARIO_DIR) / "three_routes" / "coverage.expected");
+  const size_t at = old.find("label 0.txt:41 *EPILOGUE");
+  ASSERT_NE(at, std::string::npos);
+  old.erase(at, old.find('\n', at) + 1 - at);
+  std::ofstream(work / "old.coverage") << old;
+  auto check = [&](const std::string& args) {
+    return Shell(std::string(CHECK_BIN) + " --coverage " + args + " > " + Quote(work / "out") +
+                 " 2> " + Quote(work / "err"));
+  };
+  EXPECT_EQ(check(Quote(work / "old.coverage") + " " + Quote(game)), 1) << ReadAll(work / "err");
+  const std::string out = ReadAll(work / "out");
+  EXPECT_NE(out.find("0.txt:41: warning: no coverage file names label *EPILOGUE\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(ReadAll(work / "err"), "");
+  EXPECT_EQ(check(Quote(work / "old.coverage")), 1);
+  EXPECT_EQ(ReadAll(work / "out").find("no coverage file names"), std::string::npos);
+  EXPECT_EQ(check(Quote(game) + " " + Quote(game)), 2);
+  if (!testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, ScenarioTest, testing::ValuesIn(AllScenarios()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
