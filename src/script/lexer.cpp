@@ -132,10 +132,10 @@ int32_t Lexer::ReadNumber() {
   }
   const int32_t dollar = pos_++;
   std::string name = ReadToken();
+  // A variable stands where its "$" does, for errors about it or its value.
+  MarkAt(dollar);
   int index = variables_.Find(name);
   if (index < 0) {
-    // Said at the "$", where the checker says it too.
-    MarkAt(dollar);
     Error(FormatMessage("定義されていない変数$%sを参照しようとしました", name));
     return 0;
   }
