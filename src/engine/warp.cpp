@@ -270,6 +270,9 @@ void FinishWarp(Engine& e) {
   }
   e.lexer.MarkAt(-1);
   e.script.execState = ExecState::Ready;
+  // The place is where the route begins: rollback does not lead back into the start.
+  e.save.history.clear();
+  e.save.waitPassed = false;
   TakeSavePoint(e);
 }
 

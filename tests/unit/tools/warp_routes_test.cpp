@@ -112,6 +112,9 @@ TEST_F(WarpRoutes, TheRouteHasTheStartsSetUpAndItsOwnVariables) {
             "[state] ExecState=ClickWait readPos=628 textCol=6 textRow=0 fullScreen=0 time=662 "
             "caption=三つの道\n"
             "[vars] $LOVE=3 $ROUTE=3 $STEPS=2\n");
+  // The route begins at the place: rollback does not lead back into the start.
+  EXPECT_EQ(Play("*SEA", "read-to wait\nrollback\n"), 0) << err_;
+  EXPECT_EQ(out_, "[notice] これより前には戻れません\n");
   // The epilogue declares $ENDING itself; what its way there declares is 0.
   EXPECT_EQ(Play("*EPILOGUE", "read-to wait\nstate vars\n"), 0) << err_;
   EXPECT_EQ(out_, "[vars] $LOVE=0 $ROUTE=0 $ENDING=10\n");
