@@ -2,6 +2,8 @@
 // swapped letters, --warp and --watch.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/engine_app.h"
@@ -187,6 +189,37 @@ TEST(Authoring, WatchPlaysThePageAgainFromItsSavePointsState) {
     run.Advance(1000);
     ASSERT_EQ(run.State(), ExecState::ClickWait) << text << run.Warnings();
     EXPECT_EQ(run.Engine().variables.values[run.Engine().variables.Find("N")], 1) << text;
+  }
+}
+
+// The three-route game of tests/scenarios: warped into a route, whose page DEFINEs its own
+// variable, and saved twice: each reload replays the page from the route's save point, so the
+// DEFINE declares once and the ADDs count once.
+TEST(Authoring, AWarpedRouteReloadsWithoutDeclaringTwice) {
+  std::ifstream in(std::string(TWD3_SOURCE_DIR) + "/tests/scenarios/three_routes/game/0.txt",
+                   std::ios::binary);
+  const std::string game((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(game.empty());
+  test::GameRun run({}, false);
+  run.WriteRaw("0.txt", game);
+  run.App().SetWarp("*MOUNTAIN");
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait) << run.Warnings();
+  const std::string climbed = Utf8ToSjis("山に登った。@");
+  const size_t at = game.find(climbed);
+  ASSERT_NE(at, std::string::npos);
+  for (const char* text : {"頂上に着いた。@", "雲の上に出た。@"}) {
+    std::string edited = game;
+    edited.replace(at, climbed.size(), Utf8ToSjis(text));
+    run.WriteRaw("0.txt", edited);
+    run.Advance(1000);
+    ASSERT_FALSE(run.Closed()) << run.Output() << run.Warnings();
+    ASSERT_EQ(run.State(), ExecState::ClickWait) << text << run.Output() << run.Warnings();
+    const Variables& v = run.Engine().variables;
+    EXPECT_EQ(v.names, (std::vector<std::string>{"LOVE", "ROUTE", "STEPS"})) << text;
+    EXPECT_EQ(v.values, (std::vector<int32_t>{3, 3, 2})) << text;
   }
 }
 
