@@ -104,7 +104,7 @@ bool WatchTick(Engine& e) {
   // The page is played again from its save point, so the state recorded there comes back:
   // a statement run since then (an ADD) is not applied a second time. Read against the old
   // scenario, whose positions the record holds.
-  if (!e.save.saveRecord.empty()) RestoreRecord(e, e.save.saveRecord);
+  if (!e.save.saveRecord.empty()) RestoreRecord(e, e.save.saveRecord, true);
   e.script.scenario = std::move(fresh);
   e.sourceTexts.Clear();
   e.checkedNames.clear();

@@ -192,6 +192,27 @@ TEST(Authoring, WatchPlaysThePageAgainFromItsSavePointsState) {
   }
 }
 
+// The music the save point recorded, playing already, plays on through a reload.
+TEST(Authoring, WatchLeavesTheRecordedMusicPlaying) {
+  const std::string before = "*START\nMEDIA MIDI\nMIDI \"song.mid\"\nTEXT CLEAR\n";
+  test::GameRun run({{"0.txt", before + "いち@\nEND\n"}, {"song.mid", "MThd"}}, false);
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait);
+  run.WriteRaw("0.txt", Utf8ToSjis(before + "に@\nEND\n"));
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait) << run.Warnings();
+  const std::string log = run.MediaLog();
+  auto count = [&log](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("play midifile"), 1u) << log;
+  EXPECT_EQ(count("stop midifile"), 0u) << log;
+}
+
 // The three-route game of tests/scenarios: warped into a route, whose page DEFINEs its own
 // variable, and saved twice: each reload replays the page from the route's save point, so the
 // DEFINE declares once and the ADDs count once.
