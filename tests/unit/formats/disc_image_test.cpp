@@ -225,7 +225,8 @@ TEST_F(GameDisc, CloneCdFilesThatLie) {
     std::string ccd;
     std::string error;
   } cases[] = {
-      {Ccd({{1, true, 0}, {2, false, end + 10}}, end + 20), "track 2 starts at byte"},
+      {Ccd({{1, true, 0}, {2, false, end + 10}}, end + 20),
+       "game.img is cut short: track 1 ends at byte " + std::to_string((end + 10) * 2352)},
       {Ccd({{1, true, 0}, {2, false, data_}}, data_ - 5), "not before the lead-out"},
       {Ccd({{1, true, 0}, {2, false, data_}, {3, false, data_ - 10}}, end),
        "track 2 starts at sector " + std::to_string(data_) + ", not before track 3"},
@@ -253,24 +254,59 @@ TEST_F(GameDisc, CloneCdFilesThatLie) {
   EXPECT_NE(error.find("game.img is not beside it"), std::string::npos) << error;
 }
 
-// A lead-out past the end of the .img: the table opens, the missing sectors say so when read.
-TEST_F(GameDisc, ACutImageSaysSoWhenItsMissingSectorsAreRead) {
-  std::vector<uint8_t> cut(raw_.begin(), raw_.end() - 2352 * 20 - 100);
+// An image cut short is refused when it is opened, naming the file and what it lacks, whatever
+// the sheet: a lead-out past the end of the .img, an Alcohol track longer than its .mdf, a
+// file system larger than the track that holds it (a lone .bin, a cue that takes its last
+// track's length from the file).
+TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
+  const size_t missing = 2352 * 20 + 100;
+  std::vector<uint8_t> cut(raw_.begin(), raw_.end() - missing);
   WriteFile(dir_ / "game.img", cut);
   WriteFile(dir_ / "game.ccd", CcdText());
+  WriteFile(dir_ / "game.mdf", cut);
+  WriteFile(dir_ / "game.mds", MdsBytes());
+  const std::vector<uint8_t> data(raw_.begin(), raw_.begin() + 2352 * (data_ - 3));
+  WriteFile(dir_ / "data.bin", data);
+  WriteFile(dir_ / "data.cue", "FILE \"data.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
+  WriteFile(dir_ / "lone.bin", data);
+  const std::vector<uint8_t> iso(GameIso().begin(), GameIso().end() - 2048 * 10);
+  WriteFile(dir_ / "cut.iso", iso);
+  const std::string wholeTrack = std::to_string(data_);
+  const struct {
+    const char* image;
+    std::string error;
+  } cases[] = {
+      {"game.ccd", "game.ccd: game.img is cut short: track 3 ends at byte " +
+                       std::to_string(raw_.size()) + ", but the file has " +
+                       std::to_string(cut.size()) + " bytes; " + std::to_string(missing) +
+                       " bytes are missing"},
+      {"game.mds", "game.mds: game.mdf is cut short: track 3 ends at byte " +
+                       std::to_string(raw_.size())},
+      {"data.cue", "data.cue, track 1: data.bin is cut short: its file system has " + wholeTrack +
+                       " sectors, of which the image holds " + std::to_string(data_ - 3) +
+                       "; " + std::to_string(3 * 2352) + " bytes are missing"},
+      {"lone.bin", "lone.bin, track 1: lone.bin is cut short: its file system has " +
+                       wholeTrack + " sectors"},
+      {"cut.iso", "cut.iso, track 1: cut.iso is cut short: its file system has " + wholeTrack +
+                      " sectors, of which the image holds " + std::to_string(data_ - 10) + "; " +
+                      std::to_string(10 * 2048) + " bytes are missing"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / c.image, error);
+    if (disc) {
+      std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+      EXPECT_FALSE(fs) << c.image;
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  // Two run-out sectors of a track written track-at-once may be missing from its image.
+  const std::vector<uint8_t> runOut(raw_.begin(), raw_.begin() + 2352 * (data_ - 2));
+  WriteFile(dir_ / "run-out.bin", runOut);
   std::string error;
-  std::unique_ptr<DiscImage> disc = OpenCloneCdImage(dir_ / "game.ccd", error);
+  std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / "run-out.bin", error);
   ASSERT_TRUE(disc) << error;
-  std::vector<uint8_t> frames(2352 * 40);
-  EXPECT_TRUE(disc->ReadAudio(data_ + 150, 9, frames, error)) << error;
-  EXPECT_FALSE(disc->ReadAudio(data_ + 150, 10, frames, error));
-  EXPECT_NE(error.find("game.ccd: game.img is cut short: LBA " + std::to_string(data_ + 159) +
-                       " of track 3 lies past its end"),
-            std::string::npos)
-      << error;
-  EXPECT_NE(error.find("past its end (" + std::to_string(cut.size()) + " bytes)"),
-            std::string::npos)
-      << error;
+  ExpectGameReadable(*disc);
 }
 
 TEST_F(GameDisc, AlcoholDescriptorsThatLie) {
