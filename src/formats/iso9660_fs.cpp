@@ -336,7 +336,8 @@ bool IsoFileSystem::ParseRecord(const uint8_t* r, IsoEntry& entry, bool& hidden,
   }
   if (names_ == IsoNames::kRockRidge) {
     size_t su = 33 + nameBytes + (nameBytes % 2 == 0 ? 1 : 0) + size_t(suspSkip_);
-    if (xaFirst_ && su + kXaBytes <= len && IsXa(r + su)) su += kXaBytes;
+    // genisoimage's SP skips the attributes; a disc whose SP does not is read as Linux does.
+    if (xaFirst_ && suspSkip_ == 0 && su + kXaBytes <= len && IsXa(r + su)) su += kXaBytes;
     if (su < len && !RockRidge(r + su, len - su, entry, hidden, error)) return false;
   }
   return true;

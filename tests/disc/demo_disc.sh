@@ -58,6 +58,17 @@ mkdir -p "$tmp/loop"
 diff "$loop/expected" "$tmp/loop.out"
 diff "$loop/mci.expected" "$tmp/loop.mci"
 
+# Plain ISO 9660 names are upper case by rule: no name is found "only by ignoring case" on such a
+# disc, as it is on a Rock Ridge one whose file is spelled otherwise.
+genisoimage -quiet -o "$tmp/plain.iso" "$tmp/folder"
+"$check" "$tmp/plain.iso" >"$tmp/plain.check" 2>&1
+if grep -q "ignoring case" "$tmp/plain.check"; then cat "$tmp/plain.check"; exit 1; fi
+mv "$tmp/folder/tune.mid" "$tmp/folder/Tune.MID"
+genisoimage -quiet -R -o "$tmp/rock.iso" "$tmp/folder"
+"$check" "$tmp/rock.iso" >"$tmp/rock.check" 2>&1 || true
+grep -q '"tune.mid" is found only by ignoring case: the file is "Tune.MID"' "$tmp/rock.check" ||
+  { cat "$tmp/rock.check"; exit 1; }
+
 # Bad images: the file and the fault named, status 2, as for a missing game folder.
 head -c 100000 "$tmp/disc/demo.bin" >"$tmp/cut.bin"
 sed 's/demo.bin/cut.bin/' "$tmp/disc/demo.cue" >"$tmp/cut.cue"
