@@ -25,15 +25,37 @@ bool RawSectorAt(const ImageFile& file, uint64_t offset, uint8_t& mode, std::str
 
 }  // namespace
 
+bool IsNeroImage(const ImageFile& file) {
+  // Its footer: "NER5" and a 64-bit offset, or (version 1) "NERO" and a 32-bit one.
+  uint8_t tail[12];
+  if (file.Size() < sizeof tail) return false;
+  std::string ignored;
+  if (!file.ReadAt(file.Size() - sizeof tail, tail, ignored)) return false;
+  return std::memcmp(tail, "NER5", 4) == 0 || std::memcmp(tail + 4, "NERO", 4) == 0;
+}
+
 std::unique_ptr<DiscImage> ReadPlainImage(DiscFile file, std::string& error) {
   const ImageFile& f = *file.file;
+  if (IsNeroImage(f)) {
+    error = file.name +
+            ": a Nero image, which is not read; make an .iso or a .cue of it (nrg2iso, iat)";
+    return nullptr;
+  }
   uint8_t mode = 0;
   bool failed = false;
-  // A raw image's first sector has the sync pattern; so has its volume descriptor, sector 16.
-  bool raw = RawSectorAt(f, 0, mode, error, failed);
-  if (!raw && !failed) raw = RawSectorAt(f, 16 * uint64_t{kRawSectorBytes}, mode, error, failed);
+  // A raw image's first sector has the sync pattern; so has its volume descriptor, sector 16,
+  // one raw sector apart, or one raw sector and its subchannel data apart (a lone .mdf).
+  uint32_t size = kDataSectorBytes;
+  for (const uint32_t stride : {kRawSectorBytes, kRawSectorBytes + kSubchannelBytes}) {
+    if (!failed && RawSectorAt(f, 16 * uint64_t{stride}, mode, error, failed)) {
+      size = stride;
+      break;
+    }
+  }
+  if (size == kDataSectorBytes && !failed && RawSectorAt(f, 0, mode, error, failed))
+    size = kRawSectorBytes;
   if (failed) return nullptr;
-  const uint32_t size = raw ? kRawSectorBytes : kDataSectorBytes;
+  const bool raw = size != kDataSectorBytes;
   const int64_t sectors = std::min<int64_t>(f.Size() / size, kMaxDiscSectors);
   if (sectors == 0) {
     error = file.name + ": too small to hold a sector";

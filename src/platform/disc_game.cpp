@@ -58,7 +58,7 @@ bool IsDiscSheetName(const fs::path& path) {
 
 bool IsDiscSectorsName(const fs::path& path) {
   const std::string ext = Lower(path.extension().string());
-  return ext == ".iso" || ext == ".bin" || ext == ".img" || ext == ".mdf";
+  return ext == ".iso" || ext == ".bin" || ext == ".img" || ext == ".mdf" || ext == ".nrg";
 }
 
 std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& error) {

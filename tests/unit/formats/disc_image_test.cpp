@@ -309,6 +309,37 @@ TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
   ExpectGameReadable(*disc);
 }
 
+// A lone .mdf may keep 96 bytes of subchannel data after each raw sector; a Nero image is told
+// by its footer, whatever its name, and refused.
+TEST_F(GameDisc, ALoneMdfWithSubchannelsAndANeroImage) {
+  std::vector<uint8_t> withSubchannels;
+  for (size_t at = 0; at < raw_.size(); at += 2352) {
+    withSubchannels.insert(withSubchannels.end(), raw_.begin() + at, raw_.begin() + at + 2352);
+    withSubchannels.insert(withSubchannels.end(), 96, 0xaa);
+  }
+  WriteFile(dir_ / "lone.mdf", withSubchannels);
+  std::string error;
+  std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / "lone.mdf", error);
+  ASSERT_TRUE(disc) << error;
+  EXPECT_EQ(disc->Tracks()[0].sectorSize, 2448u);
+  ExpectGameReadable(*disc);
+
+  std::vector<uint8_t> nero = raw_;
+  const std::vector<uint8_t> chunks = Bytes("CUEX") + std::vector<uint8_t>(4) + Bytes("END!") +
+                                      std::vector<uint8_t>(4);
+  const uint64_t chunksAt = nero.size();
+  nero.insert(nero.end(), chunks.begin(), chunks.end());
+  nero.insert(nero.end(), {'N', 'E', 'R', '5'});
+  for (int i = 7; i >= 0; --i) nero.push_back(static_cast<uint8_t>(chunksAt >> (8 * i)));
+  for (const char* name : {"game.nrg", "game.iso"}) {
+    WriteFile(dir_ / name, nero);
+    EXPECT_FALSE(OpenDiscImage(dir_ / name, error));
+    EXPECT_EQ(error, std::string(name) +
+                         ": a Nero image, which is not read; make an .iso or a .cue of it "
+                         "(nrg2iso, iat)");
+  }
+}
+
 TEST_F(GameDisc, AlcoholDescriptorsThatLie) {
   WriteFile(dir_ / "game.mdf", raw_);
   const std::vector<uint8_t> good = MdsBytes();
