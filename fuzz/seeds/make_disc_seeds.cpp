@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       {"Other/0.scp", Bytes("scrambled")},
       {"readme.txt", Bytes("read me")},
   };
-  for (const char* options : {"-J -R -no-pad", "-J -no-pad", "-no-pad"}) {
+  for (const char* options : {"-J -R -no-pad", "-J -no-pad", "-no-pad", "-R -XA -no-pad"}) {
     std::string log;
     const std::vector<uint8_t> iso = MakeIso(files, options, &log);
     if (iso.empty()) {
@@ -119,5 +119,19 @@ int main(int argc, char** argv) {
   rr.Record(21, rr.Dots(21, 2048, 20), 0, 0, 0, "BACK", SuspCl(20));
   std::copy_n("hello", 5, rr.Sector(23));
   put("iso9660", "rock_ridge_by_hand", FromSector16(rr.Bytes()));
+  // A file in three extents, then an interleaved one.
+  TinyIso extents(26);
+  extents.Volume(20, 2048);
+  at = extents.Dots(20, 2048, 20);
+  at = extents.Record(20, at, 21, 2048, 0x80, "BIG.DAT;1");
+  at = extents.Record(20, at, 23, 2048, 0x80, "BIG.DAT;1");
+  at = extents.Record(20, at, 22, 700, 0, "BIG.DAT;1");
+  const size_t woven = at;
+  at = extents.Record(20, at, 24, 3000, 0, "WOVEN.DAT;1");
+  extents.Sector(20)[woven + 26] = 1;
+  extents.Sector(20)[woven + 27] = 1;
+  extents.Record(20, at, 25, 5, 0, "0.TXT;1");
+  for (uint32_t lba = 21; lba < 26; ++lba) std::fill_n(extents.Sector(lba), 2048, uint8_t(lba));
+  put("iso9660", "extents_by_hand", FromSector16(extents.Bytes()));
   return 0;
 }
