@@ -125,12 +125,13 @@ std::unique_ptr<DiscImage> DiscImage::Create(std::string name, std::vector<DiscF
     // Every sector the table gives must be in the file: a cut image is told at once, not when
     // a read reaches the lost part.
     const uint64_t size = files[s.file].file->Size();
+    const uint64_t end =
+        s.count > 0 ? s.offset + uint64_t(s.count - 1) * s.stride + SectorBytes(s.format) : 0;
     if (s.count > 0 && s.offset >= size)
       return fail(track + " starts at byte " + std::to_string(s.offset) + " of " +
                   files[s.file].name + ", past its end (" + std::to_string(size) +
-                  " bytes): the file is cut short or the table is wrong");
-    const uint64_t end =
-        s.count > 0 ? s.offset + uint64_t(s.count - 1) * s.stride + SectorBytes(s.format) : 0;
+                  " bytes): the file is cut short (" + std::to_string(end - size) +
+                  " bytes are missing) or the table is wrong");
     if (end > size)
       return fail(files[s.file].name + " is cut short: " + track + " ends at byte " +
                   std::to_string(end) + ", but the file has " + std::to_string(size) + " bytes; " +

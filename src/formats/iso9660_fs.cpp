@@ -223,8 +223,8 @@ std::unique_ptr<IsoFileSystem> IsoFileSystem::Mount(const DiscImage& disc, std::
            first[at + 5] == 0xef;
   };
   const size_t suAt = 33 + 1;  // after the one-byte name (odd: no padding)
-  const bool xaFirst = !spAt(suAt) && first[0] >= suAt + kXaBytes && IsXa(first + suAt) &&
-                       spAt(suAt + kXaBytes);
+  const bool xaFirst =
+      !spAt(suAt) && first[0] >= suAt + kXaBytes && IsXa(first + suAt) && spAt(suAt + kXaBytes);
   if (spAt(suAt) || xaFirst) {
     fs->names_ = IsoNames::kRockRidge;
     fs->xaFirst_ = xaFirst;
@@ -488,9 +488,10 @@ std::optional<IsoEntry> IsoFileSystem::Find(std::string_view path, std::string& 
     const Cached* dir = Directory(at, error);
     if (!dir) return std::nullopt;
     // The first of the names that match, in the disc's order.
-    const auto hit = std::lower_bound(
-        dir->byName.begin(), dir->byName.end(), part,
-        [&](uint32_t i, std::string_view wanted) { return IsoNameLess(dir->entries[i].name, wanted); });
+    const auto hit = std::lower_bound(dir->byName.begin(), dir->byName.end(), part,
+                                      [&](uint32_t i, std::string_view wanted) {
+                                        return IsoNameLess(dir->entries[i].name, wanted);
+                                      });
     if (hit == dir->byName.end() || !IsoNameMatches(dir->entries[*hit].name, part))
       return std::nullopt;
     at = dir->entries[*hit];

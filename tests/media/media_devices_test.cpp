@@ -968,9 +968,10 @@ TEST(SoundStream, FromAnyStartTheSameSoundAsFromTheTop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoder);
     // Silence, then a tone from sample 35000.
-    const std::vector<uint8_t> file = MakeEncodedSound(c.encoder, c.container, 2.0, 44100, [](int n) {
-      return static_cast<int16_t>(n < 35000 ? 0 : 12000 * std::sin(2 * M_PI * 441 * n / 44100));
-    });
+    const std::vector<uint8_t> file =
+        MakeEncodedSound(c.encoder, c.container, 2.0, 44100, [](int n) {
+          return static_cast<int16_t>(n < 35000 ? 0 : 12000 * std::sin(2 * M_PI * 441 * n / 44100));
+        });
     ASSERT_FALSE(file.empty());
     const auto decode = [&](int64_t start) {
       auto read = [&](uint64_t offset, std::span<uint8_t> out, std::string&) {

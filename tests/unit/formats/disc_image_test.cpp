@@ -267,10 +267,14 @@ TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
   WriteFile(dir_ / "game.mds", MdsBytes());
   const std::vector<uint8_t> data(raw_.begin(), raw_.begin() + 2352 * (data_ - 3));
   WriteFile(dir_ / "data.bin", data);
-  WriteFile(dir_ / "data.cue", "FILE \"data.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
+  WriteFile(dir_ / "data.cue",
+            "FILE \"data.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
   WriteFile(dir_ / "lone.bin", data);
   const std::vector<uint8_t> iso(GameIso().begin(), GameIso().end() - 2048 * 10);
   WriteFile(dir_ / "cut.iso", iso);
+  WriteFile(dir_ / "two.bin",
+            std::vector<uint8_t>(raw_.begin(), raw_.begin() + 2352 * (data_ - 10)));
+  WriteFile(dir_ / "two.cue", CueText("two.bin"));
   const std::string wholeTrack = std::to_string(data_);
   const struct {
     const char* image;
@@ -280,13 +284,17 @@ TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
                        std::to_string(raw_.size()) + ", but the file has " +
                        std::to_string(cut.size()) + " bytes; " + std::to_string(missing) +
                        " bytes are missing"},
-      {"game.mds", "game.mds: game.mdf is cut short: track 3 ends at byte " +
-                       std::to_string(raw_.size())},
+      {"game.mds",
+       "game.mds: game.mdf is cut short: track 3 ends at byte " + std::to_string(raw_.size())},
       {"data.cue", "data.cue, track 1: data.bin is cut short: its file system has " + wholeTrack +
-                       " sectors, of which the image holds " + std::to_string(data_ - 3) +
-                       "; " + std::to_string(3 * 2352) + " bytes are missing"},
-      {"lone.bin", "lone.bin, track 1: lone.bin is cut short: its file system has " +
-                       wholeTrack + " sectors"},
+                       " sectors, of which the image holds " + std::to_string(data_ - 3) + "; " +
+                       std::to_string(3 * 2352) + " bytes are missing"},
+      {"two.cue", "two.cue line 5: track 2's INDEX 01 " + Msf(data_) +
+                      " lies past the end of two.bin (" + std::to_string(2352 * (data_ - 10)) +
+                      " bytes): the file is cut short (at least " + std::to_string(11 * 2352) +
+                      " bytes are missing)"},
+      {"lone.bin",
+       "lone.bin, track 1: lone.bin is cut short: its file system has " + wholeTrack + " sectors"},
       {"cut.iso", "cut.iso, track 1: cut.iso is cut short: its file system has " + wholeTrack +
                       " sectors, of which the image holds " + std::to_string(data_ - 10) + "; " +
                       std::to_string(10 * 2048) + " bytes are missing"},
@@ -325,8 +333,8 @@ TEST_F(GameDisc, ALoneMdfWithSubchannelsAndANeroImage) {
   ExpectGameReadable(*disc);
 
   std::vector<uint8_t> nero = raw_;
-  const std::vector<uint8_t> chunks = Bytes("CUEX") + std::vector<uint8_t>(4) + Bytes("END!") +
-                                      std::vector<uint8_t>(4);
+  const std::vector<uint8_t> chunks =
+      Bytes("CUEX") + std::vector<uint8_t>(4) + Bytes("END!") + std::vector<uint8_t>(4);
   const uint64_t chunksAt = nero.size();
   nero.insert(nero.end(), chunks.begin(), chunks.end());
   nero.insert(nero.end(), {'N', 'E', 'R', '5'});

@@ -365,8 +365,8 @@ TEST(Iso9660, AFolderOfThousandsOfNamesIsRead) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"Game/0.txt", {}}};
   constexpr int kVoices = 7700;
   for (int i = 0; i < kVoices; ++i) {
-    files.push_back({"Game/voice/Voice_Character_" + std::to_string(i) + ".ogg",
-                     Bytes(std::to_string(i))});
+    files.push_back(
+        {"Game/voice/Voice_Character_" + std::to_string(i) + ".ogg", Bytes(std::to_string(i))});
   }
   std::string log;
   const std::vector<uint8_t> iso = MakeIso(files, "-R", &log);
@@ -383,8 +383,8 @@ TEST(Iso9660, AFolderOfThousandsOfNamesIsRead) {
   EXPECT_EQ(entries.size(), size_t{kVoices});
   for (int i = 0; i < kVoices; ++i) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(fs->ReadFile("Game\\voice\\voice_character_" + std::to_string(i) + ".OGG",
-                             bytes, error))
+    ASSERT_TRUE(
+        fs->ReadFile("Game\\voice\\voice_character_" + std::to_string(i) + ".OGG", bytes, error))
         << error;
     ASSERT_EQ(bytes, Bytes(std::to_string(i)));
   }

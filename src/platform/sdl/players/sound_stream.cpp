@@ -236,9 +236,8 @@ std::unique_ptr<SoundStream> SoundStream::Open(uint64_t size, FfmpegInput::ReadA
           state->held = true;
           break;
         }
-        const int64_t end =
-            av_rescale_q(packet->pts + packet->duration - state->firstTimestamp, state->timeBase,
-                         {1, format.rate});
+        const int64_t end = av_rescale_q(packet->pts + packet->duration - state->firstTimestamp,
+                                         state->timeBase, {1, format.rate});
         if (end + kMpegPreroll >= start) {
           state->held = true;
           break;
