@@ -101,6 +101,40 @@ TEST_F(DiscGameFolder, WritesGoToTheDataFolderNamedForTheDiscAndComeBackFirst) {
   EXPECT_EQ(folder.TakeFallbackNotice(), fallback);
 }
 
+// A picture kept in two extents (ISO 9660 level 3) is read whole through the folder; an
+// interleaved one is there, but cannot be read.
+TEST(DiscGameExtents, AFileInTwoExtentsIsReadAndAnInterleavedOneIsThere) {
+  TinyIso iso(30);
+  iso.Volume(20, 2048);
+  std::vector<uint8_t> picture(2048 + 300);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + 3);
+  std::copy(picture.begin(), picture.begin() + 2048, iso.Sector(24));
+  std::copy(picture.begin() + 2048, picture.end(), iso.Sector(22));
+  std::copy_n("*START", 6, iso.Sector(26));
+  size_t at = iso.Dots(20, 2048, 20);
+  at = iso.Record(20, at, 26, 6, 0, "0.TXT;1");
+  at = iso.Record(20, at, 24, 2048, 0x80, "BG.BMP;1");
+  at = iso.Record(20, at, 22, 300, 0, "BG.BMP;1");
+  const size_t woven = at;
+  iso.Record(20, at, 27, 100, 0, "WOVEN.BMP;1");
+  iso.Sector(20)[woven + 26] = 1;
+  iso.Sector(20)[woven + 27] = 1;
+  TempDir dir;
+  WriteFile(dir / "level3.iso", iso.Bytes());
+  std::string why;
+  std::shared_ptr<DiscGame> disc = DiscGame::Open(dir / "level3.iso", why);
+  ASSERT_TRUE(disc) << why;
+  GameFolder folder(dir / "level3.iso", disc);
+  std::error_code error;
+  EXPECT_EQ(folder.Size("bg.bmp"), picture.size());
+  const std::optional<std::vector<uint8_t>> read = folder.Read("bg.bmp", 1 << 20, error);
+  ASSERT_TRUE(read) << error.message();
+  EXPECT_EQ(*read, picture);
+  EXPECT_TRUE(folder.Find("woven.bmp", error));
+  EXPECT_FALSE(folder.Read("woven.bmp", 1 << 20, error));
+  EXPECT_EQ(error, std::errc::io_error);
+}
+
 TEST(DiscGameId, TellsDiscsApartAndKeepsOneDiscsNameWhateverItsFileIsCalled) {
   TempDir dir;
   WriteIso(dir / "a.iso", {{"0.txt", Bytes("one")}});
