@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/nero_image.h"
+
 namespace twd3 {
 
 namespace {
@@ -25,22 +27,9 @@ bool RawSectorAt(const ImageFile& file, uint64_t offset, uint8_t& mode, std::str
 
 }  // namespace
 
-bool IsNeroImage(const ImageFile& file) {
-  // Its footer: "NER5" and a 64-bit offset, or (version 1) "NERO" and a 32-bit one.
-  uint8_t tail[12];
-  if (file.Size() < sizeof tail) return false;
-  std::string ignored;
-  if (!file.ReadAt(file.Size() - sizeof tail, tail, ignored)) return false;
-  return std::memcmp(tail, "NER5", 4) == 0 || std::memcmp(tail + 4, "NERO", 4) == 0;
-}
-
 std::unique_ptr<DiscImage> ReadPlainImage(DiscFile file, std::string& error) {
   const ImageFile& f = *file.file;
-  if (IsNeroImage(f)) {
-    error = file.name +
-            ": a Nero image, which is not read; make an .iso or a .cue of it (nrg2iso, iat)";
-    return nullptr;
-  }
+  if (IsNeroImage(f)) return ReadNeroImage(std::move(file), error);
   uint8_t mode = 0;
   bool failed = false;
   // A raw image's first sector has the sync pattern; so has its volume descriptor, sector 16,
