@@ -65,7 +65,7 @@ class DiscGame {
 };
 
 // Whether a file's name says it is a disc image: a sheet (.cue, .ccd, .mds, .toc) or sectors
-// (.iso, .bin, .img, .mdf, and .nrg, which is told as a Nero image and refused).
+// (.iso, .bin, .img, .mdf, .nrg).
 bool IsDiscSheetName(const std::filesystem::path& path);
 bool IsDiscSectorsName(const std::filesystem::path& path);
 

@@ -359,7 +359,8 @@ struct NeroDaoTrack {
 // A disc-at-once chunk: DAOX (64-bit offsets) or DAOI.
 std::vector<uint8_t> NeroDao(const std::vector<NeroDaoTrack>& tracks, bool x) {
   // Sizes, UPC and TOC type, then the first and the last track.
-  std::vector<uint8_t> data = std::vector<uint8_t>(20) + std::vector<uint8_t>{1, uint8_t(tracks.size())};
+  std::vector<uint8_t> data =
+      std::vector<uint8_t>(20) + std::vector<uint8_t>{1, uint8_t(tracks.size())};
   for (const NeroDaoTrack& t : tracks) {
     std::vector<uint8_t> entry = Bytes("000000000000");  // ISRC
     PutBe(entry, t.sectorSize, 2);
@@ -381,30 +382,30 @@ TEST_F(GameDisc, NeroImagesAreRead) {
   const uint64_t dataEnd = first + uint64_t(data_) * 2352;
   const uint64_t end2 = dataEnd + 100 * 2352;
   const uint64_t end3 = end2 + 80 * 2352;
-  const std::vector<uint8_t> dao =
-      Nero(std::vector<uint8_t>(first) + raw_,
-           Bytes("CUEX") + std::vector<uint8_t>{0, 0, 0, 0} +
-               NeroDao({{2352, 0x05, 0, first, dataEnd},
-                        {2352, 0x07, dataEnd, dataEnd, end2},
-                        {2352, 0x07, end2, end2 + 30 * 2352, end3}},
-                       true),
-           true);
+  const std::vector<uint8_t> dao = Nero(std::vector<uint8_t>(first) + raw_,
+                                        Bytes("CUEX") + std::vector<uint8_t>{0, 0, 0, 0} +
+                                            NeroDao({{2352, 0x05, 0, first, dataEnd},
+                                                     {2352, 0x07, dataEnd, dataEnd, end2},
+                                                     {2352, 0x07, end2, end2 + 30 * 2352, end3}},
+                                                    true),
+                                        true);
   // Cooked data, version 1.
   std::vector<uint8_t> cooked = std::vector<uint8_t>(150 * 2048) + GameIso();
   const uint64_t cookedEnd = cooked.size();
   const std::vector<uint8_t> audio(raw_.begin() + int64_t(data_) * 2352, raw_.end());
   cooked.insert(cooked.end(), audio.begin(), audio.end());
-  const std::vector<uint8_t> daoi =
-      Nero(cooked,
-           NeroDao({{2048, 0x00, 0, 150 * 2048, cookedEnd},
-                    {2352, 0x07, cookedEnd, cookedEnd, cookedEnd + 100 * 2352},
-                    {2352, 0x07, cookedEnd + 100 * 2352, cookedEnd + 130 * 2352,
-                     cookedEnd + 180 * 2352}},
-                   false),
-           false);
+  const std::vector<uint8_t> daoi = Nero(
+      cooked,
+      NeroDao(
+          {{2048, 0x00, 0, 150 * 2048, cookedEnd},
+           {2352, 0x07, cookedEnd, cookedEnd, cookedEnd + 100 * 2352},
+           {2352, 0x07, cookedEnd + 100 * 2352, cookedEnd + 130 * 2352, cookedEnd + 180 * 2352}},
+          false),
+      false);
   std::vector<uint8_t> etnf = Bytes("ETNF");
   PutBe(etnf, 20, 4);
-  for (uint64_t v : {uint64_t{0}, uint64_t(GameIso().size()), uint64_t{0}, uint64_t{0}, uint64_t{0}})
+  for (uint64_t v :
+       {uint64_t{0}, uint64_t(GameIso().size()), uint64_t{0}, uint64_t{0}, uint64_t{0}})
     PutBe(etnf, v, 4);
   const std::vector<uint8_t> tao = Nero(GameIso(), etnf, false);
   const struct {

@@ -173,6 +173,22 @@ TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
             "FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
   fs::create_directories(dir / "lone");
   WriteIso(dir / "lone" / "game.ISO", game);
+  {
+    // A Nero image (track-at-once, version 1) of the same file system.
+    std::vector<uint8_t> nrg = MakeIso(game, "");
+    const uint32_t chunks = static_cast<uint32_t>(nrg.size());
+    const auto be32 = [&](uint32_t v) {
+      for (int i = 3; i >= 0; --i) nrg.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (char c : std::string("ETNF")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(20);
+    for (uint32_t v : {0u, chunks, 0u, 0u, 0u}) be32(v);
+    for (char c : std::string("END!")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(0);
+    for (char c : std::string("NERO")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(chunks);
+    WriteFile(dir / "nero" / "game.nrg", nrg);
+  }
   fs::create_directories(dir / "two");
   WriteIso(dir / "two" / "a.iso", game);
   WriteIso(dir / "two" / "b.iso", game);
@@ -188,6 +204,7 @@ TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
       {"one", "one/disc.cue", ""},  // the sheet wins over its sectors
       {"one/disc.bin", "one/disc.bin", ""},
       {"lone", "lone/game.ISO", ""},
+      {"nero", "nero/game.nrg", ""},
       {"empty", "empty", ""},  // as before: the game then says there is no scenario
       {"two", "", "several disc images (a.iso, b.iso)"},
       {"nothing", "", "no game folder or disc image"},
