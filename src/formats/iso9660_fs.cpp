@@ -204,10 +204,11 @@ std::unique_ptr<IsoFileSystem> IsoFileSystem::Mount(const DiscImage& disc, std::
     return nullptr;
   }
   // The volume's size says how far the file system reaches: an image that holds less of it
-  // was cut short, and would fail only when a file in the lost part is read.
+  // was cut short, and would fail only when a file in the lost part is read. Some mixed-mode
+  // discs count their audio tracks in it too: the image is whole when the disc holds it all.
   const int64_t volume = Le32(&primary[80]);
   const int64_t held = fs->trackEnd_ - fs->base_;
-  if (volume > held + kRunOutSectors) {
+  if (volume > held + kRunOutSectors && volume > int64_t{disc.End()} - fs->base_) {
     const uint64_t stride = track->sectorSize ? track->sectorSize : kDataSectorBytes;
     const std::string file =
         track->file >= 0 ? disc.Files()[track->file].name : std::string("the image");

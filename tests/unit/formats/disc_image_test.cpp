@@ -308,13 +308,24 @@ TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
     }
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
-  // Two run-out sectors of a track written track-at-once may be missing from its image.
+  // Two run-out sectors of a track written track-at-once may be missing from its image; a
+  // volume that counts the audio tracks after it (as some mixed-mode discs' do) is whole.
   const std::vector<uint8_t> runOut(raw_.begin(), raw_.begin() + 2352 * (data_ - 2));
   WriteFile(dir_ / "run-out.bin", runOut);
-  std::string error;
-  std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / "run-out.bin", error);
-  ASSERT_TRUE(disc) << error;
-  ExpectGameReadable(*disc);
+  std::vector<uint8_t> wholeDisc = raw_;
+  const uint32_t sectors = static_cast<uint32_t>(raw_.size() / 2352);
+  for (int i = 0; i < 4; ++i) {
+    wholeDisc[16 * 2352 + 16 + 80 + i] = static_cast<uint8_t>(sectors >> (8 * i));
+    wholeDisc[16 * 2352 + 16 + 84 + 3 - i] = static_cast<uint8_t>(sectors >> (8 * i));
+  }
+  WriteFile(dir_ / "mixed.bin", wholeDisc);
+  WriteFile(dir_ / "mixed.cue", CueText("mixed.bin"));
+  for (const char* image : {"run-out.bin", "mixed.cue"}) {
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / image, error);
+    ASSERT_TRUE(disc) << error;
+    ExpectGameReadable(*disc);
+  }
 }
 
 // A lone .mdf may keep 96 bytes of subchannel data after each raw sector.
