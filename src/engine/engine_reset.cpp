@@ -68,8 +68,26 @@ void ResetEngine(Engine& e) {
   e.sourceTexts.Clear();
   e.lexer.MarkAt(-1);
   const ScenarioLoad load = LoadScenario(e.folder, e.script.scenario);
+  // A first file that is there but cannot be read (a damaged disc) is the error to show, not
+  // the *START its lost text lacks; a folder in its place is no scenario, as before.
+  const ScenarioLoad::Failure* unreadableFirst = nullptr;
   for (const ScenarioLoad::Failure& failure : load.unreadable) {
+    if ((failure.name == "0.txt" || failure.name == "0.scp") &&
+        failure.error != std::errc::is_a_directory && failure.error != FileError::kNotRegular) {
+      unreadableFirst = &failure;
+      continue;
+    }
     e.window.Warn("cannot read " + failure.name + ": " + failure.error.message());
+  }
+  if (unreadableFirst) {
+    e.script.readPos = -1;
+    e.script.execState = ExecState::Ready;
+    ErrorDetail detail;
+    detail.stderrMessage =
+        "cannot read " + unreadableFirst->name + ": " + unreadableFirst->error.message();
+    e.ScenarioError(FormatMessage("シナリオファイル%sを読み込めません", unreadableFirst->name),
+                    detail);
+    return;
   }
   e.script.readPos = load.Loaded() ? 0 : -1;
   e.script.execState = ExecState::Ready;
