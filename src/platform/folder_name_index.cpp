@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 namespace {
 
@@ -15,14 +17,6 @@ namespace {
 // names of all folders together are held to a few times that (a few tens of megabytes).
 constexpr size_t kMaxNames = 100000;
 constexpr size_t kMaxKeptNames = 4 * kMaxNames;
-
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 int64_t Ns(const timespec& t) {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
@@ -66,7 +60,7 @@ bool ReadNames(int dir, std::unordered_map<std::string, std::string>& names) {
       whole = false;
       break;
     }
-    names.try_emplace(Upper(entry->d_name), entry->d_name);
+    names.try_emplace(AsciiUpper(entry->d_name), entry->d_name);
   }
   closedir(listing);
   return whole;
@@ -84,7 +78,7 @@ std::optional<std::string> ScanFor(int dir, const std::string& upper) {
   std::optional<std::string> found;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == upper.size() && Upper(name) == upper) {
+    if (name.size() == upper.size() && AsciiUpper(name) == upper) {
       found = std::string(name);
       break;
     }
@@ -96,7 +90,7 @@ std::optional<std::string> ScanFor(int dir, const std::string& upper) {
 }  // namespace
 
 std::optional<std::string> FolderNameIndex::Match(int dir, std::string_view name, bool stale) {
-  const std::string upper = Upper(name);
+  const std::string upper = AsciiUpper(name);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct stat info {};

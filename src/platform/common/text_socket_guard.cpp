@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/bytes.h"
+
 namespace twd3 {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return out;
-}
 
 bool IsLoopbackName(std::string_view name) {
   return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
@@ -58,7 +52,7 @@ bool SplitOrigin(std::string_view origin, std::string_view& scheme, std::string_
 }  // namespace
 
 bool SocketGuard::Allows(std::string_view hostHeader, std::string_view originHeader) const {
-  const std::string host = Lower(hostHeader);
+  const std::string host = AsciiLower(hostHeader);
   std::string_view name, port;
   SplitPort(host, name, port);
   if (!IsLoopbackName(name)) return false;
@@ -66,7 +60,7 @@ bool SocketGuard::Allows(std::string_view hostHeader, std::string_view originHea
   if (port.empty() ? this->port != 80 : port != std::to_string(this->port)) return false;
 
   if (originHeader.empty()) return true;  // not a browser's page
-  const std::string origin = Lower(originHeader);
+  const std::string origin = AsciiLower(originHeader);
   // "null" is not among them: any page can send it from a sandboxed frame.
   if (origin == "file://") return true;
   if (std::find(origins.begin(), origins.end(), origin) != origins.end()) return true;
@@ -88,7 +82,7 @@ std::vector<std::string> ParseSocketOrigins(std::string_view text, std::vector<s
     }
     size_t end = i;
     while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',') ++end;
-    std::string origin = Lower(text.substr(i, end - i));
+    std::string origin = AsciiLower(text.substr(i, end - i));
     if (origin.ends_with('/') && !origin.ends_with("://")) origin.pop_back();
     std::string_view scheme, authority;
     if (origin == "null" || SplitOrigin(origin, scheme, authority)) {
