@@ -88,4 +88,17 @@ void SendAdvanced(Engine& e) {
   if (TextSink* sink = e.host.Text()) sink->Advanced();
 }
 
+void SendHighlighted(Engine& e, const std::string& sjis) {
+  if (TextSink* sink = e.host.Text()) sink->Highlighted(SjisToUtf8(sjis));
+}
+
+void SendRepeat(Engine& e) {
+  if (TextSink* sink = e.host.Text()) sink->Repeat();
+}
+
+bool TextStillSpeaking(Engine& e) {
+  TextSink* sink = e.host.Text();
+  return sink && sink->Speaking();
+}
+
 }  // namespace twd3

@@ -28,6 +28,9 @@ struct PlayerSettings {
   std::string speechLanguage = "ja";
   std::string speechVoice;  // a speech-dispatcher synthesis voice; empty: the language's own
   int speechRate = 0;       // -100 slow … 100 fast
+  // Kanji read out as kana (MeCab) for voices that cannot read them; kAuto: for espeak-ng's.
+  enum class Kana { kAuto, kAlways, kNever };
+  Kana speechKana = Kana::kAuto;
 
   // Reading, saved games and the picture; each default keeps the game as it was.
   int textSpeed = 5;          // 1 slow … 5 as the scenario wrote it … 9 near instant

@@ -36,6 +36,17 @@ class TextFanout : public TextSink {
   void Advanced() override {
     for (auto& s : sinks_) s->Advanced();
   }
+  void Highlighted(const std::string& item) override {
+    for (auto& s : sinks_) s->Highlighted(item);
+  }
+  void Repeat() override {
+    for (auto& s : sinks_) s->Repeat();
+  }
+  bool Speaking() override {
+    bool speaking = false;
+    for (auto& s : sinks_) speaking = s->Speaking() || speaking;
+    return speaking;
+  }
 
  private:
   std::vector<std::unique_ptr<TextSink>> sinks_;

@@ -38,6 +38,14 @@ bool ReadTextSetting(PlayerSettings& s, std::string_view key, std::string_view v
     const std::optional<int> rate = ParseDecimal<int>(value);
     if (!rate) return false;
     s.speechRate = std::clamp(*rate, -100, 100);
+  } else if (key == "kana") {
+    if (value == "auto") {
+      s.speechKana = PlayerSettings::Kana::kAuto;
+    } else if (const std::optional<bool> b = Flag(value)) {
+      s.speechKana = *b ? PlayerSettings::Kana::kAlways : PlayerSettings::Kana::kNever;
+    } else {
+      return false;
+    }
   } else if (key == "out" || key == "language" || key == "voice") {
     if (!OneLine(value)) return false;
     (key == "out" ? s.textOutPath : key == "language" ? s.speechLanguage : s.speechVoice) = value;
@@ -58,6 +66,11 @@ std::string FormatTextSettings(const PlayerSettings& s) {
   out += "language = " + s.speechLanguage + "\n";
   out += "voice = " + s.speechVoice + "\n";
   out += "rate = " + std::to_string(s.speechRate) + "\n";
+  out += "# kanji read as kana (MeCab) for voices that cannot read them: auto (for espeak-ng), yes, no\n";
+  const PlayerSettings::Kana k = s.speechKana;
+  out += std::string("kana = ") +
+         (k == PlayerSettings::Kana::kAuto ? "auto" : k == PlayerSettings::Kana::kAlways ? "yes" : "no") +
+         "\n";
   return out;
 }
 

@@ -1,51 +1,46 @@
 #include "platform/sdl/speech_out.h"
 
-#include <dlfcn.h>
-#include <speech-dispatcher/libspeechd.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
-#include <type_traits>
+
+#include "platform/sdl/kana_readings.h"
+#include "platform/sdl/ssip_client.h"
 
 namespace twd3 {
 namespace {
 
-// libspeechd, loaded the first time speech is switched on: few players ever do, and the rest
-// need not load it at every start. Kept for the rest of the run.
-struct Speechd {
-  decltype(&spd_open2) open2 = nullptr;
-  decltype(&spd_set_language) setLanguage = nullptr;
-  decltype(&spd_set_synthesis_voice) setVoice = nullptr;
-  decltype(&spd_set_voice_rate) setRate = nullptr;
-  decltype(&spd_cancel) cancel = nullptr;
-  decltype(&spd_say) say = nullptr;
-  decltype(&spd_close) close = nullptr;
-  std::string error;  // why it could not be loaded
+using Clock = std::chrono::steady_clock;
 
-  Speechd() {
-    void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      error = why ? why : "libspeechd.so.2 could not be loaded";
-      return;
-    }
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(lib, name));
-      if (!function && error.empty()) error = std::string("libspeechd.so.2 lacks ") + name;
-    };
-    find(open2, "spd_open2");
-    find(setLanguage, "spd_set_language");
-    find(setVoice, "spd_set_synthesis_voice");
-    find(setRate, "spd_set_voice_rate");
-    find(cancel, "spd_cancel");
-    find(say, "spd_say");
-    find(close, "spd_close");
+// A message the server never says it finished (a voice that lost its sound card) counts as
+// being read no longer than this; the rest of the game must not wait on it for good.
+Clock::duration ReadingBound(size_t bytes) {
+  return std::chrono::seconds(4) + std::chrono::milliseconds(100) * bytes;
+}
+
+void Signal(int fd) {
+  const uint64_t one = 1;
+  (void)!write(fd, &one, sizeof one);
+}
+
+void Drain(int fd) {
+  uint64_t count = 0;
+  (void)!read(fd, &count, sizeof count);
+}
+
+std::string Lines(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (item.empty()) continue;
+    if (!out.empty()) out += '\n';
+    out += item;
   }
-};
-
-const Speechd& Library() {
-  static const Speechd library;
-  return library;
+  return out;
 }
 
 }  // namespace
@@ -54,32 +49,44 @@ SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
     : language_(settings.speechLanguage),
       voice_(settings.speechVoice),
       rate_(settings.speechRate),
+      kana_(settings.speechKana),
       warn_(std::move(warn)),
-      thread_([this] { Work(); }) {}
+      workFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (workFd_ < 0 || stopFd_ < 0) {
+    warn_("no speech: no event descriptor for its thread");
+    return;
+  }
+  thread_ = std::thread([this] { Work(); });
+}
 
 SpeechOut::~SpeechOut() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  // The thread waits on nothing but with stopFd_ beside it: it ends at once.
+  if (thread_.joinable()) {
+    Signal(stopFd_);
+    thread_.join();
   }
-  wake_.notify_one();
-  thread_.join();
+  if (workFd_ >= 0) close(workFd_);
+  if (stopFd_ >= 0) close(stopFd_);
 }
 
 void SpeechOut::Say(const std::string& text) {
-  if (!text.empty()) Push(Job{false, text});
+  if (text.empty()) return;
+  sinceClick_.push_back(text);
+  Push(Job{false, text});
 }
 
 void SpeechOut::Choice(const std::vector<std::string>& options) {
-  for (const std::string& option : options) Say(option);
+  Say(Lines(options));
 }
 
 void SpeechOut::Menu(const std::vector<std::string>& rows) {
   Advanced();
-  for (const std::string& row : rows) Say(row);
+  Say(Lines(rows));
 }
 
 void SpeechOut::Advanced() {
+  sinceClick_.clear();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.clear();
@@ -87,56 +94,140 @@ void SpeechOut::Advanced() {
   Push(Job{true, {}});
 }
 
+void SpeechOut::Highlighted(const std::string& item) {
+  if (item.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.clear();
+  }
+  Push(Job{true, {}});
+  Push(Job{false, item});
+}
+
+void SpeechOut::Repeat() {
+  const std::string again = Lines(sinceClick_);
+  if (again.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.clear();
+  }
+  Push(Job{true, {}});
+  Push(Job{false, again});
+}
+
+void SpeechOut::Announce(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.clear();
+  }
+  Push(Job{true, {}});
+  Push(Job{false, text});
+}
+
+bool SpeechOut::Speaking() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!connected_) return false;
+  if (working_) return true;
+  for (const Job& job : jobs_) {
+    if (!job.cancel) return true;
+  }
+  return queued_ > 0 && Clock::now() < queuedUntil_;
+}
+
 void SpeechOut::Push(Job job) {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (jobs_.size() >= kMaxWaiting) jobs_.pop_front();
     jobs_.push_back(std::move(job));
   }
-  wake_.notify_one();
+  Signal(workFd_);
 }
 
 void SpeechOut::Work() {
-  const Speechd& spd = Library();
-  SPDConnection* connection = nullptr;
-  bool failed = false;
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) break;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    if (failed) continue;
-    if (!connection) {
-      if (!spd.error.empty()) {
-        failed = true;
-        warn_("no speech: " + spd.error);
-        continue;
-      }
-      char* error = nullptr;
-      // No address: the library takes SPEECHD_ADDRESS, else its own socket.
-      connection = spd.open2("twd3", "text", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
-      if (!connection) {
-        failed = true;
-        warn_(std::string("no speech: speech-dispatcher did not answer") +
-              (error ? std::string(" (") + error + ")" : std::string()));
-        std::free(error);
-        continue;
-      }
-      spd.setLanguage(connection, language_.c_str());
-      if (!voice_.empty()) spd.setVoice(connection, voice_.c_str());
-      spd.setRate(connection, rate_);
-    }
-    if (job.cancel) {
-      spd.cancel(connection);
-    } else {
-      spd.say(connection, SPD_TEXT, job.text.c_str());
+  std::string error;
+  std::unique_ptr<SsipClient> client = SsipClient::Connect(stopFd_, error);
+  auto stopping = [this] {
+    pollfd p{stopFd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  };
+  if (!client) {
+    if (!stopping()) warn_("no speech: speech-dispatcher did not answer (" + error + ")");
+    return;
+  }
+  bool notified = false;  // the server tells when it finished a message
+  bool kana = kana_ == PlayerSettings::Kana::kAlways;
+  const bool ready = client->Command("SET self CLIENT_NAME user:twd3:text") &&
+                     client->Command("SET self PRIORITY message") &&
+                     client->Command("SET self LANGUAGE " + language_) &&
+                     (voice_.empty() || client->Command("SET self SYNTHESIS_VOICE " + voice_)) &&
+                     client->Command("SET self RATE " + std::to_string(rate_));
+  if (ready) {
+    notified = client->Command("SET self NOTIFICATION ALL on");
+    std::vector<std::string> module;
+    if (kana_ == PlayerSettings::Kana::kAuto && language_.starts_with("ja") &&
+        client->Command("GET OUTPUT_MODULE", &module)) {
+      kana = !module.empty() && module.front().starts_with("espeak");
     }
   }
-  if (connection) spd.close(connection);
+  if (!ready) {
+    if (!stopping()) warn_("no speech: speech-dispatcher did not answer");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connected_ = true;
+  }
+  KanaReadings readings;
+  std::map<int, size_t> unfinished;  // message id: its size
+  std::vector<SsipClient::Event> events;
+  for (bool lost = false; !lost;) {
+    pollfd p[3] = {{stopFd_, POLLIN, 0}, {workFd_, POLLIN, 0}, {client->Fd(), POLLIN, 0}};
+    // While messages are unfinished, wake now and then to let a silent server's lapse.
+    if (poll(p, 3, unfinished.empty() ? -1 : 500) < 0 && errno != EINTR) break;
+    if (p[0].revents & POLLIN) break;
+    std::deque<Job> jobs;
+    if (p[1].revents & POLLIN) {
+      Drain(workFd_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs.swap(jobs_);
+      working_ = !jobs.empty();
+    }
+    for (Job& job : jobs) {
+      if (job.cancel) {
+        client->Command("CANCEL self");
+        unfinished.clear();
+      } else {
+        if (kana && KanaReadings::HasKanji(job.text)) {
+          job.text = readings.Convert(job.text, error);
+          if (!error.empty()) warn_(error);
+          error.clear();
+        }
+        const int id = client->Speak(job.text);
+        if (id >= 0 && notified) unfinished[id] = job.text.size();
+      }
+      if (client->Lost()) break;
+    }
+    events.clear();
+    if (!client->Pump(0, events)) {
+      if (!stopping()) warn_("speech stopped: speech-dispatcher no longer answers");
+      lost = true;
+    }
+    for (const SsipClient::Event& event : events) {
+      if (event.kind != SsipClient::Event::kBegin) unfinished.erase(event.message);
+    }
+    size_t left = 0;
+    for (const auto& [id, bytes] : unfinished) left += bytes;
+    std::lock_guard<std::mutex> lock(mutex_);
+    working_ = false;
+    // Each sign from the server gives what is left its time again.
+    if (!jobs.empty() || !events.empty()) queuedUntil_ = Clock::now() + ReadingBound(left);
+    queued_ = lost ? 0 : static_cast<int>(unfinished.size());
+    if (lost) connected_ = false;
+  }
+  client->Quit();
+  std::lock_guard<std::mutex> lock(mutex_);
+  connected_ = false;
 }
 
 }  // namespace twd3

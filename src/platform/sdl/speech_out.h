@@ -1,21 +1,25 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/player_settings.h"
 #include "platform/text_sink.h"
 
 namespace twd3 {
 
-// Reads the text aloud through speech-dispatcher (libspeechd): each text, a choice's options,
-// the slot menu's rows and message boxes. The connection is made and used on a thread of its
-// own, so a missing or stuck speech-dispatcher never holds up the game; it is told once through
-// `warn`. SPEECHD_ADDRESS chooses the server, as for every client of the library.
+// Reads the text aloud through speech-dispatcher: each text, a choice's options and the slot
+// menu's rows (each list as one message, so that no item cuts off the one before), the item
+// highlighted, message boxes. Messages queue behind one another ("message" priority); only the
+// player's click, the option taken or a new highlight stops them. The connection is made and used
+// on a thread of its own whose every wait is bounded and broken off when the object goes, so a
+// missing or stuck speech-dispatcher never holds up the game or its end; it is told once through
+// `warn`, from that thread. SPEECHD_ADDRESS chooses the server.
 class SpeechOut : public TextSink {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -33,6 +37,14 @@ class SpeechOut : public TextSink {
   void Menu(const std::vector<std::string>& rows) override;
   // A click or a new page: what is being read stops, and so does what waits to be read.
   void Advanced() override;
+  void Highlighted(const std::string& item) override;
+  // Reads again what was read since the player's last click.
+  void Repeat() override;
+  // Something is still being read, or waits to be: auto mode lets it end.
+  bool Speaking() override;
+
+  // A word of the program's own ("読み上げ オン"): stops what is being read and is not repeated.
+  void Announce(const std::string& text);
 
  private:
   struct Job {
@@ -49,11 +61,18 @@ class SpeechOut : public TextSink {
   const std::string language_;
   const std::string voice_;
   const int rate_;
+  const PlayerSettings::Kana kana_;
   Warn warn_;
+  int workFd_ = -1;  // an eventfd: jobs wait
+  int stopFd_ = -1;  // an eventfd: the object goes; every wait of the thread ends
+  std::vector<std::string> sinceClick_;  // the main thread's: what Repeat reads
+
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<Job> jobs_;
-  bool stop_ = false;
+  bool connected_ = false;
+  bool working_ = false;  // the thread has jobs in hand
+  int queued_ = 0;        // messages the server has not finished
+  std::chrono::steady_clock::time_point queuedUntil_;  // past this a silent server is done
   std::thread thread_;
 };
 
