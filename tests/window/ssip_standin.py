@@ -5,7 +5,8 @@ SSIP commands its clients send, and prints what it was asked to do, one JSON lin
 
   ssip_standin.py PATH [--silent] [--module NAME]
 
---silent accepts connections and never answers a word (a stuck server). --module names the
+--silent accepts connections and never answers a word (a stuck server); it prints
+["connected"] for each. --module names the
 output module GET OUTPUT_MODULE gives (default "standin"). Messages are begun at once and
 finished when a line "end" comes on standard input (the oldest unfinished one), with the
 notifications a client switched on. Gives up after 30 s without a word from anyone."""
@@ -38,7 +39,10 @@ def main(path, silent, module):
     server.listen(4)
     events = selectors.DefaultSelector()
     events.register(server, selectors.EVENT_READ, "server")
-    events.register(sys.stdin, selectors.EVENT_READ, "stdin")
+    try:
+        events.register(sys.stdin, selectors.EVENT_READ, "stdin")
+    except (PermissionError, ValueError):
+        pass  # /dev/null: no one to say "end"
     emit("ready")
     clients = []
     message = 0
@@ -108,6 +112,8 @@ def main(path, silent, module):
                 client = Client(conn, len(clients) + 1)
                 clients.append(client)
                 events.register(conn, selectors.EVENT_READ, client)
+                if silent:
+                    emit("connected")
             elif key.data == "stdin":
                 word = sys.stdin.readline()
                 if not word:
