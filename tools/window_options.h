@@ -48,21 +48,23 @@ inline constexpr const char* kWindowHelp =
     "                       Lines (docs/text-out.md)\n"
     "  --text-socket PORT   send each text to WebSocket clients on 127.0.0.1:PORT\n"
     "  --copy-text          put each text on the clipboard\n"
-    "  --speak              read the text aloud through speech-dispatcher (V switches it)\n"
+    "  --speak              read the text aloud through speech-dispatcher (V switches it,\n"
+    "                       Shift+V reads the page again)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Keys: Alt+Enter or F11 full screen, F10 the menu, F12 a screenshot, Page Up or the wheel\n"
     "the backlog, Ctrl held fast-forward, F5 quick save, F9 quick load, R or the wheel up past\n"
     "the backlog's first page goes back to the page before, the arrows and Enter choose among\n"
-    "the choices and the slots.\n"
+    "the choices and the slots, V reading aloud on or off, Shift+V the page read again.\n"
     "Gamepad: A click, B right button, Start the menu, Back the backlog, LB back a page,\n"
     "RB held fast-forward, the d-pad the choices, the slots and the menu.\n"
     "Settings (the menu's 設定, or by hand while twd3 is not running):\n"
     "$XDG_CONFIG_HOME/twd3/settings.ini: scale, full_screen, smooth_text, auto_speed, volume,\n"
     "text_speed (1 slow to 9 near instant, 5 as written), skip_read_only (Ctrl and skipping\n"
     "stop at text not read before), whole_scale (full screen by whole multiples only),\n"
-    "sharp_pixels (no smoothing when enlarged by a fraction).\n";
+    "sharp_pixels (no smoothing when enlarged by a fraction); [text]: out, socket, copy,\n"
+    "speak, language, voice, rate, kana (kanji read as kana: auto for espeak-ng, yes, no).\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args);
