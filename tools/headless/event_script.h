@@ -37,6 +37,7 @@ struct Event {
     kRollback,
     kPad,
     kChoose,
+    kSpoken,
   };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit

@@ -52,6 +52,8 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.settings.textSocketPort = static_cast<int>(*port);
     } else if (arg == "--copy-text") {
       options.settings.copyText = true;
+    } else if (arg == "--speak") {
+      options.settings.speak = true;
     } else if (arg == "--auto-speed") {
       auto v = value();
       auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;

@@ -31,13 +31,13 @@ inline constexpr const char* kHeadlessUsage =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
     "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [--warp PLACE]"
-    " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n";
+    " [--text-out FILE] [--text-socket PORT] [--copy-text] [--speak] [GAME_DIR]\n";
 
 inline constexpr const char* kHeadlessHelp =
     "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
     "[--coverage FILE] [--shots DIR] [--single-instance] [--smooth-text] [--auto] "
     "[--auto-speed N] [--text-speed N] [--skip-read-only] [--rich-slots] [--warp PLACE]"
-    " [--text-out FILE] [--text-socket PORT] [--copy-text] [GAME_DIR]\n"
+    " [--text-out FILE] [--text-socket PORT] [--copy-text] [--speak] [GAME_DIR]\n"
     "\n"
     "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
     "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
@@ -62,6 +62,8 @@ inline constexpr const char* kHeadlessHelp =
     "                     FILE as JSON Lines: the route's transcript (docs/text-out.md)\n"
     "  --text-socket PORT send each text to WebSocket clients on 127.0.0.1:PORT\n"
     "  --copy-text        accepted for the window's sake; the runner has no clipboard\n"
+    "  --speak            print what the window would read aloud, as [speak] lines; each is\n"
+    "                     read until the event spoken (docs/text-out.md)\n"
     "  --text-speed N     the text's speed, 1 (slow) to 9 (near instant); 5, the default,\n"
     "                     draws it as the game was written\n"
     "  --skip-read-only   Ctrl and skipping stop at text not read before (kept in the game\n"
@@ -73,7 +75,7 @@ inline constexpr const char* kHeadlessHelp =
     "\n"
     "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
     "wheel up|down, key NAME (the keys are listed below), choose N (clicks option N of the\n"
-    "shown choices, from 1), rollback, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
+    "shown choices, from 1), rollback, spoken, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
     "[down|up], shift down|up, ctrl down|up, menu ID, focus-out, close,\n"
     "answer yes|no, state, screenshot FILE, media-end NAME; a line that is blank or begins\n"
     "with ; or # is passed over (see docs/headless-runner.md). A screenshot's\n"

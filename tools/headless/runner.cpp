@@ -21,6 +21,7 @@
 #include "engine/state_line.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
+#include "headless/route_speech.h"
 #include "headless/shot_folder.h"
 #include "platform/common/dialog_log.h"
 #include "platform/common/text_outputs.h"
@@ -41,13 +42,24 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 class Runner {
  public:
-  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots)
-      : host_(host), app_(app), shots_(shots) {}
+  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots, RouteSpeech* speech)
+      : host_(host), app_(app), shots_(shots), speech_(speech) {}
 
   // Carries out one event line; false when it cannot be read.
   bool Run(const std::string& line) {
     std::optional<Event> event = ParseEvent(line);
     if (!event) return false;
+    Carry(&*event);
+    if (speech_) speech_->Follow();
+    return true;
+  }
+
+  // The exit status an event ended the run with (an unmet `until`, a screenshot not written);
+  // 0 while the events go on.
+  int Status() const { return status_; }
+
+ private:
+  void Carry(const Event* event) {
     using K = Event::Kind;
     switch (event->kind) {
       case K::kNone:
@@ -138,15 +150,13 @@ class Runner {
       case K::kChoose:
         Choose(event->number);
         break;
+      case K::kSpoken:
+        if (speech_) speech_->Spoken();
+        host_.Pump();
+        break;
     }
-    return true;
   }
 
-  // The exit status an event ended the run with (an unmet `until`, a screenshot not written);
-  // 0 while the events go on.
-  int Status() const { return status_; }
-
- private:
   void MoveTo(int x, int y) {
     mouseX_ = x;
     mouseY_ = y;
@@ -213,6 +223,7 @@ class Runner {
   HeadlessHost& host_;
   EngineApp& app_;
   const ShotFolder& shots_;
+  RouteSpeech* speech_;
   int mouseX_ = 0;
   int mouseY_ = 0;
   int status_ = 0;
@@ -331,6 +342,13 @@ int RunHeadless(int argc, char** argv) {
   };
 
   HeadlessHost host(options);
+  RouteSpeech* speech = nullptr;
+  if (parsed->settings.speak) {
+    auto owned = std::make_unique<RouteSpeech>(host.Settings(),
+                                               [&host](const std::string& l) { host.Print(l); });
+    speech = owned.get();
+    textOut.Add(std::move(owned));
+  }
   host.SetTextSink(textOut.OrNull());
   // The time limit ends the run wherever it is, even inside a long wait of the engine.
   host.onTimeMoved = [&host, limitMs, &writeCoverage](uint64_t now) {
@@ -357,7 +375,7 @@ int RunHeadless(int argc, char** argv) {
   }
   host.Pump();
 
-  Runner runner(host, app, shots);
+  Runner runner(host, app, shots, speech);
   int status = 0;
   if (events) {
     std::string text;

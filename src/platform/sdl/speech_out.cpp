@@ -4,10 +4,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/kana_readings.h"
 #include "platform/sdl/ssip_client.h"
@@ -33,19 +37,47 @@ void Drain(int fd) {
   (void)!read(fd, &count, sizeof count);
 }
 
-std::string Lines(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (item.empty()) continue;
-    if (!out.empty()) out += '\n';
-    out += item;
-  }
-  return out;
-}
+// speech-dispatcher, spoken to from a thread of its own.
+class SpeechdVoice : public SpeechVoice {
+ public:
+  SpeechdVoice(const PlayerSettings& settings, SpeechOut::Warn warn);
+  ~SpeechdVoice() override;
+  SpeechdVoice(const SpeechdVoice&) = delete;
+  SpeechdVoice& operator=(const SpeechdVoice&) = delete;
 
-}  // namespace
+  void Say(const std::string& text) override;
+  void Stop() override;
+  bool Speaking() override;
 
-SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
+ private:
+  struct Job {
+    bool cancel = false;
+    std::string text;
+  };
+  // More than this waiting to be read (a fast-forward) drops the oldest.
+  static constexpr size_t kMaxWaiting = 32;
+
+  void Push(Job job);
+  void Work();
+
+  const std::string language_;
+  const std::string voice_;
+  const int rate_;
+  const PlayerSettings::Kana kana_;
+  SpeechOut::Warn warn_;
+  int workFd_ = -1;  // an eventfd: jobs wait
+  int stopFd_ = -1;  // an eventfd: the object goes; every wait of the thread ends
+
+  std::mutex mutex_;
+  std::deque<Job> jobs_;
+  bool connected_ = false;
+  bool working_ = false;  // the thread has jobs in hand
+  int queued_ = 0;        // messages the server has not finished
+  Clock::time_point queuedUntil_;  // past this a silent server is done
+  std::thread thread_;
+};
+
+SpeechdVoice::SpeechdVoice(const PlayerSettings& settings, SpeechOut::Warn warn)
     : language_(settings.speechLanguage),
       voice_(settings.speechVoice),
       rate_(settings.speechRate),
@@ -60,7 +92,7 @@ SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
   thread_ = std::thread([this] { Work(); });
 }
 
-SpeechOut::~SpeechOut() {
+SpeechdVoice::~SpeechdVoice() {
   // The thread waits on nothing but with stopFd_ beside it: it ends at once.
   if (thread_.joinable()) {
     Signal(stopFd_);
@@ -70,23 +102,11 @@ SpeechOut::~SpeechOut() {
   if (stopFd_ >= 0) close(stopFd_);
 }
 
-void SpeechOut::Say(const std::string& text) {
-  if (text.empty()) return;
-  sinceClick_.push_back(text);
+void SpeechdVoice::Say(const std::string& text) {
   Push(Job{false, text});
 }
 
-void SpeechOut::Choice(const std::vector<std::string>& options) {
-  Say(Lines(options));
-}
-
-void SpeechOut::Menu(const std::vector<std::string>& rows) {
-  Advanced();
-  Say(Lines(rows));
-}
-
-void SpeechOut::Advanced() {
-  sinceClick_.clear();
+void SpeechdVoice::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.clear();
@@ -94,37 +114,7 @@ void SpeechOut::Advanced() {
   Push(Job{true, {}});
 }
 
-void SpeechOut::Highlighted(const std::string& item) {
-  if (item.empty()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.clear();
-  }
-  Push(Job{true, {}});
-  Push(Job{false, item});
-}
-
-void SpeechOut::Repeat() {
-  const std::string again = Lines(sinceClick_);
-  if (again.empty()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.clear();
-  }
-  Push(Job{true, {}});
-  Push(Job{false, again});
-}
-
-void SpeechOut::Announce(const std::string& text) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.clear();
-  }
-  Push(Job{true, {}});
-  Push(Job{false, text});
-}
-
-bool SpeechOut::Speaking() {
+bool SpeechdVoice::Speaking() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!connected_) return false;
   if (working_) return true;
@@ -134,7 +124,7 @@ bool SpeechOut::Speaking() {
   return queued_ > 0 && Clock::now() < queuedUntil_;
 }
 
-void SpeechOut::Push(Job job) {
+void SpeechdVoice::Push(Job job) {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -144,7 +134,7 @@ void SpeechOut::Push(Job job) {
   Signal(workFd_);
 }
 
-void SpeechOut::Work() {
+void SpeechdVoice::Work() {
   std::string error;
   std::unique_ptr<SsipClient> client = SsipClient::Connect(stopFd_, error);
   auto stopping = [this] {
@@ -229,5 +219,10 @@ void SpeechOut::Work() {
   std::lock_guard<std::mutex> lock(mutex_);
   connected_ = false;
 }
+
+}  // namespace
+
+SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
+    : SpeechScript(std::make_unique<SpeechdVoice>(settings, std::move(warn))) {}
 
 }  // namespace twd3
