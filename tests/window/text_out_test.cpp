@@ -228,10 +228,10 @@ TEST(SpeechOutTest, KanjiAreReadInKanaForEspeakNgOrWhenAsked) {
     PlayerSettings::Kana kana;
     const char* said;
   } cases[] = {
-      {"espeak-ng", PlayerSettings::Kana::kAuto, "ユキガフッテイタ。\\nああ"},
-      {"espeak-ng", PlayerSettings::Kana::kNever, "雪が降っていた。\\nああ"},
-      {"standin", PlayerSettings::Kana::kAuto, "雪が降っていた。\\nああ"},
-      {"standin", PlayerSettings::Kana::kAlways, "ユキガフッテイタ。\\nああ"},
+      {"espeak-ng", PlayerSettings::Kana::kAuto, "ユキガフッテイタ。\\nコンニチワ、twd3"},
+      {"espeak-ng", PlayerSettings::Kana::kNever, "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
+      {"standin", PlayerSettings::Kana::kAuto, "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
+      {"standin", PlayerSettings::Kana::kAlways, "ユキガフッテイタ。\\nコンニチワ、twd3"},
   };
   for (const Case& c : cases) {
     StandIn server({"--module", c.module});
@@ -241,7 +241,8 @@ TEST(SpeechOutTest, KanjiAreReadInKanaForEspeakNgOrWhenAsked) {
     settings.speechKana = c.kana;
     Warnings warnings;
     SpeechOut speech(settings, warnings.Sink());
-    speech.Text("雪が降っていた。\nああ", "0.txt", 1);
+    // As pronounced: the particle は as ワ, full-width letters plain.
+    speech.Text("雪が降っていた。\nこんにちは、ｔｗｄ３", "0.txt", 1);
     server.Next();
     server.Next();
     EXPECT_EQ(server.Next(), std::string("[\"say\", \"message\", \"") + c.said + "\"]")

@@ -6,22 +6,33 @@
 #include <cstdint>
 
 namespace twd3 {
+namespace {
+
+// Full-width letters and digits (ｔｗｄ３), which the voice spells out as "letter", made plain.
+std::string HalfWidthAscii(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 == 0xEF && i + 2 < utf8.size()) {
+      const uint32_t c = (b0 & 0x0Fu) << 12 |
+                         (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6 |
+                         (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+      if (c >= 0xFF01 && c <= 0xFF5E) {
+        out.push_back(static_cast<char>(c - 0xFF01 + 0x21));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(utf8[i]);
+  }
+  return out;
+}
+
+}  // namespace
 
 KanaReadings::~KanaReadings() {
   if (tagger_) destroy_(tagger_);
   if (library_) dlclose(library_);
-}
-
-bool KanaReadings::HasKanji(std::string_view utf8) {
-  for (size_t i = 0; i + 2 < utf8.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    if ((b0 & 0xF0) != 0xE0) continue;
-    const uint32_t c = (b0 & 0x0Fu) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6 |
-                       (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-    // The unified ideographs, their extension A, and 々 (repeat the kanji before).
-    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == 0x3005) return true;
-  }
-  return false;
 }
 
 bool KanaReadings::Load(std::string& error) {
@@ -41,8 +52,9 @@ bool KanaReadings::Load(std::string& error) {
     error = "no readings in kana: libmecab.so.2 lacks the functions of its C interface";
     return false;
   }
-  // Readings only, one line a sentence.
-  tagger_ = make("-Oyomi");
+  // Each word as it is pronounced (the IPA dictionary's ninth field: は as ワ, long vowels as ー),
+  // a word the dictionary lacks as written, the spaces between kept, one line a sentence.
+  tagger_ = make("-F%pS%f[8] -U%pS%M -E\\n");
   if (!tagger_) {
     const char* why = fail(nullptr);
     error = std::string("no readings in kana: MeCab did not start (") + (why ? why : "?") +
@@ -59,8 +71,8 @@ std::string KanaReadings::Convert(const std::string& utf8, std::string& error) {
   while (from <= utf8.size()) {
     size_t end = utf8.find('\n', from);
     if (end == std::string::npos) end = utf8.size();
-    const std::string line = utf8.substr(from, end - from);
-    const char* read = HasKanji(line) ? parse_(tagger_, line.data(), line.size()) : nullptr;
+    const std::string line = HalfWidthAscii(std::string_view(utf8).substr(from, end - from));
+    const char* read = line.empty() ? nullptr : parse_(tagger_, line.data(), line.size());
     std::string reading = read ? read : line;
     while (!reading.empty() && (reading.back() == '\n' || reading.back() == '\r')) {
       reading.pop_back();

@@ -7,10 +7,10 @@ struct mecab_t;
 
 namespace twd3 {
 
-// Kanji turned into their readings in katakana by MeCab (libmecab.so.2 with its IPA dictionary,
+// Kanji (and the kana around them) turned into their pronunciation in katakana by MeCab (libmecab.so.2 with its IPA dictionary,
 // Debian's mecab-ipadic-utf8), for voices that read every kanji as "Chinese letter" (espeak-ng's
-// ja). The library is loaded the first time a text with kanji is converted, so a game that never
-// speaks loads nothing. One thread at a time.
+// ja). The library is loaded the first time a text is converted, so a game that never speaks
+// loads nothing. One thread at a time.
 class KanaReadings {
  public:
   KanaReadings() = default;
@@ -18,9 +18,9 @@ class KanaReadings {
   KanaReadings(const KanaReadings&) = delete;
   KanaReadings& operator=(const KanaReadings&) = delete;
 
-  static bool HasKanji(std::string_view utf8);
-  // The text read in kana, line by line; the text itself when MeCab is not there, and then
-  // `error` says why (once: later calls leave it empty).
+  // The text as it is pronounced, in katakana, line by line (particles as said, full-width
+  // letters made plain); the text itself when MeCab is not there, and then `error` says why
+  // (once: later calls leave it empty).
   std::string Convert(const std::string& utf8, std::string& error);
 
  private:

@@ -188,7 +188,7 @@ void SpeechdVoice::Work() {
         client->Command("CANCEL self");
         unfinished.clear();
       } else {
-        if (kana && KanaReadings::HasKanji(job.text)) {
+        if (kana) {
           job.text = readings.Convert(job.text, error);
           if (!error.empty()) warn_(error);
           error.clear();
