@@ -145,22 +145,21 @@ void SpeechdVoice::Work() {
     if (!stopping()) warn_("no speech: speech-dispatcher did not answer (" + error + ")");
     return;
   }
-  bool notified = false;  // the server tells when it finished a message
+  // A language, voice or rate the server refuses leaves its own; only silence ends speech.
+  client->Command("SET self CLIENT_NAME user:twd3:text");
+  client->Command("SET self PRIORITY message");
+  client->Command("SET self LANGUAGE " + language_);
+  if (!voice_.empty()) client->Command("SET self SYNTHESIS_VOICE " + voice_);
+  client->Command("SET self RATE " + std::to_string(rate_));
+  // The server tells when it finished a message.
+  const bool notified = client->Command("SET self NOTIFICATION ALL on");
   bool kana = kana_ == PlayerSettings::Kana::kAlways;
-  const bool ready = client->Command("SET self CLIENT_NAME user:twd3:text") &&
-                     client->Command("SET self PRIORITY message") &&
-                     client->Command("SET self LANGUAGE " + language_) &&
-                     (voice_.empty() || client->Command("SET self SYNTHESIS_VOICE " + voice_)) &&
-                     client->Command("SET self RATE " + std::to_string(rate_));
-  if (ready) {
-    notified = client->Command("SET self NOTIFICATION ALL on");
-    std::vector<std::string> module;
-    if (kana_ == PlayerSettings::Kana::kAuto && language_.starts_with("ja") &&
-        client->Command("GET OUTPUT_MODULE", &module)) {
-      kana = !module.empty() && module.front().starts_with("espeak");
-    }
+  std::vector<std::string> module;
+  if (kana_ == PlayerSettings::Kana::kAuto && language_.starts_with("ja") &&
+      client->Command("GET OUTPUT_MODULE", &module)) {
+    kana = !module.empty() && module.front().starts_with("espeak");
   }
-  if (!ready) {
+  if (client->Lost()) {
     if (!stopping()) warn_("no speech: speech-dispatcher did not answer");
     return;
   }
