@@ -270,6 +270,8 @@ int SsipClient::Reply(std::vector<std::string>& lines) {
   for (;;) {
     const int code = ReadBlock(lines, deadline);
     if (code < 700 || code >= 800) return code;
+    // A server that only ever notifies has not answered either.
+    if (Clock::now() >= deadline) return 0;
   }
 }
 
