@@ -22,31 +22,31 @@ int main(int argc, char** argv) try {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
   if (!parsed) {
-    std::fputs(twd3::kWindowUsage, stderr);
+    std::fputs(twd3::WindowUsage().c_str(), stderr);
     return 2;
   }
   if (parsed->help) {
-    std::fputs(twd3::kWindowHelp, stdout);
+    std::fputs(twd3::WindowHelp().c_str(), stdout);
     return 0;
   }
   if (parsed->version) return twd3::PrintVersion("twd3");
   twd3::SdlHost::Options options;
   options.settingsPath = twd3::DefaultSettingsPath();
   std::string warning;
-  options.settings = twd3::LoadSettingsFile(options.settingsPath, &warning);
+  options.fileSettings = twd3::LoadSettingsFile(options.settingsPath, &warning);
   if (!warning.empty()) std::fprintf(stderr, "twd3: %s\n", warning.c_str());
-  // The command line chooses for this run only.
-  options.scale = parsed->scaleGiven ? parsed->scale : options.settings.scale;
-  options.smoothTextForRun = parsed->smoothText;
-  if (parsed->speak) options.settings.speak = true;
-  // The text outputs for this run: the settings, then the command line over them.
-  twd3::PlayerSettings textSettings = options.settings;
-  if (parsed->textOut) {
+  // The command line chooses for this run only; the file named by --text-out is named from
+  // here, before the game folder becomes the working directory.
+  twd3::SettingOptions& given = parsed->settings;
+  const twd3::SettingRow& textOut = twd3::SettingOf(&twd3::PlayerSettings::textOutPath);
+  if (given.Gave(textOut)) {
     std::error_code here;
-    textSettings.textOutPath = std::filesystem::absolute(*parsed->textOut, here).string();
+    given.settings.textOutPath = std::filesystem::absolute(given.settings.textOutPath, here).string();
   }
-  if (parsed->textSocket) textSettings.textSocketPort = *parsed->textSocket;
-  if (parsed->copyText) textSettings.copyText = true;
+  options.settings = options.fileSettings;
+  given.ApplyTo(options.settings);
+  options.forThisRun = given.given;
+  options.scale = options.settings.scale;
   const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
 
   // A folder or a disc image; the game's files are named relative to the working directory.
@@ -79,7 +79,7 @@ int main(int argc, char** argv) try {
   }
   // After the window: the clipboard needs SDL's video.
   twd3::WindowText text(
-      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
+      options.settings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
   host->SetTextSink(text.Sink());
   host->OnSettingsChanged([&](const twd3::PlayerSettings& s) {
     text.Apply(s);

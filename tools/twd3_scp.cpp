@@ -9,24 +9,14 @@
 #include <vector>
 
 #include "formats/file_reading.h"
+#include "scp_help.h"
 #include "script/scenario_loader.h"
 #include "version.h"
 
 // Running out of memory ends the program with a word, never an abort.
 int main(int argc, char** argv) try {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(
-        "usage: twd3-scp IN OUT\n"
-        "\n"
-        "Writes the scenario file IN with every byte scrambled to OUT: 0.txt becomes the\n"
-        "0.scp the game reads in its place. The same operation undoes itself, so a .scp\n"
-        "file given as IN is written back as text.\n"
-        "\n"
-        "  --help      show this help and exit\n"
-        "  --version   show the version and exit\n"
-        "\n"
-        "Exit status: 0 written; 1 IN cannot be read or OUT cannot be written; 2 bad usage.\n",
-        stdout);
+    std::fputs(twd3::kScpHelp, stdout);
     return 0;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") return twd3::PrintVersion("twd3-scp");

@@ -1,40 +1,57 @@
 #include "window_options.h"
 
-#include "formats/decimal.h"
-
 namespace twd3 {
+
+std::string WindowUsage() {
+  return "usage: twd3 [--warp PLACE] [--watch] " + SettingOptionsUsage(Program::kWindow) +
+         " [GAME_DIR]\n";
+}
+
+std::string WindowHelp() {
+  std::vector<OptionHelp> options = {
+      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--watch",
+       "load the scenario again whenever its files change and go on from the page's save "
+       "point, variables and flags kept; a script error shows its place and waits for the next "
+       "change instead of closing the window"},
+  };
+  for (OptionHelp& o : SettingOptionsHelp(Program::kWindow)) options.push_back(std::move(o));
+  options.push_back({"--help", "show this help and exit"});
+  options.push_back({"--version", "show the version and exit"});
+  return WindowUsage() +
+         "\n"
+         "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
+         "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
+         "standard error.\n"
+         "\n" +
+         FormatOptionHelp(options, 23) +
+         "\n"
+         "The options of the player's settings choose for this run only; the menu's 設定 changes\n"
+         "them for good.\n"
+         "\n"
+         "Keys: Alt+Enter or F11 full screen, F10 the menu, F12 a screenshot, Page Up or the wheel\n"
+         "the backlog, Ctrl held fast-forward, F5 quick save, F9 quick load, R or the wheel up past\n"
+         "the backlog's first page goes back to the page before, the arrows and Enter choose among\n"
+         "the choices and the slots, V reading aloud on or off, Shift+V the page read again.\n"
+         "Gamepad: A click, B right button, Start the menu, Back the backlog, LB back a page,\n"
+         "RB held fast-forward, the d-pad the choices, the slots and the menu.\n" +
+         Wrapped("Settings (the menu's 設定, or by hand while twd3 is not running) are kept in "
+                 "$XDG_CONFIG_HOME/twd3/settings.ini, each with a comment that says what it "
+                 "does: " +
+                 SettingsFileKeys() + ".");
+}
 
 std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args) {
   WindowOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--scale" && i + 1 < args.size()) {
-      const std::string_view text = args[++i];
-      options.scaleGiven = true;
-      if (text == "fit") {
-        options.scale = 0;
-        continue;
-      }
-      const std::optional<int> scale = ParseDecimal<int>(text);
-      if (!scale || *scale < 1 || *scale > 8) return std::nullopt;
-      options.scale = *scale;
-    } else if (arg == "--text-out" && i + 1 < args.size()) {
-      if (args[i + 1].empty()) return std::nullopt;
-      options.textOut = std::string(args[++i]);
-    } else if (arg == "--text-socket" && i + 1 < args.size()) {
-      const std::optional<int> port = ParseDecimal<int>(args[++i]);
-      if (!port || *port < 1 || *port > 65535) return std::nullopt;
-      options.textSocket = *port;
-    } else if (arg == "--copy-text") {
-      options.copyText = true;
-    } else if (arg == "--speak") {
-      options.speak = true;
-    } else if (arg == "--warp" && i + 1 < args.size() && !args[i + 1].empty()) {
+    const OptionRead setting = ReadSettingOption(Program::kWindow, args, i, options.settings);
+    if (setting == OptionRead::kBad) return std::nullopt;
+    if (setting == OptionRead::kRead) continue;
+    if (arg == "--warp" && i + 1 < args.size() && !args[i + 1].empty()) {
       options.warp = std::string(args[++i]);
     } else if (arg == "--watch") {
       options.watch = true;
-    } else if (arg == "--smooth-text") {
-      options.smoothText = true;
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {

@@ -9,10 +9,9 @@
 
 namespace twd3 {
 
-EngineWindow::EngineWindow(Host& host, AppConfig& config) : engine(host, config) {
-  MenuModel menu;
-  menu.withFilePopup = !config.autoSaveMode;
-  engine.window.CreateWindow(SjisToUtf8(config.windowCaption), menu);
+EngineWindow::EngineWindow(Host& host, AppConfig& config)
+    : engine(host, config), menu_(!config.autoSaveMode) {
+  engine.window.CreateWindow(SjisToUtf8(config.windowCaption), menu_.Model());
   engine.surfaces.CreateAll(engine.window.TakePictureMemory());
   engine.windowState.firstPaintPending = 1;
   // Showing the window paints it at once, and the first paint starts the game.
@@ -35,34 +34,6 @@ void EngineWindow::OnPaint() {
     return;
   }
   if (!engine.windowState.moviePlaying && !engine.windowState.destroyed) engine.PresentScreen();
-}
-
-bool EngineWindow::MenuHas(int id) const {
-  switch (id) {
-    case kCmdLoad:
-    case kCmdSave:
-      return !engine.config.autoSaveMode;
-    case kCmdFullScreen:
-    case kCmdVersion:
-    case kCmdExit:
-    case kCmdRestart:
-    case kCmdSkip:
-    case kCmdAutoMode:
-    case kCmdSmoothText:
-    case kCmdBacklog:
-    case kCmdSpeak:
-    case kCmdRollback:
-    case kCmdSkipReadOnly:
-    case kCmdWholeScale:
-    case kCmdSharpPixels:
-    case kCmdRichSlots:
-      return true;
-    case kCmdQuickSave:
-    case kCmdQuickLoad:
-      return !engine.config.autoSaveMode;
-    default:
-      return id >= kCmdTextSpeed1 && id < kCmdTextSpeed1 + PlayerSettings::kMaxTextSpeed;
-  }
 }
 
 void EngineWindow::OnKillFocus() {

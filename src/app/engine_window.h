@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/menu.h"
 #include "engine/engine.h"
 #include "platform/host.h"
 
@@ -30,18 +31,24 @@ class EngineWindow {
   void OnPadButton(PadButton button, bool down);
 
   // Whether the menu now holds command `id`.
-  bool MenuHas(int id) const;
+  bool MenuHas(int id) const { return menu_.Has(id); }
+  const AppMenu& Menu() const { return menu_; }
   bool Destroyed() const { return engine.Destroyed(); }
+
+  // What the menu's entries run.
+  void Restart();
+  void ToggleFullScreen();
+  void SkipToChoice();
 
   Engine engine;
 
  private:
-  void Restart();
   // A left click as the game takes it, whoever made it (the player, skip or auto mode).
   void Click();
   // Up and down among the options, the slot rows or the backlog's pages.
   void MoveHighlight(int step);
 
+  AppMenu menu_;
   bool constructed_ = false;
 };
 

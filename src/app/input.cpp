@@ -314,86 +314,23 @@ void EngineWindow::OnCommand(int id) {
   if (engine.windowState.destroyed || !MenuHas(id)) return;
   // A command acts on the game, so the game comes back into view first.
   if (engine.backlog.open && id != kCmdFullScreen && id != kCmdVersion) CloseBacklog(engine);
-  PlayerSettings& settings = engine.host.Settings();
-  switch (id) {
-    case kCmdFullScreen:
-      engine.ToggleFullScreen();
-      // The player's choice, kept for the next run; not full screen that twd3.def asked for.
-      if (constructed_) {
-        settings.fullScreen = engine.windowState.fullScreen != 0;
-        engine.host.SaveSettings();
-      }
-      break;
-    case kCmdAutoMode:
-      settings.autoMode = !settings.autoMode;
-      engine.reading.waitStartMs = engine.clock.NowMs();
-      break;
-    case kCmdSmoothText:
-      settings.smoothText = !settings.smoothText;
-      engine.host.SaveSettings();
-      break;
-    case kCmdBacklog:
-      OpenBacklog(engine);
-      break;
-    case kCmdSpeak:
-      settings.speak = !settings.speak;
-      engine.host.SaveSettings();
-      break;
-    case kCmdRollback:
-      Rollback(engine);
-      break;
-    case kCmdQuickSave:
-      QuickSave(engine);
-      break;
-    case kCmdQuickLoad:
-      QuickLoad(engine);
-      break;
-    case kCmdSkipReadOnly:
-      settings.skipReadOnly = !settings.skipReadOnly;
-      engine.host.SaveSettings();
-      break;
-    case kCmdWholeScale:
-      settings.wholeScale = !settings.wholeScale;
-      engine.host.SaveSettings();
-      engine.window.RequestRepaint();
-      break;
-    case kCmdRichSlots:
-      settings.richSlots = !settings.richSlots;
-      engine.host.SaveSettings();
-      break;
-    case kCmdSharpPixels:
-      settings.sharpPixels = !settings.sharpPixels;
-      engine.host.SaveSettings();
-      engine.window.RequestRepaint();
-      break;
-    case kCmdVersion:
-      engine.ShowBox(Message("Talewind 3 Version 2.32"));
-      break;
-    case kCmdExit:
-      engine.window.PostClose();
-      break;
-    case kCmdRestart:
-      Restart();
-      break;
-    case kCmdSkip:
-      engine.script.skipMode = true;
-      if (engine.script.execState == ExecState::ClickWait ||
-          engine.script.execState == ExecState::PageWait) {
-        StopWaitCursor(engine);
-      }
-      break;
-    case kCmdLoad:
-      SlotMenuCommand(engine, true);
-      break;
-    case kCmdSave:
-      SlotMenuCommand(engine, false);
-      break;
-    default:
-      if (id >= kCmdTextSpeed1 && id < kCmdTextSpeed1 + PlayerSettings::kMaxTextSpeed) {
-        settings.textSpeed = id - kCmdTextSpeed1 + 1;
-        engine.host.SaveSettings();
-      }
-      break;
+  menu_.Run(id, *this);
+}
+
+void EngineWindow::ToggleFullScreen() {
+  engine.ToggleFullScreen();
+  // The player's choice, kept for the next run; not full screen that twd3.def asked for.
+  if (constructed_) {
+    engine.host.Settings().fullScreen = engine.windowState.fullScreen != 0;
+    engine.host.SaveSettings();
+  }
+}
+
+void EngineWindow::SkipToChoice() {
+  engine.script.skipMode = true;
+  if (engine.script.execState == ExecState::ClickWait ||
+      engine.script.execState == ExecState::PageWait) {
+    StopWaitCursor(engine);
   }
 }
 

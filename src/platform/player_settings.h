@@ -5,7 +5,9 @@
 namespace twd3 {
 
 // What the player chooses for every game: kept in settings.ini between runs by the window, given
-// on the command line to the headless runner. Every default plays the game as it always looked.
+// on the command line to the headless runner. Each field is declared once more, as a row of
+// platform/setting_table.cpp: its key, range, default, help, options and menu entry; the
+// defaults are the rows' (every one plays the game as it always looked).
 struct PlayerSettings {
   static constexpr int kMaxScale = 8;
   static constexpr int kMinAutoSpeed = 1;
@@ -13,31 +15,34 @@ struct PlayerSettings {
   static constexpr int kMinTextSpeed = 1;
   static constexpr int kMaxTextSpeed = 9;
 
-  int scale = 1;  // window-mode zoom; 0 is the largest that fits the screen
-  bool fullScreen = false;
-  bool smoothText = false;  // anti-aliased glyphs blended over the scene
-  bool autoMode = false;    // click waits end by themselves (not kept between runs)
-  int autoSpeed = 5;        // 1 slow … 9 fast
-  int volume = 100;         // percent, over all the sound: music, MIDI, the CD, waves, movies
+  // Every setting as its row gives it.
+  PlayerSettings();
+
+  int scale{};  // window-mode zoom; 0 is the largest that fits the screen
+  bool fullScreen{};
+  bool smoothText{};  // anti-aliased glyphs blended over the scene
+  bool autoMode{};    // click waits end by themselves (not kept between runs)
+  int autoSpeed{};    // 1 slow … 9 fast
+  int volume{};       // percent, over all the sound: music, MIDI, the CD, waves, movies
 
   // The text for readers, look-up pages and speech (docs/text-out.md); all off by default.
   std::string textOutPath;  // JSON Lines of the text events; empty: none
-  int textSocketPort = 0;   // loopback WebSocket server; 0: none
-  bool copyText = false;    // each text onto the clipboard (the window only)
-  bool speak = false;       // read aloud through speech-dispatcher (the window only)
-  std::string speechLanguage = "ja";
+  int textSocketPort{};     // loopback WebSocket server; 0: none
+  bool copyText{};          // each text onto the clipboard (the window only)
+  bool speak{};             // read aloud through speech-dispatcher (the window only)
+  std::string speechLanguage;
   std::string speechVoice;  // a speech-dispatcher synthesis voice; empty: the language's own
-  int speechRate = 0;       // -100 slow … 100 fast
-  // Kanji read out as kana (MeCab) for voices that cannot read them; kAuto: for espeak-ng's.
-  enum class Kana { kAuto, kAlways, kNever };
-  Kana speechKana = Kana::kAuto;
+  int speechRate{};         // -100 slow … 100 fast
+  // Kanji read as kana (MeCab) for voices that cannot read them: "auto" (for espeak-ng's),
+  // "yes", "no".
+  std::string speechKana;
 
   // Reading, saved games and the picture; each default keeps the game as it was.
-  int textSpeed = 5;          // 1 slow … 5 as the scenario wrote it … 9 near instant
-  bool skipReadOnly = false;  // Ctrl and the skip mode stop at text not yet read
-  bool wholeScale = false;    // full screen enlarges by whole multiples only
-  bool sharpPixels = false;   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
-  bool richSlots = false;     // slots keep their time and a small picture, and the menu shows them
+  int textSpeed{};     // 1 slow … 5 as the scenario wrote it … 9 near instant
+  bool skipReadOnly{};  // Ctrl and the skip mode stop at text not yet read
+  bool wholeScale{};    // full screen enlarges by whole multiples only
+  bool sharpPixels{};   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
+  bool richSlots{};     // slots keep their time and a small picture, and the menu shows them
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/player_settings.h"
 
 namespace twd3 {
+
+struct SettingRow;
 
 // Window menu commands.
 enum MenuCommand : int {
@@ -30,6 +33,8 @@ enum MenuCommand : int {
   kCmdSharpPixels = 40046,
   kCmdRichSlots = 40047,
   kCmdTextSpeed1 = 40051,  // … kCmdTextSpeed1 + 8 for speed 9
+  kCmdAutoSpeed1 = 40061,  // … kCmdAutoSpeed1 + 8 for auto mode's speed 9
+  kCmdVolume0 = 40071,     // … kCmdVolume0 + 10 for 100 %, in steps of 10
 };
 
 // Virtual-key codes the engine reacts to.
@@ -81,10 +86,32 @@ class HostEvents {
   }
 };
 
-// The menu bar as the engine wants it. `withFilePopup` false drops the "ファイル" popup (load and
-// save); the other entries are fixed.
+// The menu as the application makes it (app/menu.h) and every host draws it: the bar's entries,
+// each a command or a popup of more entries. A host draws the labels, shortcuts, check marks and
+// enabled states it is given and posts the command of the entry the player picks; it decides
+// nothing about what the menu holds.
+struct MenuEntry {
+  std::string label;     // UTF-8
+  std::string shortcut;  // the key shown beside it ("F5"); empty: none
+  int command = 0;       // posted when it is picked; 0 for a popup or a separator
+  // The check mark: shown while the setting has this value (a flag's: 1); none without one.
+  const SettingRow* checkSetting = nullptr;
+  int checkValue = 1;
+  bool enabled = true;
+  bool separator = false;          // a line between groups of entries, no more
+  std::vector<MenuEntry> entries;  // a popup's entries
+
+  bool IsPopup() const { return !entries.empty(); }
+  bool Checked(const PlayerSettings& settings) const;
+};
+
 struct MenuModel {
-  bool withFilePopup = true;
+  std::vector<MenuEntry> bar;
+
+  // Whether an entry that can be picked posts this command.
+  bool Has(int command) const;
+  // Every label and shortcut in it, for a host to have the glyphs of them all.
+  std::string AllText() const;
 };
 
 // The window, its client area, its messages and its dialogs.

@@ -4,7 +4,7 @@
 # and 4 are quiet ones), and at half the volume when the player set the volume to 50.
 #
 # usage: tests/window/disc_audio.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
-# Needs: xvfb-run (xvfb, xauth), python3, genisoimage.
+# Needs: xvfb, xauth, python3, genisoimage.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

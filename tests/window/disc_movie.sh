@@ -4,7 +4,7 @@
 # to the program's temporary folder (the movie is read from the image in place).
 #
 # usage: tests/window/disc_movie.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
-# Needs: xvfb-run (xvfb, xauth), python3, genisoimage.
+# Needs: xvfb, xauth, python3, genisoimage.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

@@ -4,7 +4,7 @@
 # its level and pitch, decoded and brought to the card's 44.1 kHz stereo.
 #
 # usage: tests/window/disc_sound_files.sh TWD3_BINARY MAKE_DEMO_MEDIA_BINARY
-# Needs: xvfb-run (xvfb, xauth), python3, genisoimage.
+# Needs: xvfb, xauth, python3, genisoimage.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

@@ -6,7 +6,7 @@
 # screen. Screenshots of both full screens go to SMOKE_OUT (default: a temporary folder).
 #
 # usage: tests/window/fit.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
-# Needs: xvfb-run (xvfb, xauth), openbox, xdotool, imagemagick.
+# Needs: xvfb, xauth, openbox, xdotool, imagemagick.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,11 +15,11 @@ if [ "${1:-}" != "--inner" ]; then
   bin=${1:-$here/../../build/twd3}
   bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
   [ -x "$bin" ] || { echo "fit: FAIL: no program at $bin"; exit 1; }
-  for tool in xvfb-run xdotool convert import openbox; do
+  for tool in Xvfb xauth xdotool convert import openbox; do
     command -v "$tool" >/dev/null || { echo "fit: FAIL: $tool is not installed"; exit 1; }
   done
   for wm in none openbox; do
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" --inner "$bin" "$wm" || exit 1
+    "$here/lib/virtual_display.sh" -s "-screen 0 1280x1024x24" "$0" --inner "$bin" "$wm" || exit 1
   done
   echo "fit: PASS"
   exit 0

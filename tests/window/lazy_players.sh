@@ -6,7 +6,7 @@
 # the module says so in one line and plays on without the movie and the music.
 #
 # usage: tests/window/lazy_players.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
-# Needs: xvfb-run (xvfb, xauth), xdotool.
+# Needs: xvfb, xauth, xdotool.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +15,7 @@ if [ "${1:-}" != "--inner" ]; then
   bin=${1:-$here/../../build/twd3}
   bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
   [ -x "$bin" ] || { echo "lazy_players: FAIL: no program at $bin"; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin"
+  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
 fi
 bin=$2
 work=$(mktemp -d /tmp/twd3-lazy.XXXXXX)

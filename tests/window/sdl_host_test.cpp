@@ -12,8 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/menu.h"
+
 namespace twd3 {
 namespace {
+
+// The menu as the program has it, with or without the file popup.
+const MenuModel& TheMenu(bool withFilePopup = true) {
+  static const AppMenu with(true);
+  static const AppMenu without(false);
+  return (withFilePopup ? with : without).Model();
+}
 
 struct Recorder;
 
@@ -136,7 +145,7 @@ void SdlHostTest::EndAfterTheQueue(Recorder& app) {
 using Lines = std::vector<std::string>;
 
 TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   PushButton(true, SDL_BUTTON_LEFT, 100, 150);
   PushButton(false, SDL_BUTTON_LEFT, 100, 150);
@@ -150,7 +159,7 @@ TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
 }
 
 TEST_F(SdlHostTest, RunsTheIdleHookAfterEveryTimerTick) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -171,7 +180,7 @@ TEST_F(SdlHostTest, RunsTheIdleHookAfterEveryTimerTick) {
 }
 
 TEST_F(SdlHostTest, AnIdleHookThatAlwaysWantsMoreDoesNotStarveTheTimers) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   app.onIdle = [] { return true; };
   int ticks = 0;
@@ -184,7 +193,7 @@ TEST_F(SdlHostTest, AnIdleHookThatAlwaysWantsMoreDoesNotStarveTheTimers) {
 }
 
 TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   // The bar is 20 pixels high; the picture starts below it.
   PushMotion(50, 70);
@@ -203,7 +212,7 @@ TEST_F(SdlHostTest, RoutesTheMouseToThePictureAndKeepsTheMenuBarsOwn) {
 }
 
 TEST_F(SdlHostTest, TranslatesKeysAndRepeatsHeldOnes) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   PushKey(SDLK_SPACE);
   PushKey(SDLK_SPACE, true);
@@ -258,7 +267,7 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
     SCOPED_TRACE(c.name);
     host_.reset();
     SetUp();
-    host_->CreateWindow("test", MenuModel{});
+    host_->CreateWindow("test", TheMenu());
     if (c.fullScreen) {
       host_->SetFullScreen(true);
       host_->AttachMenu(false);
@@ -297,7 +306,7 @@ TEST_F(SdlHostTest, TheKeyboardOpensTheMenuInAWindowAndInFullScreen) {
 // buttons reach the game; Start opens the menu, which then takes the d-pad and A as the arrows
 // and Enter (Down, A: the file popup's second entry, Save).
 TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   app.onPad = [this](PadButton button, bool down) {
     if (button == PadButton::kStart && down) host_->OpenMenuBar();
@@ -358,7 +367,7 @@ TEST_F(SdlHostTest, AGamepadPluggedInPlaysAndWalksTheMenu) {
 // Left from the bar's first popup goes round to the last one, the player's settings, whose first
 // entry is auto mode.
 TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -389,7 +398,7 @@ TEST_F(SdlHostTest, LeftFromTheFirstPopupWrapsToTheLast) {
 
 // The first Enter after F10 takes the popup's first entry (Load), with no arrow before it.
 TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int ticks = 0;
   app.onTimer = [&](int) {
@@ -414,8 +423,62 @@ TEST_F(SdlHostTest, F10ThenEnterTakesTheFirstEntry) {
   EXPECT_EQ(seen, (Lines{"command 40034"}));
 }
 
+// F10 then the arrows reach every entry of the bar, the popups and the entries on the bar itself
+// alike (Right past ファイル: サイズ変更, 次の選択肢まで進む, 最初から, バージョン情報, 終了, then
+// 設定, which opens as the walk reaches it); Enter or Space takes the one highlighted. Left goes
+// round from the first to the last, Right from the last to the first.
+TEST_F(SdlHostTest, TheKeyboardWalksEveryEntryOfTheBar) {
+  struct Case {
+    int rights;
+    std::vector<SDL_Keycode> then;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, {SDLK_RETURN}, kCmdLoad},         {1, {SDLK_RETURN}, kCmdFullScreen},
+      {2, {SDLK_SPACE}, kCmdSkip},          {3, {SDLK_RETURN}, kCmdRestart},
+      {4, {SDLK_RETURN}, kCmdVersion},      {5, {SDLK_RETURN}, kCmdExit},
+      {6, {SDLK_RETURN}, kCmdAutoMode},     {6, {SDLK_SPACE}, kCmdAutoMode},
+      {-1, {SDLK_RETURN}, kCmdAutoMode},    {-2, {SDLK_RETURN}, kCmdExit},
+      {7, {SDLK_DOWN, SDLK_RETURN}, kCmdSave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rights) + " rights");
+    host_.reset();
+    SetUp();
+    host_->CreateWindow("test", TheMenu());
+    Recorder app;
+    std::vector<std::pair<SDL_Keycode, bool>> keys = {{SDLK_F10, true}, {SDLK_F10, false}};
+    for (int i = 0; i < std::abs(c.rights); ++i) {
+      const SDL_Keycode arrow = c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT;
+      keys.push_back({arrow, true});
+      keys.push_back({arrow, false});
+    }
+    for (SDL_Keycode k : c.then) {
+      keys.push_back({k, true});
+      keys.push_back({k, false});
+    }
+    int ticks = 0;
+    app.onTimer = [&](int) {
+      ++ticks;
+      const size_t at = static_cast<size_t>(ticks / 2);
+      if (ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
+        PushKey(keys[at - 1].first, false, KMOD_NONE, keys[at - 1].second);
+      } else if (at > keys.size() + 4) {
+        host_->DestroyWindow();
+      }
+    };
+    host_->SetTimer(1, 20);
+    host_->Run(app);
+    Lines seen;
+    for (const std::string& s : app.Events()) {
+      if (s != "timer 1" && s != "paint") seen.push_back(s);
+    }
+    EXPECT_EQ(seen, (Lines{"command " + std::to_string(c.expected)}));
+  }
+}
+
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   for (auto [y, direction] : {std::pair{1, SDL_MOUSEWHEEL_NORMAL},
                               {-2, SDL_MOUSEWHEEL_NORMAL},
@@ -433,7 +496,7 @@ TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
 }
 
 TEST_F(SdlHostTest, AQuestionKeepsTheTimersGoingButSwallowsInput) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   int blinks = 0;
   bool answer = true;
@@ -477,7 +540,7 @@ TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
   for (int slices : {1, 12}) {
     SCOPED_TRACE(slices);
     if (slices > 1) SetUp();
-    host_->CreateWindow("test", MenuModel{});
+    host_->CreateWindow("test", TheMenu());
     Recorder app;
     uint32_t slept = 0;
     app.onTimer = [&](int) {
@@ -501,7 +564,7 @@ TEST_F(SdlHostTest, SleepWaitsWithoutDeliveringAnything) {
 }
 
 TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   ClientFrame& frame = host_->Client();
   auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
     uint8_t* p = frame.Row(y) + x * 3;
@@ -557,7 +620,7 @@ TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {
   constexpr int kMaxTicks = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host_->CreateWindow("test", MenuModel{.withFilePopup = false});
+    host_->CreateWindow("test", TheMenu(false));
     Recorder app;
     int ticks = 0;
     bool delivered = false;
@@ -582,7 +645,7 @@ TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {
 
 // The same under a box: the engine's repaint and the box's own frames keep coming.
 TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveABox) {
-  host_->CreateWindow("test", MenuModel{});
+  host_->CreateWindow("test", TheMenu());
   Recorder app;
   constexpr int kMaxTicks = 12;
   bool inBox = false;

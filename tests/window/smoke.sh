@@ -9,7 +9,7 @@
 # usage: tests/window/smoke.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # SMOKE_OUT=DIR keeps the screenshots and logs there; SMOKE_CPU=1 also reports the program's
 # CPU use over 10 s of waiting for a click.
-# Needs: xvfb-run (xvfb, xauth), xdotool, imagemagick, python3.
+# Needs: xvfb, xauth, xdotool, imagemagick, python3.
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,13 +21,13 @@ if [ "${1:-}" != "--inner" ]; then
     echo "smoke: FAIL: no program at $bin (build the twd3 target first)"
     exit 1
   fi
-  for tool in xvfb-run xdotool convert import python3; do
+  for tool in Xvfb xauth xdotool convert import python3; do
     if ! command -v "$tool" >/dev/null; then
       echo "smoke: FAIL: $tool is not installed"
       exit 1
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$bin"
+  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
 fi
 
 bin=$2
@@ -259,16 +259,20 @@ xdotool mousemove $((cx + 320)) $((cy + 240))
 xdotool windowfocus "$win" 2>/dev/null
 sleep 0.2
 xdotool keydown Control_L
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + 20))
 pressed_again=0
-changed=0
-# Away from the wait it stood at and round to the same kind of wait again: two waits passed.
+changes=0
+last=$still
+# Two changes of the page between looks: two waits passed. (Each look takes a second or more on a
+# loaded machine, and the pages go by in a fraction of that: waiting for one page in particular
+# to come round again would be luck.)
 while :; do
   now=$(rows_now ctrl)
-  [ "$now" != "$still" ] && changed=1
-  [ $changed = 1 ] && [ "$now" = "$still" ] && break
+  [ "$now" != "$last" ] && changes=$((changes + 1))
+  last=$now
+  [ $changes -ge 2 ] && break
   # A press the window missed (its focus still settling) is made again, once.
-  if [ $changed = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 5)) ]; then
+  if [ $changes = 0 ] && [ $pressed_again = 0 ] && [ $SECONDS -ge $((deadline - 10)) ]; then
     pressed_again=1
     xdotool keyup Control_L
     xdotool windowfocus "$win" 2>/dev/null

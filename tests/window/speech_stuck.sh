@@ -63,22 +63,21 @@ start() {
 click() { xdotool mousemove --window "$win" 320 240 click 1; }
 
 start stuck
-settings=$work/config/twd3/settings.ini
-# key WANT: V, and the switch kept in settings.ini says it was taken.
+# key_v WORD N: V, and the stand-in has seen WORD ("closed": the stuck connection let go;
+# "connected": a new one) N times.
 key_v() {
   local deadline=$((SECONDS + 10))
   xdotool mousemove --window "$win" 320 240 key v
-  until grep -q "^speak = $1" "$settings" 2>/dev/null; do
-    [ $SECONDS -ge $deadline ] && fail "V did not switch speech to $1: the window hangs"
+  until [ "$(grep -c "$1" "$work/server.out")" -ge "$2" ]; do
+    [ $SECONDS -ge $deadline ] && fail "V: no \"$1\" at the stand-in: the window hangs"
     sleep 0.1
   done
 }
 # Off: the stuck connection is let go; on: a new one, stuck as well.
-key_v no
-key_v yes
+key_v closed 1
+key_v connected 2
 click
 wait_texts "$work/stuck.jsonl" 2 "after V twice"
-[ "$(grep -c connected "$work/server.out")" -ge 2 ] || fail "the program never reached the stand-in"
 click
 deadline=$((SECONDS + 20))
 while kill -0 "$pid" 2>/dev/null; do

@@ -225,13 +225,13 @@ TEST(SpeechOutTest, KanjiAreReadInKanaForEspeakNgOrWhenAsked) {
   if (!fs::exists("/var/lib/mecab/dic/debian")) GTEST_SKIP() << "no MeCab dictionary";
   struct Case {
     const char* module;
-    PlayerSettings::Kana kana;
+    const char* kana;
     const char* said;
   } cases[] = {
-      {"espeak-ng", PlayerSettings::Kana::kAuto, "ユキガフッテイタ。\\nコンニチワ、twd3"},
-      {"espeak-ng", PlayerSettings::Kana::kNever, "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
-      {"standin", PlayerSettings::Kana::kAuto, "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
-      {"standin", PlayerSettings::Kana::kAlways, "ユキガフッテイタ。\\nコンニチワ、twd3"},
+      {"espeak-ng", "auto", "ユキガフッテイタ。\\nコンニチワ、twd3"},
+      {"espeak-ng", "no", "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
+      {"standin", "auto", "雪が降っていた。\\nこんにちは、ｔｗｄ３"},
+      {"standin", "yes", "ユキガフッテイタ。\\nコンニチワ、twd3"},
   };
   for (const Case& c : cases) {
     StandIn server({"--module", c.module});
@@ -246,7 +246,7 @@ TEST(SpeechOutTest, KanjiAreReadInKanaForEspeakNgOrWhenAsked) {
     server.Next();
     server.Next();
     EXPECT_EQ(server.Next(), std::string("[\"say\", \"message\", \"") + c.said + "\"]")
-        << c.module << " " << static_cast<int>(c.kana);
+        << c.module << " " << c.kana;
     EXPECT_EQ(warnings.Count(), 0u);
   }
   unsetenv("SPEECHD_ADDRESS");

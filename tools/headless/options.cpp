@@ -4,10 +4,66 @@
 
 namespace twd3 {
 
+std::string HeadlessUsage() {
+  return "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
+         "[--coverage FILE] [--shots DIR] [--single-instance] [--warp PLACE] " +
+         SettingOptionsUsage(Program::kRunner) + " [GAME_DIR]\n";
+}
+
+std::string HeadlessHelp() {
+  std::vector<OptionHelp> options = {
+      {"--events FILE",
+       "the input events, one a line (- reads standard input); without it the game starts, "
+       "then the program ends"},
+      {"--mci-log FILE", "write every media command string and wave sound call to FILE"},
+      {"--limit MS", "stop with status 3 once virtual time passes MS (default 600000)"},
+      {"--seed N", "seed the random generator with N at every reset (default 0)"},
+      {"--coverage FILE",
+       "at the end, write the labels reached and the choices offered and taken to FILE, for "
+       "twd3-check --coverage"},
+      {"--shots DIR",
+       "write the screenshot event's files into DIR (made when missing) rather than into the "
+       "game folder"},
+      {"--single-instance", "take the system-wide single-instance lock, as twd3 does"},
+      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+  };
+  for (OptionHelp& o : SettingOptionsHelp(Program::kRunner)) options.push_back(std::move(o));
+  options.push_back({"--help", "show this help and exit"});
+  options.push_back({"--version", "show the version and exit"});
+  return HeadlessUsage() +
+         "\n"
+         "Plays the game in GAME_DIR (default: the current directory) with no window, no sound\n"
+         "device and a virtual clock, driven by a script of input events. Message boxes, questions\n"
+         "and state lines are printed on standard output; script errors and warnings go to\n"
+         "standard error as FILE:LINE:COL: error: MESSAGE.\n"
+         "\n" +
+         FormatOptionHelp(options, 21) +
+         "\n"
+         "The player's settings are given as options; the runner never reads or writes\n"
+         "settings.ini.\n"
+         "\n"
+         "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
+         "wheel up|down, key NAME (the keys are listed below), choose N (clicks option N of the\n"
+         "shown choices, from 1), rollback, spoken, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
+         "[down|up], shift down|up, ctrl down|up, menu ID, focus-out, close,\n"
+         "answer yes|no, state, screenshot FILE, media-end NAME; a line that is blank or begins\n"
+         "with ; or # is passed over (see docs/headless-runner.md). A screenshot's\n"
+         "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"
+         "pass through a link; the picture is written to a temporary file, then renamed.\n"
+         "\n"
+         "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
+         "window, or the program refused to start; 2 bad usage, an unreadable event line or a\n"
+         "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
+}
+
 std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
   HeadlessOptions options;
+  SettingOptions settings;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
+    const OptionRead setting = ReadSettingOption(Program::kRunner, args, i, settings);
+    if (setting == OptionRead::kBad) return std::nullopt;
+    if (setting == OptionRead::kRead) continue;
     auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
@@ -37,49 +93,13 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
       options.seed = static_cast<uint32_t>(*seed);
     } else if (arg == "--single-instance") {
       options.singleInstance = true;
-    } else if (arg == "--smooth-text") {
-      options.settings.smoothText = true;
-    } else if (arg == "--auto") {
-      options.settings.autoMode = true;
-    } else if (arg == "--text-out") {
-      auto v = value();
-      if (!v || v->empty()) return std::nullopt;
-      options.settings.textOutPath = *v;
-    } else if (arg == "--text-socket") {
-      auto v = value();
-      auto port = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
-      if (!port || *port < 1 || *port > 65535) return std::nullopt;
-      options.settings.textSocketPort = static_cast<int>(*port);
-    } else if (arg == "--copy-text") {
-      options.settings.copyText = true;
-    } else if (arg == "--speak") {
-      options.settings.speak = true;
-    } else if (arg == "--auto-speed") {
-      auto v = value();
-      auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
-      if (!speed || *speed < PlayerSettings::kMinAutoSpeed ||
-          *speed > PlayerSettings::kMaxAutoSpeed) {
-        return std::nullopt;
-      }
-      options.settings.autoSpeed = static_cast<int>(*speed);
-    } else if (arg == "--text-speed") {
-      auto v = value();
-      auto speed = v ? ParseDecimal<int64_t>(*v) : std::nullopt;
-      if (!speed || *speed < PlayerSettings::kMinTextSpeed ||
-          *speed > PlayerSettings::kMaxTextSpeed) {
-        return std::nullopt;
-      }
-      options.settings.textSpeed = static_cast<int>(*speed);
-    } else if (arg == "--skip-read-only") {
-      options.settings.skipReadOnly = true;
-    } else if (arg == "--rich-slots") {
-      options.settings.richSlots = true;
     } else if (arg.starts_with("--") || options.gameDir) {
       return std::nullopt;
     } else {
       options.gameDir = std::string(arg);
     }
   }
+  options.settings = settings.settings;
   return options;
 }
 

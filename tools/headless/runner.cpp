@@ -252,11 +252,11 @@ int RunHeadless(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args);
   if (!parsed) {
-    std::fputs(kHeadlessUsage, stderr);
+    std::fputs(HeadlessUsage().c_str(), stderr);
     return 2;
   }
   if (parsed->help) {
-    std::fputs(kHeadlessHelp, stdout);
+    std::fputs(HeadlessHelp().c_str(), stdout);
     std::printf("\nKeys: %s.\n", KeyNamesText().c_str());
     return 0;
   }

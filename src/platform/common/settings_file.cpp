@@ -2,16 +2,12 @@
 
 #include <ini.h>
 
-#include <algorithm>
-#include <cstring>
-#include <sstream>
 #include <system_error>
 
-#include "formats/decimal.h"
 #include "formats/file_reading.h"
 #include "platform/common/atomic_file.h"
-#include "platform/common/text_settings.h"
 #include "platform/common/user_dirs.h"
+#include "platform/setting_table.h"
 
 namespace twd3 {
 namespace fs = std::filesystem;
@@ -26,63 +22,18 @@ struct ParseState {
   bool bad = false;
 };
 
-std::optional<bool> YesNo(std::string_view text) {
-  for (const char* yes : {"1", "true", "yes", "on"}) {
-    if (text == yes) return true;
-  }
-  for (const char* no : {"0", "false", "no", "off"}) {
-    if (text == no) return false;
-  }
-  return std::nullopt;
-}
-
-// inih calls this for every key; returning 0 marks the line as an error.
+// inih calls this for every key; returning 0 marks the line as an error. Keys of no row, or of
+// one never kept, and other sections belong to later versions: passed over.
 int OnValue(void* user, const char* section, const char* name, const char* value) {
   auto& state = *static_cast<ParseState*>(user);
-  if (std::strcmp(section, "text") == 0) {
-    if (ReadTextSetting(state.settings, name, value)) return 1;
-    state.bad = true;
-    return 0;
-  }
-  if (std::strcmp(section, "player") != 0) return 1;
-  PlayerSettings& s = state.settings;
-  const std::string_view key(name);
-  auto number = [&](int& field, int low, int high) {
-    std::optional<int> n = ParseDecimal<int>(value);
-    if (!n) return 0;
-    field = std::clamp(*n, low, high);
-    return 1;
-  };
-  auto flag = [&](bool& field) {
-    std::optional<bool> b = YesNo(value);
-    if (!b) return 0;
-    field = *b;
-    return 1;
-  };
-  int ok = 1;
-  if (key == "scale") {
-    ok = number(s.scale, 0, PlayerSettings::kMaxScale);
-  } else if (key == "full_screen") {
-    ok = flag(s.fullScreen);
-  } else if (key == "smooth_text") {
-    ok = flag(s.smoothText);
-  } else if (key == "auto_speed") {
-    ok = number(s.autoSpeed, PlayerSettings::kMinAutoSpeed, PlayerSettings::kMaxAutoSpeed);
-  } else if (key == "volume") {
-    ok = number(s.volume, 0, 100);
-  } else if (key == "text_speed") {
-    ok = number(s.textSpeed, PlayerSettings::kMinTextSpeed, PlayerSettings::kMaxTextSpeed);
-  } else if (key == "skip_read_only") {
-    ok = flag(s.skipReadOnly);
-  } else if (key == "whole_scale") {
-    ok = flag(s.wholeScale);
-  } else if (key == "sharp_pixels") {
-    ok = flag(s.sharpPixels);
-  } else if (key == "rich_slots") {
-    ok = flag(s.richSlots);
-  }
-  if (ok == 0) state.bad = true;
-  return ok;
+  const std::string_view sectionName(section);
+  if (sectionName != "player" && sectionName != "text") return 1;
+  const SettingRow* row = FindSetting(
+      sectionName == "text" ? SettingSection::kText : SettingSection::kPlayer, name);
+  if (row == nullptr || !row->kept) return 1;
+  if (row->Read(state.settings, value)) return 1;
+  state.bad = true;
+  return 0;
 }
 
 }  // namespace
@@ -102,28 +53,18 @@ std::optional<PlayerSettings> ParseSettings(std::string_view text) {
 }
 
 std::string FormatSettings(const PlayerSettings& s) {
-  std::ostringstream out;
-  out << "# twd3's settings, written by the program; edit while it is not running.\n"
-      << "[player]\n"
-      << "# window zoom 1 to " << PlayerSettings::kMaxScale << ", 0 = as large as fits\n"
-      << "scale = " << s.scale << "\n"
-      << "full_screen = " << (s.fullScreen ? "yes" : "no") << "\n"
-      << "smooth_text = " << (s.smoothText ? "yes" : "no") << "\n"
-      << "# auto mode's reading speed, 1 slow to 9 fast\n"
-      << "auto_speed = " << s.autoSpeed << "\n"
-      << "volume = " << s.volume << "\n"
-      << "# text speed, 1 slow to 9 near instant; 5 is the speed the game was written for\n"
-      << "text_speed = " << s.textSpeed << "\n"
-      << "# Ctrl and skipping stop at text not read before\n"
-      << "skip_read_only = " << (s.skipReadOnly ? "yes" : "no") << "\n"
-      << "# full screen enlarges by whole multiples only (a black border around)\n"
-      << "whole_scale = " << (s.wholeScale ? "yes" : "no") << "\n"
-      << "# a picture enlarged by a fraction keeps sharp pixels rather than smoothed ones\n"
-      << "sharp_pixels = " << (s.sharpPixels ? "yes" : "no") << "\n"
-      << "# slots keep the time they were saved and a small picture, shown in the slot menu\n"
-      << "rich_slots = " << (s.richSlots ? "yes" : "no") << "\n";
-  out << FormatTextSettings(s);
-  return out.str();
+  std::string out = "# twd3's settings, written by the program; edit while it is not running.\n";
+  std::string_view section;
+  for (const SettingRow& row : SettingRows()) {
+    if (!row.kept) continue;
+    if (row.SectionName() != section) {
+      section = row.SectionName();
+      out += "[" + std::string(section) + "]\n";
+    }
+    out += "# " + std::string(row.help) + "\n";
+    out += std::string(row.key) + " = " + row.Format(s) + "\n";
+  }
+  return out;
 }
 
 PlayerSettings LoadSettingsFile(const fs::path& path, std::string* warning) {

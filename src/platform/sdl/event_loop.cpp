@@ -197,6 +197,7 @@ void SdlHost::HandleWindowEvent(const SDL_Event& e, bool underBox) {
   switch (e.window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       altAlone_ = false;
+      ui_->StopKeyboardWalk();
       if (underBox) break;
       if (press_[0] == PressTarget::kUi) ui_->MouseButton(0, false);
       if (press_[1] == PressTarget::kUi) ui_->MouseButton(1, false);
@@ -257,6 +258,8 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEBUTTONDOWN: {
       altAlone_ = false;
+      // The mouse takes over from the keyboard's walk of the bar.
+      ui_->StopKeyboardWalk();
       int index = ButtonIndex(e.button.button);
       if (index < 0) break;
       ui_->MouseMoved(e.button.x, e.button.y);

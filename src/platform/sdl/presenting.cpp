@@ -98,7 +98,7 @@ void SdlHost::Present() {
     // A lone box measures itself on a canvas larger than any box, then the window follows it.
     ui_->BeginFrame(std::max(windowW, kBoxCanvas), std::max(windowH, kBoxCanvas), scaleX, scaleY);
   }
-  if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, &options_.settings);
+  if (MenuShown()) ui_->MenuBar(menu_, menuCommands_, options_.settings);
   if (!notice_.empty()) {
     if (Now64() < noticeUntil_ && engineWindow_) {
       ui_->Notice(notice_, MenuShown());
@@ -124,6 +124,7 @@ void SdlHost::Present() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
   ui_->EndFrame(renderer_);
+  if (ui_->Settling()) uiFrames_ = std::max(uiFrames_, 2);
   SDL_RenderPresent(renderer_);
   if (menuByKey_ && !ui_->TakesKeys()) {
     // The walk is over: the bar goes away with the popup.

@@ -15,6 +15,9 @@ void SdlHost::SaveScreenshot() {
       SaveScreenshotAmongPictures(frame_, caption_, folder_.Root(), local);
   WriteLogLine(result.path.empty() ? "twd3: " + result.error
                                    : "twd3: screenshot " + result.path.string());
+  // The player hears of it over the picture; the path stays on standard error.
+  Notice(result.path.empty() ? "スクリーンショットを保存できませんでした"
+                             : "スクリーンショットを保存しました: " + result.path.filename().string());
 }
 
 }  // namespace twd3

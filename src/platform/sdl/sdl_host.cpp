@@ -121,8 +121,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
   options_.scale = std::clamp(options_.scale, 0, PlayerSettings::kMaxScale);
   debug_ = std::getenv("TWD3_SDL_DEBUG") != nullptr;
   reportStart_ = std::getenv("TWD3_REPORT_START") != nullptr;
-  keptSmoothText_ = options_.settings.smoothText;
-  if (options_.smoothTextForRun) options_.settings.smoothText = true;
+  runStart_ = options_.settings;
   startTicks_ = SDL_GetTicks64();
   ui_ = std::make_unique<Ui>();
   gamepads_ = std::make_unique<Gamepads>();
@@ -280,6 +279,7 @@ void SdlHost::CreateWindow(const std::string& captionUtf8, const MenuModel& menu
   }
   caption_ = captionUtf8;
   menu_ = menu;
+  ui_->NeedMenu(menu_);
   menuAttached_ = true;
   fullScreen_ = false;
   LoadCursors();
@@ -352,10 +352,11 @@ void SdlHost::SaveSettings() {
   if (onSettingsChanged_) onSettingsChanged_(options_.settings);
   if (options_.settingsPath.empty()) return;
   PlayerSettings kept = options_.settings;
-  // Auto mode is for this reading only, and so is smooth text that the command line asked for,
-  // unless the player has turned it off since.
-  kept.autoMode = false;
-  if (options_.smoothTextForRun && kept.smoothText) kept.smoothText = keptSmoothText_;
+  // What the command line chose is for this run only, unless the player has changed it since
+  // (auto mode, for this reading only, is never written).
+  for (const SettingRow* row : options_.forThisRun) {
+    if (row->Same(kept, runStart_)) row->Copy(options_.fileSettings, kept);
+  }
   if (!SaveSettingsFile(options_.settingsPath, kept)) {
     WriteLogLine("twd3: cannot write " + options_.settingsPath.string());
   }

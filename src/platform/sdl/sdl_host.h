@@ -12,6 +12,7 @@
 #include "platform/common/instance_lock.h"
 #include "platform/common/timer_table.h"
 #include "platform/host.h"
+#include "platform/setting_table.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/sdl_media.h"
 
@@ -35,9 +36,12 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
  public:
   struct Options {
     int scale = 1;  // whole-number zoom of the window-mode picture; 0: the largest that fits
-    PlayerSettings settings;
+    PlayerSettings settings;             // with the command line's for this run
     std::filesystem::path settingsPath;  // where SaveSettings keeps them; empty: nowhere
-    bool smoothTextForRun = false;       // --smooth-text: on for this run, not kept
+    // Settings the command line chose for this run (--smooth-text …), and the values settings.ini
+    // had for them: those are kept unless the player changes the setting meanwhile.
+    std::vector<const SettingRow*> forThisRun;
+    PlayerSettings fileSettings;
     // The disc image the game is on (platform/disc_game); the game folder path then names it.
     std::shared_ptr<const DiscGame> disc;
   };
@@ -167,7 +171,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool boxWindowShown_ = false;
   bool fullScreen_ = false;
   bool ownFullScreen_ = false;
-  bool keptSmoothText_ = false;  // smooth text as settings.ini had it
+  PlayerSettings runStart_;  // the settings as the run started
   bool menuAttached_ = true;
   bool menuByKey_ = false;          // the bar shows over the picture while the keyboard walks it
   bool altAlone_ = false;           // Alt is down and no other key or button has come since

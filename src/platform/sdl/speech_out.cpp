@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/sdl/kana_readings.h"
@@ -35,6 +36,19 @@ void Signal(int fd) {
 void Drain(int fd) {
   uint64_t count = 0;
   (void)!read(fd, &count, sizeof count);
+}
+
+// The setting `kana`: yes, no, or auto (anything else).
+enum class Kana { kAuto, kAlways, kNever };
+
+Kana KanaOf(std::string_view value) {
+  for (const char* yes : {"yes", "on", "1", "true"}) {
+    if (value == yes) return Kana::kAlways;
+  }
+  for (const char* no : {"no", "off", "0", "false"}) {
+    if (value == no) return Kana::kNever;
+  }
+  return Kana::kAuto;
 }
 
 // speech-dispatcher, spoken to from a thread of its own.
@@ -63,7 +77,7 @@ class SpeechdVoice : public SpeechVoice {
   const std::string language_;
   const std::string voice_;
   const int rate_;
-  const PlayerSettings::Kana kana_;
+  const Kana kana_;
   SpeechOut::Warn warn_;
   int workFd_ = -1;  // an eventfd: jobs wait
   int stopFd_ = -1;  // an eventfd: the object goes; every wait of the thread ends
@@ -81,7 +95,7 @@ SpeechdVoice::SpeechdVoice(const PlayerSettings& settings, SpeechOut::Warn warn)
     : language_(settings.speechLanguage),
       voice_(settings.speechVoice),
       rate_(settings.speechRate),
-      kana_(settings.speechKana),
+      kana_(KanaOf(settings.speechKana)),
       warn_(std::move(warn)),
       workFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -153,9 +167,9 @@ void SpeechdVoice::Work() {
   client->Command("SET self RATE " + std::to_string(rate_));
   // The server tells when it finished a message.
   const bool notified = client->Command("SET self NOTIFICATION ALL on");
-  bool kana = kana_ == PlayerSettings::Kana::kAlways;
+  bool kana = kana_ == Kana::kAlways;
   std::vector<std::string> module;
-  if (kana_ == PlayerSettings::Kana::kAuto && language_.starts_with("ja") &&
+  if (kana_ == Kana::kAuto && language_.starts_with("ja") &&
       client->Command("GET OUTPUT_MODULE", &module)) {
     kana = !module.empty() && module.front().starts_with("espeak");
   }

@@ -144,9 +144,8 @@ Ui::Ui() {
   fontPath_ = FindJapaneseFont();
   fontData_ = MappedFile(fontPath_, kMaxFontBytes);
   if (fontData_.Empty()) fontPath_.clear();
-  NeedText(
-      "ファイルロードセーブサイズ変更次の選択肢まで進む最初からバージョン情報終了はいいえ"
-      "設定オートモード文字をなめらかにバックログ読み上げ");
+  // The boxes' buttons; the menu's labels come with the menu (NeedMenu).
+  NeedText("はい(Y)いいえ(N)");
   BuildFonts();
 }
 
@@ -224,6 +223,7 @@ void Ui::Detach() {
   held_[0] = held_[1] = false;
   pressedSinceFrame_[0] = pressedSinceFrame_[1] = false;
   popupOpen_ = false;
+  walking_ = false;
 }
 
 void Ui::MouseMoved(int x, int y) {
@@ -240,8 +240,13 @@ void Ui::Key(int scancode, bool down) {
   }
   // Left from the first popup goes round to the last, as the right arrow from the last entry
   // of a window's menu bar comes back to the first.
-  if (scancode == SDL_SCANCODE_LEFT && firstPopupOpen_) {
+  if (scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
     if (down) wrapToLast_ = true;
+    return;
+  }
+  // Right from the last goes round to the first, unless it opens the sub-menu it stands on.
+  if (scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
+    if (down) wrapToFirst_ = true;
     return;
   }
   if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
@@ -274,6 +279,7 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   lastFrameCounter_ = counter;
   io.DeltaTime = static_cast<float>(std::clamp(dt, 1e-4, 1.0));
   io.MousePos = ImVec2(mouseX_, mouseY_);
+
   for (int i = 0; i < 2; ++i) {
     io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
     pressedSinceFrame_[i] = false;
@@ -282,8 +288,51 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::NewFrame();
 }
 
+std::u32string Ui::MissingGlyphs(std::string_view utf8) {
+  ImGui::SetCurrentContext(context_);
+  if (fontsDirty_) BuildFonts();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* font = atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
+  std::u32string missing;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, &i);
+    if (c < 0x20) continue;
+    const bool drawn = font != nullptr && c <= 0xFFFF &&
+                       font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    if (!drawn && missing.find(c) == std::u32string::npos) missing += c;
+  }
+  return missing;
+}
+
+void Ui::MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& commands,
+                     const PlayerSettings& settings) {
+  for (const MenuEntry& entry : entries) {
+    if (entry.separator) {
+      ImGui::Separator();
+    } else if (entry.IsPopup()) {
+      ImGuiContext& g = *ImGui::GetCurrentContext();
+      const bool inPopup = ImGui::GetCurrentWindow() != barWindow_;
+      if (inPopup && g.NavId == ImGui::GetID(entry.label.c_str())) onSubMenu_ = true;
+      // ImGui takes the keyboard's highlight for the mouse's hover and would open a sub-menu, and
+      // walk into it, as soon as Down reaches its entry; it opens for Right or Enter instead.
+      const bool keyboardHovers = g.NavDisableMouseHover;
+      if (inPopup && !ImGui::IsPopupOpen(entry.label.c_str())) g.NavDisableMouseHover = false;
+      const bool opened = ImGui::BeginMenu(entry.label.c_str(), entry.enabled);
+      g.NavDisableMouseHover = keyboardHovers;
+      if (opened) {
+        MenuEntries(entry.entries, commands, settings);
+        ImGui::EndMenu();
+      }
+    } else if (ImGui::MenuItem(entry.label.c_str(),
+                               entry.shortcut.empty() ? nullptr : entry.shortcut.c_str(),
+                               entry.Checked(settings), entry.enabled)) {
+      commands.push_back(entry.command);
+    }
+  }
+}
+
 void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
-                 const PlayerSettings* settings) {
+                 const PlayerSettings& settings) {
   // Half the usual gap between the bar's entries, so the last one (設定) fits a 640-wide window.
   const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x / 2, spacing.y));
@@ -294,72 +343,71 @@ void Ui::MenuBar(const MenuModel& menu, std::vector<int>& commands,
     ImGui::PopStyleVar();
     return;
   }
-  if (openFromKeyboard_) {
+  const std::vector<MenuEntry>& bar = menu.bar;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  barWindow_ = ImGui::GetCurrentWindow();
+  if (openFromKeyboard_ && !bar.empty()) {
     openFromKeyboard_ = false;
     // The popup opened this way takes the keyboard focus, so the arrows walk it at once.
-    ImGui::OpenPopup(menu.withFilePopup ? "ファイル" : "設定");
+    if (bar.front().IsPopup()) ImGui::OpenPopup(bar.front().label.c_str());
     // The keyboard's highlight shows at once, so the first Enter takes the first entry rather
     // than waiting for an arrow (NavVisible only reports; this is what it reports).
-    ImGui::GetCurrentContext()->NavDisableHighlight = false;
-    ImGui::GetCurrentContext()->NavDisableMouseHover = true;
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
   }
   if (wrapToLast_) {
     wrapToLast_ = false;
-    if (settings != nullptr) {
+    if (!bar.empty() && bar.back().IsPopup()) {
       // Opening another popup at the bar's level closes the one that is open.
-      ImGui::OpenPopup("設定");
-      ImGui::GetCurrentContext()->NavDisableHighlight = false;
+      ImGui::OpenPopup(bar.back().label.c_str());
+      g.NavDisableHighlight = false;
     }
   }
-  firstPopupOpen_ = false;
-  if (menu.withFilePopup && ImGui::BeginMenu("ファイル")) {
-    firstPopupOpen_ = true;
-    if (ImGui::MenuItem("ロード")) commands.push_back(kCmdLoad);
-    if (ImGui::MenuItem("セーブ")) commands.push_back(kCmdSave);
-    ImGui::EndMenu();
+  if (wrapToFirst_) {
+    wrapToFirst_ = false;
+    if (!bar.empty() && bar.front().IsPopup()) {
+      ImGui::OpenPopup(bar.front().label.c_str());
+      g.NavDisableHighlight = false;
+    } else if (!bar.empty() && !barRects_.empty()) {
+      // An entry of the bar itself: the keyboard goes back to the bar, onto it.
+      ImGui::FocusWindow(barWindow_);
+      ImGui::SetNavID(ImGui::GetID(bar.front().label.c_str()), ImGuiNavLayer_Menu, 0,
+                      barRects_.front());
+      g.NavDisableHighlight = false;
+    }
   }
-  if (ImGui::MenuItem("サイズ変更")) commands.push_back(kCmdFullScreen);
-  if (ImGui::MenuItem("次の選択肢まで進む")) commands.push_back(kCmdSkip);
-  if (ImGui::MenuItem("最初から")) commands.push_back(kCmdRestart);
-  if (ImGui::MenuItem("バージョン情報")) commands.push_back(kCmdVersion);
-  if (ImGui::MenuItem("終了")) commands.push_back(kCmdExit);
-  if (settings != nullptr && ImGui::BeginMenu("設定")) {
-    if (ImGui::MenuItem("オートモード", nullptr, settings->autoMode))
-      commands.push_back(kCmdAutoMode);
-    if (ImGui::MenuItem("文字をなめらかに", nullptr, settings->smoothText)) {
-      commands.push_back(kCmdSmoothText);
-    }
-    if (ImGui::MenuItem("バックログ", "PageUp")) commands.push_back(kCmdBacklog);
-    if (ImGui::MenuItem("読み上げ", "V", settings->speak)) commands.push_back(kCmdSpeak);
-    if (ImGui::MenuItem("巻き戻し", "R")) commands.push_back(kCmdRollback);
-    if (menu.withFilePopup) {
-      if (ImGui::MenuItem("クイックセーブ", "F5")) commands.push_back(kCmdQuickSave);
-      if (ImGui::MenuItem("クイックロード", "F9")) commands.push_back(kCmdQuickLoad);
-    }
-    if (ImGui::BeginMenu("文字の速さ")) {
-      static constexpr const char* kSpeeds[] = {"1 (遅い)", "2", "3", "4",       "5 (標準)",
-                                                "6",        "7", "8", "9 (瞬時)"};
-      for (int i = 0; i < PlayerSettings::kMaxTextSpeed; ++i) {
-        if (ImGui::MenuItem(kSpeeds[i], nullptr, settings->textSpeed == i + 1)) {
-          commands.push_back(kCmdTextSpeed1 + i);
-        }
+  // The walk has come onto an entry of the bar itself (Right from a popup, or from another such
+  // entry): a popup it reaches opens at once, as when one is open already.
+  const bool onBar = walking_ && g.NavWindow == barWindow_ && g.NavLayer == ImGuiNavLayer_Menu &&
+                     !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  // Not while the keyboard's move is on its way to the next entry (it arrives a frame later).
+  if (onBar && !g.NavMoveSubmitted && !g.NavMoveForwardToNextFrame) {
+    for (const MenuEntry& entry : bar) {
+      if (entry.IsPopup() && g.NavId == ImGui::GetID(entry.label.c_str())) {
+        ImGui::OpenPopup(entry.label.c_str());
+        g.NavDisableHighlight = false;
       }
-      ImGui::EndMenu();
     }
-    if (ImGui::MenuItem("既読の文だけスキップ", nullptr, settings->skipReadOnly)) {
-      commands.push_back(kCmdSkipReadOnly);
-    }
-    if (ImGui::MenuItem("全画面を整数倍で", nullptr, settings->wholeScale)) {
-      commands.push_back(kCmdWholeScale);
-    }
-    if (ImGui::MenuItem("拡大をくっきりと", nullptr, settings->sharpPixels)) {
-      commands.push_back(kCmdSharpPixels);
-    }
-    if (ImGui::MenuItem("セーブに日時と画面を", nullptr, settings->richSlots)) {
-      commands.push_back(kCmdRichSlots);
-    }
-    ImGui::EndMenu();
   }
+  firstIsCurrent_ = onBar && !bar.empty() && g.NavId == ImGui::GetID(bar.front().label.c_str());
+  lastIsCurrent_ = onBar && !bar.empty() && g.NavId == ImGui::GetID(bar.back().label.c_str());
+  onSubMenu_ = false;
+  const size_t taken = commands.size();
+  barRects_.clear();
+  for (size_t i = 0; i < bar.size(); ++i) {
+    MenuEntries(std::span(&bar[i], 1), commands, settings);
+    const ImVec2 pos = barWindow_->Pos;
+    barRects_.push_back(ImRect(ImGui::GetItemRectMin().x - pos.x, ImGui::GetItemRectMin().y - pos.y,
+                               ImGui::GetItemRectMax().x - pos.x, ImGui::GetItemRectMax().y - pos.y));
+    if (!bar[i].IsPopup() || !ImGui::IsPopupOpen(bar[i].label.c_str())) continue;
+    if (i == 0) firstIsCurrent_ = true;
+    if (i + 1 == bar.size()) lastIsCurrent_ = true;
+    // The bar remembers the open popup's entry as the one the keyboard is on, whoever opened it:
+    // Left and Right out of the popup move on from there.
+    barWindow_->NavLastIds[ImGuiNavLayer_Menu] = ImGui::GetID(bar[i].label.c_str());
+    barWindow_->NavRectRel[ImGuiNavLayer_Menu] = barRects_.back();
+  }
+  tookCommand_ = commands.size() > taken;
   ImGui::EndMainMenuBar();
   ImGui::PopStyleVar();
 }
@@ -450,6 +498,18 @@ void Ui::Dialogs(const std::vector<Dialog*>& stack, bool fillWindow) {
 
 void Ui::EndFrame(SDL_Renderer* renderer) {
   popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  // The walk ends with a pick, or once neither a popup nor the bar has the keyboard (Escape).
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool barHasKeys = g.NavWindow != nullptr && g.NavWindow == barWindow_ &&
+                          g.NavLayer == ImGuiNavLayer_Menu;
+  if (tookCommand_ || (!popupOpen_ && !barHasKeys && !openFromKeyboard_)) walking_ = false;
+  tookCommand_ = false;
+  // A step of the walk takes ImGui a few frames (the move, the popup opening, its first entry
+  // taking the keyboard); until it has settled the next key must wait for them.
+  settling_ = walking_ && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame ||
+                           g.NavInitRequest || g.NavId != lastNavId_ || popupOpen_ != lastPopupOpen_);
+  lastNavId_ = g.NavId;
+  lastPopupOpen_ = popupOpen_;
   ImGui::Render();
   if (renderer != nullptr && renderer == renderer_) {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());

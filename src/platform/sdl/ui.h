@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 
 struct SDL_Renderer;
 struct ImGuiContext;
+struct ImGuiWindow;
+struct ImRect;
 
 namespace twd3 {
 
@@ -49,9 +52,14 @@ class Ui {
   // A control popup (a menu) is open, as of the last frame.
   bool PopupOpen() const { return popupOpen_; }
   // F10: the menu bar's first popup opens, to be walked with the arrows, Enter or Space, Escape.
-  void OpenMenuFromKeyboard() { openFromKeyboard_ = true; }
-  // Whether keys belong to the menu: it is open, or about to open from the keyboard.
-  bool TakesKeys() const { return popupOpen_ || openFromKeyboard_; }
+  // The walk goes on over the bar's own entries (サイズ変更, 終了 …) as over its popups, until an
+  // entry is taken, Escape leaves the bar, or the mouse is pressed.
+  void OpenMenuFromKeyboard() { openFromKeyboard_ = walking_ = true; }
+  void StopKeyboardWalk() { walking_ = false; }
+  // Whether keys belong to the menu: it is open, walked from the keyboard or about to open.
+  bool TakesKeys() const { return popupOpen_ || openFromKeyboard_ || walking_; }
+  // The keyboard's walk needs more frames before it stands still (as of the last frame).
+  bool Settling() const { return settling_; }
   // A key (SDL scancode) pressed or released while the menu takes keys.
   void Key(int scancode, bool down);
 
@@ -59,10 +67,14 @@ class Ui {
   void NeedText(std::string_view utf8);
 
   void BeginFrame(int windowW, int windowH, float scaleX, float scaleY);
-  // Commands chosen in the bar this frame are appended to `commands`. With `settings`, the bar
-  // ends with the player's own popup, its toggles checked as they stand.
-  void MenuBar(const MenuModel& menu, std::vector<int>& commands,
-               const PlayerSettings* settings = nullptr);
+  // Makes sure every label of the menu is in the font atlas by the next frame.
+  void NeedMenu(const MenuModel& menu) { NeedText(menu.AllText()); }
+  // The characters of this text the font atlas has no glyph for (built as of the last frame).
+  std::u32string MissingGlyphs(std::string_view utf8);
+
+  // Commands chosen in the bar this frame are appended to `commands`; the check marks follow
+  // `settings` as they stand.
+  void MenuBar(const MenuModel& menu, std::vector<int>& commands, const PlayerSettings& settings);
   // A short line over the top left of the picture, below the bar when it shows.
   void Notice(const std::string& text, bool belowBar);
   // The open dialogs, innermost last. `fillWindow` draws the innermost one as the whole window
@@ -73,6 +85,8 @@ class Ui {
 
  private:
   void BuildFonts();
+  void MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& commands,
+                   const PlayerSettings& settings);
   void DrawModal(const std::vector<Dialog*>& stack, size_t index);
   void DialogBody(Dialog& dialog, bool active, float wrap);
 
@@ -86,8 +100,18 @@ class Ui {
   bool fontsDirty_ = true;
   bool popupOpen_ = false;
   bool openFromKeyboard_ = false;
-  bool firstPopupOpen_ = false;  // the bar's first popup was open in the last frame
+  bool walking_ = false;         // the keyboard walks the bar (F10, Alt, the gamepad's Start)
+  bool firstIsCurrent_ = false;  // the bar's first entry was open or highlighted last frame
   bool wrapToLast_ = false;      // Left pressed there: the last popup opens next frame
+  bool lastIsCurrent_ = false;   // the same for the last entry
+  bool wrapToFirst_ = false;     // Right pressed there: the first entry next frame
+  bool onSubMenu_ = false;       // the keyboard is on an entry that opens a sub-menu
+  std::vector<ImRect> barRects_;  // each entry of the bar, relative to the bar, last frame
+  bool tookCommand_ = false;     // an entry was taken this frame
+  bool settling_ = false;        // the walk's last step needs more frames
+  unsigned lastNavId_ = 0;
+  bool lastPopupOpen_ = false;
+  ImGuiWindow* barWindow_ = nullptr;
   int barHeight_ = 20;
   bool held_[2] = {false, false};
   bool pressedSinceFrame_[2] = {false, false};

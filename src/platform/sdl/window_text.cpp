@@ -19,7 +19,7 @@ WindowText::~WindowText() = default;
 void WindowText::Apply(const PlayerSettings& s) {
   const std::string key = s.speechLanguage + '\n' + s.speechVoice + '\n' +
                           std::to_string(s.speechRate) + '\n' +
-                          std::to_string(static_cast<int>(s.speechKana));
+                          s.speechKana;
   const bool wasOn = speech_ != nullptr;
   if (!s.speak) {
     if (speech_ && announce_) {

@@ -91,7 +91,6 @@ TEST(TextSettingsTest, KeptInTheTextSectionAndReadBack) {
   s.speak = true;
   s.speechVoice = "female1";
   s.speechRate = -30;
-  s.speechKana = PlayerSettings::Kana::kNever;
   std::optional<PlayerSettings> back = ParseSettings(FormatSettings(s));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, s);
@@ -100,10 +99,8 @@ TEST(TextSettingsTest, KeptInTheTextSectionAndReadBack) {
   std::optional<PlayerSettings> clamped = ParseSettings("[text]\nrate = 500\nunknown = 1\n");
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->speechRate, 100);
-  EXPECT_EQ(ParseSettings("[text]\nkana = yes\n")->speechKana, PlayerSettings::Kana::kAlways);
   for (const char* bad : {"[text]\nspeak = maybe\n", "[text]\nsocket = 70000\n",
-                          "[text]\nsocket = x\n", "[text]\nrate = fast\n",
-                          "[text]\nkana = sometimes\n"}) {
+                          "[text]\nsocket = x\n", "[text]\nrate = fast\n"}) {
     EXPECT_FALSE(ParseSettings(bad)) << bad;
   }
 }

@@ -67,7 +67,7 @@ TEST(EventScript, KeyNamesAreOneList) {
     EXPECT_EQ(ParseKeyName(key.name), key.code) << key.name;
     EXPECT_NE(help.find(std::string(key.name) + ","), std::string::npos) << key.name;
   }
-  EXPECT_EQ(std::string(kHeadlessHelp).find("RETURN"), std::string::npos);
+  EXPECT_EQ(HeadlessHelp().find("RETURN"), std::string::npos);
 }
 
 // An event line is read up to its cap and no further, whatever stands in the file.
@@ -114,7 +114,7 @@ TEST(CommandLines, HeadlessAndWindowOptions) {
   std::vector<std::string_view> window = {"--scale", "3", "--warp", "1.txt:4", "--watch", "game"};
   std::optional<WindowOptions> w = ParseWindowOptions(window);
   ASSERT_TRUE(w.has_value());
-  EXPECT_EQ(w->scale, 3);
+  EXPECT_EQ(w->settings.settings.scale, 3);
   EXPECT_EQ(w->warp, "1.txt:4");
   EXPECT_TRUE(w->watch);
   EXPECT_EQ(w->gameDir, "game");
@@ -168,10 +168,11 @@ TEST(CommandLines, PlayerEventsAndSettings) {
   std::vector<std::string_view> window = {"--scale", "fit", "--smooth-text"};
   std::optional<WindowOptions> w = ParseWindowOptions(window);
   ASSERT_TRUE(w.has_value());
-  EXPECT_EQ(w->scale, 0);
-  EXPECT_TRUE(w->scaleGiven);
-  EXPECT_TRUE(w->smoothText);
-  EXPECT_FALSE(ParseWindowOptions(std::vector<std::string_view>{})->scaleGiven);
+  const SettingRow& scale = SettingOf(&PlayerSettings::scale);
+  EXPECT_EQ(w->settings.settings.scale, 0);
+  EXPECT_TRUE(w->settings.Gave(scale));
+  EXPECT_TRUE(w->settings.settings.smoothText);
+  EXPECT_FALSE(ParseWindowOptions(std::vector<std::string_view>{})->settings.Gave(scale));
 }
 
 TEST(CommandLines, RollbackPadsArrowsAndReadingOptions) {

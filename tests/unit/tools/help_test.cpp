@@ -28,8 +28,8 @@ void ExpectEveryOptionDescribed(const std::string& usage, const std::string& hel
 }
 
 TEST(Help, EveryProgramDescribesEveryOption) {
-  ExpectEveryOptionDescribed(kHeadlessUsage, kHeadlessHelp);
-  ExpectEveryOptionDescribed(kWindowUsage, kWindowHelp);
+  ExpectEveryOptionDescribed(HeadlessUsage(), HeadlessHelp());
+  ExpectEveryOptionDescribed(WindowUsage(), WindowHelp());
   ExpectEveryOptionDescribed(kCheckUsage, kCheckHelp);
 }
 

@@ -26,10 +26,10 @@ TEST(TextOutOptions, BothProgramsTakeTheFileTheSocketAndTheClipboard) {
   std::optional<WindowOptions> w = ParseWindowOptions(
       Args{"--text-out", "t.jsonl", "--text-socket", "1", "--copy-text", "--speak", "game"});
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->textOut, "t.jsonl");
-  EXPECT_EQ(w->textSocket, 1);
-  EXPECT_TRUE(w->copyText);
-  EXPECT_TRUE(w->speak);
+  EXPECT_EQ(w->settings.settings.textOutPath, "t.jsonl");
+  EXPECT_EQ(w->settings.settings.textSocketPort, 1);
+  EXPECT_TRUE(w->settings.settings.copyText);
+  EXPECT_TRUE(w->settings.settings.speak);
 }
 
 TEST(TextOutOptions, OffByDefault) {
@@ -41,7 +41,8 @@ TEST(TextOutOptions, OffByDefault) {
   EXPECT_FALSE(h->settings.speak);
   std::optional<WindowOptions> w = ParseWindowOptions(Args{"game"});
   ASSERT_TRUE(w);
-  EXPECT_FALSE(w->textOut || w->textSocket || w->copyText || w->speak);
+  EXPECT_TRUE(w->settings.given.empty());
+  EXPECT_EQ(w->settings.settings, PlayerSettings{});
 }
 
 TEST(TextOutOptions, BadValuesAreBadUsage) {

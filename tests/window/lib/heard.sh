@@ -1,6 +1,6 @@
 # Sourced by the window tests that listen to the program on SDL's disk audio driver under a
 # virtual X display. Set `root` (the repository) before sourcing, then:
-#   under_xvfb ARGS...  runs the calling script again inside xvfb-run as "$0 --inner ARGS..."
+#   under_xvfb ARGS...  runs the calling script again on a virtual display (virtual_display.sh) as "$0 --inner ARGS..."
 #   make_work NAME      $work: a private folder holding the XDG folders, removed at exit together
 #                       with a program still running
 #   start_heard ARGS... starts "$bin" ARGS... with its sound in $work/heard.raw and its output in
@@ -10,7 +10,7 @@
 #   peak_heard          prints the loudest sample heard (0 when nothing was)
 
 under_xvfb() {
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inner "$@"
+  exec "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$@"
 }
 
 pid=
