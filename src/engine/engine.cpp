@@ -24,6 +24,14 @@ void Engine::PresentScreen() {
   PresentRect(0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
 }
 
+void Engine::PresentFrame() {
+  const Surface& screen = surfaces.screenSurface;
+  if (screen.Empty()) return;
+  const Rect all{0, 0, ClientFrame::kWidth, ClientFrame::kHeight};
+  CopyRect(screen, window.Client(), all);
+  window.ShowFrame(all);
+}
+
 void Engine::PresentRect(int left, int top, int right, int bottom) {
   const Surface& screen = surfaces.screenSurface;
   const Rect area =

@@ -72,6 +72,8 @@ class Engine : public ScriptErrorSink {
   // Copies screenSurface (or a part) to the client area and shows it.
   void PresentScreen();
   void PresentRect(int left, int top, int right, int bottom);
+  // PresentScreen for a step of a transition: it returns once the display has shown the step.
+  void PresentFrame();
 
   Host& host;
   HostClock& clock;

@@ -96,6 +96,8 @@ void Rebuild(Engine& e, const SaveRecord& record) {
   e.clock.SetTimer(Engine::kMainTimer, 100);
   e.text.textCol = 0;
   e.text.textRow = 0;
+  // The screen shows the bare scene: the first glyph or cursor draws the text window again.
+  e.text.windowDimmed = 0;
 }
 
 }  // namespace
@@ -162,10 +164,13 @@ LoadOutcome LoadSlotFile(Engine& e, const std::string& name) {
     return LoadOutcome::kDamaged;
   }
   Rebuild(e, *parsed.record);
-  // Rollback starts again from the game just loaded.
-  e.save.history.assign(
-      1, FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  // The game loaded is the last save point, so that a save at once writes it again, and rollback
+  // starts again from it.
+  e.save.saveRecord =
+      FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  e.save.history.assign(1, e.save.saveRecord);
   e.save.waitPassed = false;
+  if (e.host.Settings().richSlots) TakeSavePointPicture(e);
   return LoadOutcome::kLoaded;
 }
 

@@ -24,7 +24,8 @@ constexpr std::array kRows = {
         .high = S::kMaxScale,
         .initial = 1,
         .help = "the window-mode picture enlarged N times (1 to 8), or as large as the screen "
-                "allows (0, on the command line fit); never larger than the screen",
+                "allows (0, on the command line fit; a fraction unless whole_scale); never larger "
+                "than the screen",
         .windowOption = "--scale",
         .valueName = "N|fit",
         .zeroIsSpecial = true,
@@ -78,7 +79,8 @@ constexpr std::array kRows = {
         .low = S::kMinTextSpeed,
         .high = S::kMaxTextSpeed,
         .initial = 5,
-        .help = "the text's speed, 1 slow to 9 near instant; 5 draws it as the game was written",
+        .help = "the text's speed, 1 slow (a dozen glyphs a second) to 9 near instant; 5 draws it "
+                "as the game was written",
         .runnerOption = "--text-speed",
         .valueName = "N",
         .menuLabel = "文字の速さ",

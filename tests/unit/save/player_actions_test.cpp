@@ -120,14 +120,19 @@ TEST(Rollback, KeepsAHundredStops) {
   EXPECT_EQ(run.Engine().save.history.size(), SaveState::kRollbackDepth);
 }
 
-TEST(TextSpeed, ScalesEveryGlyphPauseInProportion) {
+TEST(TextSpeed, ScalesEveryGlyphPauseInProportionAndSlowSpeedsReadSlowly) {
   const std::string scenario = "*START\n%S100あいう%S20えお\\\n";
+  // The default pause of 5 ms.
+  const std::string quick = "*START\nあいうえお\\\n";
   struct Case {
+    const std::string& text;
     int speed;
     uint32_t ms;  // the pauses of the five glyphs
   };
-  for (const Case& c : {Case{5, 340}, Case{1, 1020}, Case{9, 9}}) {
-    GameRun run({{"0.txt", scenario}}, false);
+  for (const Case& c : {Case{scenario, 5, 340}, Case{scenario, 1, 900 + 2 * 80},
+                        Case{scenario, 9, 9}, Case{quick, 5, 25}, Case{quick, 1, 5 * 80},
+                        Case{quick, 2, 5 * 50}, Case{quick, 4, 5 * 15}, Case{quick, 6, 15}}) {
+    GameRun run({{"0.txt", c.text}}, false);
     run.Host().Settings().textSpeed = c.speed;
     ASSERT_TRUE(run.Start());
     const uint32_t start = run.Engine().clock.NowMs();
