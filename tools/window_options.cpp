@@ -41,9 +41,13 @@ std::string WindowHelp() {
                  SettingsFileKeys() + ".");
 }
 
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<WindowOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   WindowOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     const OptionRead setting = ReadSettingOption(Program::kWindow, args, i, options.settings);
     if (setting == OptionRead::kBad) return std::nullopt;
@@ -63,6 +67,19 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
     } else {
       return std::nullopt;
     }
+  }
+  return options;
+}
+
+}  // namespace
+
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args,
+                                                std::string* why) {
+  size_t at = 0;
+  std::optional<WindowOptions> options = Parse(args, at);
+  if (!options && why != nullptr) {
+    constexpr std::string_view kValued[] = {"--warp"};
+    *why = BadUsage(Program::kWindow, args, at, kValued);
   }
   return options;
 }

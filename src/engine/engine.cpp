@@ -72,7 +72,9 @@ void Engine::ShowBox(const std::string& sjisText, const std::string& sjisCaption
 bool Engine::Ask(const std::string& sjisText) {
   LoseFocus();
   SendBox(*this, sjisText);
-  return window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
+  const bool yes = window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
+  SendAnswer(*this, yes);
+  return yes;
 }
 
 void Engine::ScenarioError(const std::string& sjisMessage) {

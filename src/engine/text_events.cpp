@@ -66,7 +66,14 @@ void SendChosen(Engine& e, int index) {
 }
 
 void SendBox(Engine& e, const std::string& sjis) {
-  if (TextSink* sink = e.host.Text()) sink->Box(SjisToUtf8(sjis));
+  TextSink* sink = e.host.Text();
+  if (!sink) return;
+  SendPendingText(e);
+  sink->Box(SjisToUtf8(sjis));
+}
+
+void SendAnswer(Engine& e, bool yes) {
+  if (TextSink* sink = e.host.Text()) sink->Answered(yes);
 }
 
 void SendCaption(Engine& e, const std::string& sjis) {

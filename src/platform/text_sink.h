@@ -19,6 +19,8 @@ class TextSink {
   virtual void Chosen(int index) = 0;
   // A message box or a yes/no question.
   virtual void Box(const std::string& text) = 0;
+  // The player's answer to the yes/no question last sent as a box.
+  virtual void Answered(bool yes) { (void)yes; }
   virtual void Caption(const std::string& text) = 0;
   // The rows of the slot menu (load or save), as shown.
   virtual void Menu(const std::vector<std::string>& rows) { (void)rows; }

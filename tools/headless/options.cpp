@@ -56,10 +56,14 @@ std::string HeadlessHelp() {
          "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
 }
 
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<HeadlessOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   HeadlessOptions options;
   SettingOptions settings;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     const OptionRead setting = ReadSettingOption(Program::kRunner, args, i, settings);
     if (setting == OptionRead::kBad) return std::nullopt;
@@ -100,6 +104,20 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
     }
   }
   options.settings = settings.settings;
+  return options;
+}
+
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args,
+                                                    std::string* why) {
+  size_t at = 0;
+  std::optional<HeadlessOptions> options = Parse(args, at);
+  if (!options && why != nullptr) {
+    constexpr std::string_view kValued[] = {"--events", "--mci-log", "--coverage", "--shots",
+                                            "--warp",   "--limit",   "--seed"};
+    *why = BadUsage(Program::kRunner, args, at, kValued);
+  }
   return options;
 }
 

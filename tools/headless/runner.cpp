@@ -250,8 +250,10 @@ bool WriteCoverageFile(const std::string& path, const std::filesystem::path& gam
 
 int RunHeadless(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args);
+  std::string badUsage;
+  const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args, &badUsage);
   if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3-headless: %s\n", badUsage.c_str());
     std::fputs(HeadlessUsage().c_str(), stderr);
     return 2;
   }

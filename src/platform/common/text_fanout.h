@@ -27,6 +27,9 @@ class TextFanout : public TextSink {
   void Box(const std::string& text) override {
     for (auto& s : sinks_) s->Box(text);
   }
+  void Answered(bool yes) override {
+    for (auto& s : sinks_) s->Answered(yes);
+  }
   void Caption(const std::string& text) override {
     for (auto& s : sinks_) s->Caption(text);
   }

@@ -30,4 +30,12 @@ std::string CaptionEventLine(std::string_view text) {
   return "{\"event\":\"caption\",\"text\":" + JsonString(text) + "}\n";
 }
 
+std::string AnswerEventLine(bool yes) {
+  return std::string("{\"event\":\"answer\",\"yes\":") + (yes ? "true" : "false") + "}\n";
+}
+
+std::string SessionEventLine(std::string_view time) {
+  return "{\"event\":\"session\",\"time\":" + JsonString(time) + "}\n";
+}
+
 }  // namespace twd3

@@ -15,5 +15,8 @@ std::string ChoiceEventLine(const std::vector<std::string>& options);
 std::string ChosenEventLine(int index);
 std::string BoxEventLine(std::string_view text);
 std::string CaptionEventLine(std::string_view text);
+std::string AnswerEventLine(bool yes);
+// Where a reading log kept in settings.ini begins a run; `time` as 2027-01-03T17:20:00Z.
+std::string SessionEventLine(std::string_view time);
 
 }  // namespace twd3

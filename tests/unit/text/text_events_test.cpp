@@ -24,6 +24,7 @@ struct Recorder : TextSink {
   }
   void Chosen(int index) override { events.push_back("chosen " + std::to_string(index)); }
   void Box(const std::string& t) override { events.push_back("box " + t); }
+  void Answered(bool yes) override { events.push_back(yes ? "answer yes" : "answer no"); }
   void Caption(const std::string& t) override { events.push_back("caption " + t); }
   void Menu(const std::vector<std::string>& rows) override {
     events.push_back("menu " + std::to_string(rows.size()));
@@ -179,6 +180,25 @@ TEST(TextEventsTest, AutoModeWaitsWhileThePageIsReadAloud) {
   EXPECT_EQ(recorder.events[1], "advanced");
   RunUntil(run, ExecState::ClickWait);
   EXPECT_EQ(recorder.events.back(), "text 0.txt:3 いい");
+}
+
+TEST(TextEventsTest, ABoxComesAfterTheTextBeforeItAndAQuestionAfterItsAnswer) {
+  GameRun run({{"0.txt", "*START\n前の文\nDEBUG\n後の文@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ClickWait);
+  ASSERT_EQ(recorder.events.size(), 3u);
+  EXPECT_EQ(recorder.events[0], "text 0.txt:2 前の文");
+  EXPECT_EQ(recorder.events[1].rfind("box ", 0), 0u) << recorder.events[1];
+  EXPECT_EQ(recorder.events[2], "text 0.txt:4 後の文");
+  // The window closed: the question, then the answer the player gave.
+  run.Host().QueueAnswer(false);
+  run.Host().PostClose();
+  run.Host().Pump();
+  ASSERT_EQ(recorder.events.size(), 5u);
+  EXPECT_EQ(recorder.events[3], "box 終了しますか");
+  EXPECT_EQ(recorder.events[4], "answer no");
 }
 
 TEST(TextEventsTest, NothingIsGatheredWhileNoOneListens) {
