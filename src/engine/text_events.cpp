@@ -103,6 +103,10 @@ void SendRepeat(Engine& e) {
   if (TextSink* sink = e.host.Text()) sink->Repeat();
 }
 
+void SendPageTurned(Engine& e) {
+  if (TextSink* sink = e.host.Text()) sink->PageTurned();
+}
+
 bool TextStillSpeaking(Engine& e) {
   TextSink* sink = e.host.Text();
   return sink && sink->Speaking();

@@ -32,6 +32,7 @@ void SendAdvanced(Engine& e);
 // The option or slot row the highlight moved to (Shift_JIS); the player asked for the page again.
 void SendHighlighted(Engine& e, const std::string& sjis);
 void SendRepeat(Engine& e);
+void SendPageTurned(Engine& e);
 // A host still reads aloud what it was sent.
 bool TextStillSpeaking(Engine& e);
 

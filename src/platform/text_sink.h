@@ -28,6 +28,8 @@ class TextSink {
   virtual void Advanced() {}
   // The option or slot row the player moved the highlight to (keys, the d-pad, the pointer).
   virtual void Highlighted(const std::string& item) { (void)item; }
+  // The page was cleared: a new one begins.
+  virtual void PageTurned() {}
   // The player asked to hear the page again.
   virtual void Repeat() {}
   // Still reading aloud what was sent: auto mode waits for it. Asked on every tick; never waits.

@@ -14,7 +14,7 @@ std::string SpeechScript::Lines(const std::vector<std::string>& items) {
 
 void SpeechScript::Say(const std::string& text) {
   if (text.empty()) return;
-  sinceClick_.push_back(text);
+  page_.push_back(text);
   voice_->Say(text);
 }
 
@@ -24,13 +24,18 @@ void SpeechScript::Instead(const std::string& text) {
   voice_->Say(text);
 }
 
+void SpeechScript::Chosen(int) {
+  page_.clear();
+  Advanced();
+}
+
 void SpeechScript::Menu(const std::vector<std::string>& rows) {
+  page_.clear();
   Advanced();
   Say(Lines(rows));
 }
 
 void SpeechScript::Advanced() {
-  sinceClick_.clear();
   voice_->Stop();
 }
 
@@ -39,7 +44,7 @@ void SpeechScript::Highlighted(const std::string& item) {
 }
 
 void SpeechScript::Repeat() {
-  Instead(Lines(sinceClick_));
+  Instead(Lines(page_));
 }
 
 void SpeechScript::Announce(const std::string& text) {

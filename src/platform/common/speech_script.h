@@ -30,14 +30,15 @@ class SpeechScript : public TextSink {
 
   void Text(const std::string& text, const std::string&, int) override { Say(text); }
   void Choice(const std::vector<std::string>& options) override { Say(Lines(options)); }
-  // The option taken ends the reading of the options.
-  void Chosen(int) override { Advanced(); }
+  // The option taken ends the reading of the options, and they leave the screen.
+  void Chosen(int) override;
   void Box(const std::string& text) override { Say(text); }
   void Caption(const std::string&) override {}
   void Menu(const std::vector<std::string>& rows) override;
   void Advanced() override;
   void Highlighted(const std::string& item) override;
-  // Reads again what was read since the player's last click.
+  void PageTurned() override { page_.clear(); }
+  // Reads again what was read of the page on the screen (not the highlight).
   void Repeat() override;
   bool Speaking() override { return voice_->Speaking(); }
 
@@ -55,7 +56,7 @@ class SpeechScript : public TextSink {
   void Instead(const std::string& text);
 
   std::unique_ptr<SpeechVoice> voice_;
-  std::vector<std::string> sinceClick_;  // what Repeat reads
+  std::vector<std::string> page_;  // what Repeat reads
 };
 
 }  // namespace twd3

@@ -42,6 +42,9 @@ class TextFanout : public TextSink {
   void Highlighted(const std::string& item) override {
     for (auto& s : sinks_) s->Highlighted(item);
   }
+  void PageTurned() override {
+    for (auto& s : sinks_) s->PageTurned();
+  }
   void Repeat() override {
     for (auto& s : sinks_) s->Repeat();
   }

@@ -76,6 +76,10 @@ void WindowText::Highlighted(const std::string& item) {
   shared_.Highlighted(item);
   if (speech_) speech_->Highlighted(item);
 }
+void WindowText::PageTurned() {
+  shared_.PageTurned();
+  if (speech_) speech_->PageTurned();
+}
 void WindowText::Repeat() {
   shared_.Repeat();
   if (speech_) speech_->Repeat();

@@ -39,6 +39,7 @@ class WindowText : public TextSink {
   void Menu(const std::vector<std::string>& rows) override;
   void Advanced() override;
   void Highlighted(const std::string& item) override;
+  void PageTurned() override;
   void Repeat() override;
   bool Speaking() override;
 

@@ -33,6 +33,7 @@ struct Recorder : TextSink {
   void Advanced() override { events.push_back("advanced"); }
   void Highlighted(const std::string& item) override { events.push_back("highlighted " + item); }
   void Repeat() override { events.push_back("repeat"); }
+  void PageTurned() override { events.push_back("page"); }
   bool Speaking() override { return speaking; }
   std::vector<std::string> menuRows;
   bool speaking = false;
@@ -146,12 +147,12 @@ TEST(TextEventsTest, TheHighlightMovedByKeysOrThePointerNamesItsItem) {
                                                        "highlighted " + recorder.menuRows[4]}));
 }
 
-TEST(TextEventsTest, ShiftVAsksForThePageAgainAndVSwitchesSpeech) {
-  GameRun run({{"0.txt", "*START\nあ@\n"}}, false);
+TEST(TextEventsTest, ShiftVAsksForThePageAgainVSwitchesSpeechAndAPageTurnIsTold) {
+  GameRun run({{"0.txt", "*START\nあ\\\nい@\n"}}, false);
   Recorder recorder;
   run.Host().SetTextSink(&recorder);
   ASSERT_TRUE(run.Start());
-  RunUntil(run, ExecState::ClickWait);
+  RunUntil(run, ExecState::PageWait);
   run.Host().SetShift(true);
   run.App().OnKeyDown('V');
   run.Host().SetShift(false);
@@ -160,6 +161,11 @@ TEST(TextEventsTest, ShiftVAsksForThePageAgainAndVSwitchesSpeech) {
   run.App().OnKeyDown('V');
   EXPECT_TRUE(run.Host().Settings().speak);
   EXPECT_EQ(recorder.events.back(), "repeat");
+  run.Click();
+  RunUntil(run, ExecState::ClickWait);
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"text 0.txt:2 あ", "repeat", "advanced", "page",
+                                      "text 0.txt:3 い"}));
 }
 
 TEST(TextEventsTest, AutoModeWaitsWhileThePageIsReadAloud) {
