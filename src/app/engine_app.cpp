@@ -6,6 +6,7 @@
 #include "app/config_file.h"
 #include "app/engine_window.h"
 #include "engine/music.h"
+#include "engine/read_text_memory.h"
 #include "formats/sjis.h"
 #include "script/lexer.h"
 
@@ -52,6 +53,8 @@ int EngineApp::ExitInstance() {
   host_.Media().SendMedia("stop myavi");
   host_.Media().SendMedia("close myavi");
   if (window_) {
+    // A window that never closed (the host's loop ended first) still has its reading to keep.
+    WriteReadTextMemory(window_->engine, true);
     StopMidi(window_->engine);
     StopCd(window_->engine, true);
   } else {

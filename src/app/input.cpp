@@ -50,7 +50,9 @@ bool AutoWaitOver(Engine& e) {
 }  // namespace
 
 void EngineWindow::OnTimer(int id) {
-  if (engine.windowState.destroyed || engine.backlog.open) return;
+  if (engine.windowState.destroyed) return;
+  WriteReadTextMemory(engine);
+  if (engine.backlog.open) return;
   engine.script.inputReady = true;
   if (FastForward(engine) && IsClickWait(engine.script.execState) && HaltsAtUnreadText(engine)) {
     // Skip mode ends here; Ctrl held just lets the text stand.

@@ -128,7 +128,9 @@ bool WriteSlotFile(Engine& e, const std::string& name) {
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
     if (e.host.Settings().richSlots) {
       // The card follows its slot; without it the menu shows the row as before.
-      SlotCard card{e.clock.LocalTimeText(), e.save.savePointPicture};
+      SlotCard card{
+          e.clock.LocalTimeText(), e.save.savePointPicture,
+          SlotFileHash(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))};
       const std::string text = FormatSlotCard(card);
       e.folder.Write(SlotCardFileName(name),
                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -197,10 +199,18 @@ void ReadSlotCards(Engine& e) {
     SlotCard& card = e.save.cards[static_cast<size_t>(i)];
     card = SlotCard{};
     constexpr uint64_t kMaxCardBytes = 64 << 10;
-    const std::optional<std::vector<uint8_t>> bytes =
-        e.folder.Read(SlotCardFileName(SlotFileName(i)), kMaxCardBytes);
+    const std::string slot = SlotFileName(i), cardFile = SlotCardFileName(slot);
+    const std::optional<std::vector<uint8_t>> bytes = e.folder.Read(cardFile, kMaxCardBytes);
     if (!bytes) continue;
-    if (std::optional<SlotCard> parsed = ParseSlotCard(*bytes)) card = std::move(*parsed);
+    std::optional<SlotCard> parsed = ParseSlotCard(*bytes);
+    if (!parsed) continue;
+    const std::optional<std::vector<uint8_t>> slotBytes =
+        e.folder.Read(slot, RecordLimits::kFileBytes);
+    // A card left from the slot's last save shows nothing rather than another game's picture.
+    if (slotBytes && CardBelongsToSlot(*parsed, *slotBytes, e.folder.ModifiedNs(slot),
+                                       e.folder.ModifiedNs(cardFile))) {
+      card = std::move(*parsed);
+    }
   }
 }
 
