@@ -9,11 +9,13 @@ std::string WindowUsage() {
 
 std::string WindowHelp() {
   std::vector<OptionHelp> options = {
-      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--warp PLACE",
+       "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
+       "(3.txt:40)"},
       {"--watch",
-       "load the scenario again whenever its files change and go on from the page's save "
-       "point, variables and flags kept; a script error shows its place and waits for the next "
-       "change instead of closing the window"},
+       "load the scenario again whenever its files change and play the page again from its "
+       "save point, with the variables recorded there; a script error shows its place and "
+       "waits for the next change instead of closing the window"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kWindow)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});

@@ -293,7 +293,7 @@ class Analysis {
       if (c == '\\') c = '/';
     }
     const std::string actual = path->lexically_relative(folder_.Root()).generic_string();
-    if (!written.empty() && written != actual) {
+    if (!written.empty() && written != actual && folder_.NamesHaveCase()) {
       Report(Severity::kWarning, name.pos,
              "\"" + Utf8(written) + "\" is found only by ignoring case: the file is \"" + actual +
                  "\"");

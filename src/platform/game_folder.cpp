@@ -45,6 +45,10 @@ fs::path GameFolder::WriteFallbackFor(std::string_view captionUtf8) const {
   return data / "twd3" / disc_->Id();
 }
 
+bool GameFolder::NamesHaveCase() const {
+  return !disc_ || disc_->CaseKept();
+}
+
 std::optional<IsoEntry> GameFolder::DiscFile(std::string_view name, std::error_code& error,
                                              std::string* spelled) const {
   std::string why;
@@ -56,10 +60,6 @@ std::optional<IsoEntry> GameFolder::DiscFile(std::string_view name, std::error_c
   }
   if (found->entry.directory) {
     error = std::make_error_code(std::errc::is_a_directory);
-    return std::nullopt;
-  }
-  if (found->entry.scattered) {
-    error = std::make_error_code(std::errc::io_error);
     return std::nullopt;
   }
   error.clear();

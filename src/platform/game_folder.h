@@ -53,6 +53,8 @@ class GameFolder {
   // on the way points out of the folder.
   std::optional<std::filesystem::path> Find(std::string_view name, std::error_code& error) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
+  // Whether its names have a case of their own: not on a disc of plain ISO 9660 names.
+  bool NamesHaveCase() const;
   // An existing file that this process may open for reading.
   bool Readable(std::string_view name) const;
   std::optional<uint64_t> Size(std::string_view name) const;
@@ -134,8 +136,9 @@ class GameFolder {
   // That file opened for reading.
   FileDescriptor OpenToRead(std::string_view name, std::error_code& error) const;
   bool FallbackActive() const;
-  // The disc's entry for `name` when no file of the fallback has it: a readable file, else
-  // nothing and why (ENOENT, EISDIR, EIO for a damaged or scattered file).
+  // The disc's entry for `name` when no file of the fallback has it: a file, else
+  // nothing and why (ENOENT, EISDIR, EIO for a damaged directory). An interleaved file is
+  // there, but reading it fails.
   std::optional<IsoEntry> DiscFile(std::string_view name, std::error_code& error,
                                    std::string* spelled = nullptr) const;
   std::optional<std::vector<uint8_t>> ReadDisc(std::string_view name, uint64_t maxBytes,

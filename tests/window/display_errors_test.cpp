@@ -39,23 +39,26 @@ void WakeAWindowThatIsGone(bool takeErrors) {
   SyncWithDisplay(window);  // what SDL set on the window, before it goes
   XDestroyWindow(other, xid);
   XSync(other, False);
-  // Each round, the second thread wakes the wait only once it has surely begun.
+  // Each round, the second thread wakes the wait only once it has surely begun. The wake-up goes
+  // to a window that is gone, so the round ends when the wait times out.
   std::atomic<int> waiting{-1};
-  std::thread waker([&waiting] {
-    for (int round = 0; round < 5; ++round) {
-      while (waiting.load() != round) std::this_thread::yield();
+  std::atomic<bool> done{false};
+  std::thread waker([&waiting, &done] {
+    for (int round = 0; round < 3 && !done; ++round) {
+      while (waiting.load() < round && !done) std::this_thread::yield();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       SDL_Event e{};
       e.type = SDL_USEREVENT;
       SDL_PushEvent(&e);
     }
   });
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 3; ++round) {
     waiting = round;
     SDL_Event e;
-    while (SDL_WaitEventTimeout(&e, 2000) && e.type != SDL_USEREVENT) {
+    while (SDL_WaitEventTimeout(&e, 500) && e.type != SDL_USEREVENT) {
     }
   }
+  done = true;
   waker.join();
   SDL_DestroyWindow(window);
   SDL_Quit();

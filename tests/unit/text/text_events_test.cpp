@@ -78,6 +78,37 @@ TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
   }
 }
 
+// The place a transcript names beside the line: comments and blank lines added above it do not
+// move it, nor do lines added above its label; above the first label it counts from the file's top.
+TEST(TextEventsTest, TheStablePlaceStaysWhenCommentsAreAdded) {
+  struct AtRecorder : Recorder {
+    void TextAt(const std::string&, const std::string& file, int line,
+                const std::string& at) override {
+      events.push_back(file + ":" + std::to_string(line) + " " + at);
+    }
+  };
+  const struct {
+    const char* scenario;
+    const char* next;  // 1.txt, which the reading runs on into
+    std::vector<std::string> events;
+  } cases[] = {
+      {"*START\nGOTO *SEA\n*SEA\nTEXT CLEAR\n海だ@\n", "", {"0.txt:5 *SEA+2"}},
+      {"; the way\n*START\n\nGOTO *SEA\n*SEA\n; a comment\n\nTEXT CLEAR\n  ; more\n海だ@\n",
+       "",
+       {"0.txt:10 *SEA+2"}},
+      {"*START\n", "はじめ@\n", {"1.txt:1 1.txt+1"}},
+      {"*START\n", "; a comment\n\nはじめ@\n", {"1.txt:3 1.txt+1"}},
+  };
+  for (const auto& c : cases) {
+    GameRun run({{"0.txt", c.scenario}, {"1.txt", c.next}}, false);
+    AtRecorder recorder;
+    run.Host().SetTextSink(&recorder);
+    ASSERT_TRUE(run.Start());
+    RunUntil(run, ExecState::ClickWait);
+    EXPECT_EQ(recorder.events, c.events) << c.scenario;
+  }
+}
+
 TEST(TextEventsTest, TheFileAndLineOfTheFirstGlyphAcrossFiles) {
   GameRun run({{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "; one\n*NEXT\nここ\nから@\n"}}, false);
   Recorder recorder;
