@@ -32,4 +32,15 @@ RecentGame RecentEntryFor(const GameSource& source) {
   return game;
 }
 
+void OfferInstalledDemo(RecentGames& recent) {
+  if (!recent.games.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const std::filesystem::path demo =
+      program.parent_path().parent_path() / "share" / "twd3" / "games" / "demo";
+  if (!std::filesystem::is_directory(demo, ec)) return;
+  recent.games.push_back({demo, "twd3 デモ", false, 0});
+}
+
 }  // namespace twd3

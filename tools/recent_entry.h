@@ -9,4 +9,8 @@ namespace twd3 {
 // label.
 RecentGame RecentEntryFor(const GameSource& source);
 
+// An empty list offers the demo game installed with the program (PREFIX/share/twd3/games/demo
+// beside PREFIX/bin/twd3), so that the desktop's menu entry has a game to play at once.
+void OfferInstalledDemo(RecentGames& recent);
+
 }  // namespace twd3

@@ -138,6 +138,7 @@ int main(int argc, char** argv) try {
   twd3::PickerOptions picker;
   picker.recentPath = twd3::DefaultRecentGamesPath();
   if (!picker.recentPath.empty()) recent = twd3::LoadRecentGames(picker.recentPath);
+  twd3::OfferInstalledDemo(recent);
   // The list of games only where there would be no game: none named, no scenario here.
   std::optional<std::string> gameDir = parsed->gameDir;
   bool pick = !gameDir && !twd3::HoldsScenario(".");
