@@ -40,6 +40,14 @@ configure_file(${CMAKE_SOURCE_DIR}/data/metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/data/${TWD3_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The package's own notes, as Debian keeps them: the changelog compressed as Debian wants it.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/data/changelog.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/changelog > ${CMAKE_BINARY_DIR}/data/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog)
+add_custom_target(twd3_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/data/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/data/changelog.gz ${CMAKE_SOURCE_DIR}/data/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
   set(pages)
@@ -55,11 +63,13 @@ if(HELP2MAN)
       continue()
     endif()
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}
+    add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
       COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${name}
               --version-string=${PROJECT_VERSION} --output=${page} $<TARGET_FILE:${program}>
+      COMMAND gzip -9nf ${page}
       DEPENDS ${program} VERBATIM)
+    set(page ${page}.gz)
     list(APPEND pages ${page})
   endforeach()
   add_custom_target(twd3_manual_pages ALL DEPENDS ${pages})

@@ -24,12 +24,12 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   fail "cmake --install: $(tail -3 "$work/install.log")"
 
 files=(
-  bin/twd3 bin/twd3-media.so bin/twd3-headless bin/twd3-check bin/twd3-scp
+  bin/twd3 lib/twd3/twd3-media.so bin/twd3-headless bin/twd3-check bin/twd3-scp
   share/twd3/games/demo/0.txt share/applications/twd3.desktop
   share/icons/hicolor/scalable/apps/twd3.svg share/icons/hicolor/48x48/apps/twd3.png
   share/icons/hicolor/256x256/apps/twd3.png
-  share/man/man1/twd3.1 share/man/man1/twd3-headless.1 share/man/man1/twd3-check.1
-  share/man/man1/twd3-scp.1
+  share/man/man1/twd3.1.gz share/man/man1/twd3-headless.1.gz share/man/man1/twd3-check.1.gz
+  share/man/man1/twd3-scp.1.gz share/doc/twd3/changelog.gz share/doc/twd3/copyright
 )
 for f in "${files[@]}"; do [ -s "$prefix/$f" ] || fail "no $f"; done
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null | head -1)
@@ -39,7 +39,7 @@ desktop-file-validate "$prefix/share/applications/twd3.desktop" >"$work/desktop.
   fail "desktop entry: $(cat "$work/desktop.log")"
 appstreamcli validate --no-net "$metainfo" >"$work/metainfo.log" 2>&1 ||
   fail "metainfo: $(cat "$work/metainfo.log")"
-for page in "$prefix"/share/man/man1/*.1; do
+for page in "$prefix"/share/man/man1/*.1.gz; do
   said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$said" ] || fail "$(basename "$page"): $said"
   LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -q -- "--version" ||
