@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/common/cd_drives.h"
 #include "platform/common/user_dirs.h"
 #include "platform/sdl/folder_browser.h"
 #include "platform/sdl/ui.h"
@@ -62,9 +63,11 @@ struct Picker {
   FolderBrowser browser;
   std::optional<fs::path> chosen;
   std::vector<bool> present;
+  std::vector<fs::path> drives;  // the CD drives holding a disc
   Mode shown = Mode::kList;
   fs::path shownFolder;
   size_t shownGames = 0;
+  size_t shownDrives = 0;
 
   // What the window shows, for TWD3_SDL_DEBUG's trace.
   std::string Shows() const {
@@ -75,9 +78,10 @@ struct Picker {
 
   // Whether what the frame drew has changed under it (the next frame must show that).
   bool Changed() {
-    const bool changed =
-        shown != mode || shownFolder != browser.folder || shownGames != recent.games.size();
+    const bool changed = shown != mode || shownFolder != browser.folder ||
+                         shownGames != recent.games.size() || shownDrives != drives.size();
     shown = mode;
+    shownDrives = drives.size();
     shownFolder = browser.folder;
     shownGames = recent.games.size();
     return changed;
@@ -88,6 +92,7 @@ struct Picker {
   }
 
   void Look() {
+    drives = DrivesHoldingADisc();
     present.clear();
     for (const RecentGame& g : recent.games) {
       std::error_code ec;
@@ -172,6 +177,10 @@ struct Picker {
     if (Button("フォルダを開く…")) StartChooser(Mode::kChooseFolder);
     ImGui::SameLine();
     if (Button("ディスクイメージを開く…")) StartChooser(Mode::kChooseImage);
+    for (const fs::path& drive : drives) {
+      ImGui::SameLine();
+      if (Button("CDドライブ (" + drive.filename().string() + ")")) Choose(drive, false);
+    }
     Grey("ゲームのフォルダやディスクイメージをこの窓にドロップしても開けます。");
     Grey("Or drop a game's folder or disc image onto this window.");
   }
@@ -266,7 +275,15 @@ std::optional<fs::path> PickGame(RecentGames& recent, const PickerOptions& optio
   int frames = 3;  // frames still to draw before waiting for input: ImGui settles over a few
   while (!picker.chosen) {
     SDL_Event e;
-    const bool got = frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEvent(&e) != 0;
+    // A disc put into a drive, or a game's folder coming back, shows within a few seconds.
+    constexpr int kLookAgainMs = 3000;
+    const bool got =
+        frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, kLookAgainMs) != 0;
+    if (!got && frames == 0) {
+      picker.Look();
+      frames = 1;
+      continue;
+    }
     if (got) {
       frames = std::max(frames, 2);
       switch (e.type) {
