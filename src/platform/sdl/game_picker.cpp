@@ -33,6 +33,8 @@ struct VideoSession {
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The game's window makes its own choice.
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
 };
 
@@ -254,7 +256,11 @@ std::optional<fs::path> PickGame(RecentGames& recent, const PickerOptions& optio
   }
   video.window = SDL_CreateWindow("twd3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                   kHeight, SDL_WINDOW_RESIZABLE);
-  if (video.window != nullptr) video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+  // A list redrawn only as the player moves needs no OpenGL driver loaded for it: the window's
+  // picture goes straight to the display.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (video.window != nullptr)
+    video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
   if (video.renderer == nullptr) {
     if (error != nullptr) *error = std::string("cannot open a window: ") + SDL_GetError();
     return std::nullopt;
