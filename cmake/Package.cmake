@@ -21,9 +21,10 @@ set(CPACK_STRIP_FILES ON)
 if(TWD3_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TWD3_HOMEPAGE})
 endif()
-# The Japanese fonts are read by path and through fontconfig; speech and the text socket load
-# their libraries when switched on. (SDL2_mixer, which the program loads when the sound card is
+# The Japanese fonts are read by path and through fontconfig; speech, the text socket and the
+# desktop's file chooser load their libraries when first used. (SDL2_mixer, which the program loads when the sound card is
 # first opened, is linked by the players' module, so dpkg-shlibdeps finds it there.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm, libspeechd2, libwebsockets17")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fluid-soundfont-gm, libspeechd2, libwebsockets17, libportal1, xdg-desktop-portal")
 include(CPack)

@@ -18,6 +18,8 @@ fi
 bin=$2
 work=$(mktemp -d /tmp/twd3-picker.XXXXXX)
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+# No session bus: the chooser drawn in the window (tests/window/portal.sh has the portal).
+unset DBUS_SESSION_BUS_ADDRESS
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null

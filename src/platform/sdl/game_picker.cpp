@@ -14,6 +14,7 @@
 #include "platform/common/cd_drives.h"
 #include "platform/common/user_dirs.h"
 #include "platform/sdl/folder_browser.h"
+#include "platform/sdl/portal_chooser.h"
 #include "platform/sdl/ui.h"
 
 namespace twd3 {
@@ -54,7 +55,7 @@ std::string ShownName(const RecentGame& game) {
   return name.empty() ? game.path.string() : name;
 }
 
-enum class Mode { kList, kChooseFolder, kChooseImage };
+enum class Mode { kList, kChooseFolder, kChooseImage, kPortal };
 
 struct Picker {
   Picker(RecentGames& r, const PickerOptions& o, Ui& u) : recent(r), options(o), ui(u) {}
@@ -63,6 +64,8 @@ struct Picker {
   Ui& ui;
   Mode mode = Mode::kList;
   FolderBrowser browser;
+  PortalChooser portal;
+  bool portalForFolder = false;
   std::optional<fs::path> chosen;
   std::vector<bool> present;
   std::vector<fs::path> drives;  // the CD drives holding a disc
@@ -74,6 +77,7 @@ struct Picker {
   // What the window shows, for TWD3_SDL_DEBUG's trace.
   std::string Shows() const {
     if (mode == Mode::kList) return "list of " + std::to_string(recent.games.size()) + " games";
+    if (mode == Mode::kPortal) return "the desktop's chooser";
     return (mode == Mode::kChooseImage ? "image chooser " : "folder chooser ") +
            browser.folder.string();
   }
@@ -103,6 +107,13 @@ struct Picker {
   }
 
   void StartChooser(Mode m) {
+    // The desktop's own chooser where there is one; the game's folder is its 0.txt's.
+    portalForFolder = m == Mode::kChooseFolder;
+    if (portal.Open(portalForFolder, portalForFolder ? "ゲームの 0.txt を選んでください"
+                                                     : "ディスクイメージを選んでください")) {
+      mode = Mode::kPortal;
+      return;
+    }
     mode = m;
     browser.imagesToo = m == Mode::kChooseImage;
     fs::path from = recent.lastFolder;
@@ -110,6 +121,16 @@ struct Picker {
     if (from.empty() || !fs::is_directory(from, ec)) from = PicturesDir().parent_path();
     if (from.empty()) from = fs::current_path(ec);
     browser.Open(from);
+  }
+
+  void PollPortal() {
+    fs::path file;
+    if (mode != Mode::kPortal || !portal.Answered(&file)) return;
+    if (file.empty()) {
+      mode = Mode::kList;
+      return;
+    }
+    chosen = portalForFolder ? file.parent_path() : file;
   }
 
   void Choose(const fs::path& path, bool fromChooser) {
@@ -220,8 +241,15 @@ struct Picker {
     ImGui::Begin("##picker", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    if (mode == Mode::kList) List();
-    else Chooser();
+    if (mode == Mode::kList) {
+      List();
+    } else if (mode == Mode::kPortal) {
+      Text(portalForFolder ? "デスクトップのファイル選択で、ゲームの 0.txt を選んでください。"
+                           : "デスクトップのファイル選択で、ディスクイメージを選んでください。");
+      Grey("Choose in the desktop's file chooser.");
+    } else {
+      Chooser();
+    }
     ImGui::End();
   }
 };
@@ -283,8 +311,15 @@ std::optional<fs::path> PickGame(RecentGames& recent, const PickerOptions& optio
     SDL_Event e;
     // A disc put into a drive, or a game's folder coming back, shows within a few seconds.
     constexpr int kLookAgainMs = 3000;
-    const bool got =
-        frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, kLookAgainMs) != 0;
+    // The desktop's chooser answers over D-Bus, heard between the window's events.
+    constexpr int kPortalPollMs = 50;
+    picker.PollPortal();
+    if (picker.chosen) break;
+    const int waitMs = picker.portal.Pending() ? kPortalPollMs : kLookAgainMs;
+    const bool got = frames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, waitMs) != 0;
+    if (!got && frames == 0 && picker.portal.Pending()) {
+      continue;
+    }
     if (!got && frames == 0) {
       picker.Look();
       frames = 1;
