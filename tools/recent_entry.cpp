@@ -6,6 +6,8 @@
 #include "app/config_file.h"
 #include "formats/file_reading.h"
 #include "formats/sjis.h"
+#include "platform/game_folder.h"
+#include "save/slot_card.h"
 
 namespace twd3 {
 
@@ -30,6 +32,35 @@ RecentGame RecentEntryFor(const GameSource& source) {
     break;
   }
   return game;
+}
+
+Picture LastSavePicture(const RecentGame& game) {
+  namespace fs = std::filesystem;
+  if (game.disc) return {};
+  // A card is a 160 x 120 picture and a line or two.
+  constexpr uint64_t kMaxCardBytes = 1 << 20;
+  std::optional<fs::path> newest;
+  fs::file_time_type newestTime{};
+  for (const fs::path& dir : {game.path, GameFolder::DefaultWriteFallback(game.path, game.caption)}) {
+    std::error_code ec;
+    size_t looked = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+      if (++looked > 10000) break;
+      const std::string name = e.path().filename().string();
+      if (name.size() < 9 || name.compare(name.size() - 9, 9, ".sav.card") != 0) continue;
+      std::error_code fileEc;
+      const fs::file_time_type when = e.last_write_time(fileEc);
+      if (fileEc || (newest && when <= newestTime)) continue;
+      newest = e.path();
+      newestTime = when;
+    }
+  }
+  if (!newest) return {};
+  std::error_code ec;
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(*newest, kMaxCardBytes, ec);
+  if (!bytes) return {};
+  std::optional<SlotCard> card = ParseSlotCard(*bytes);
+  return card ? std::move(card->picture) : Picture{};
 }
 
 void OfferInstalledDemo(RecentGames& recent) {

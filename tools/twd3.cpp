@@ -137,6 +137,7 @@ int main(int argc, char** argv) try {
   twd3::RecentGames recent;
   twd3::PickerOptions picker;
   picker.recentPath = twd3::DefaultRecentGamesPath();
+  picker.lastSavePicture = twd3::LastSavePicture;
   if (!picker.recentPath.empty()) recent = twd3::LoadRecentGames(picker.recentPath);
   twd3::OfferInstalledDemo(recent);
   // The list of games only where there would be no game: none named, no scenario here.

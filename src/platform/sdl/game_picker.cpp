@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/common/cd_drives.h"
@@ -24,6 +25,49 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+
+// A save point's picture on the renderer, for as long as the list shows it.
+struct Thumbnail {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  Thumbnail() = default;
+  Thumbnail(const Thumbnail&) = delete;
+  Thumbnail& operator=(const Thumbnail&) = delete;
+  Thumbnail(Thumbnail&& o) noexcept
+      : texture(std::exchange(o.texture, nullptr)), width(o.width), height(o.height) {}
+  Thumbnail& operator=(Thumbnail&& o) noexcept {
+    std::swap(texture, o.texture);
+    width = o.width;
+    height = o.height;
+    return *this;
+  }
+  ~Thumbnail() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+};
+
+Thumbnail MakeThumbnail(SDL_Renderer* renderer, const Picture& picture) {
+  Thumbnail t;
+  if (picture.Empty() || picture.width <= 0 || picture.height <= 0) return t;
+  std::vector<uint8_t> rgb(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* bgr = picture.At(x, y);
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+      out[0] = bgr[2];
+      out[1] = bgr[1];
+      out[2] = bgr[0];
+    }
+  }
+  t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STATIC,
+                                picture.width, picture.height);
+  if (t.texture == nullptr) return t;
+  SDL_UpdateTexture(t.texture, nullptr, rgb.data(), picture.width * 3);
+  t.width = picture.width;
+  t.height = picture.height;
+  return t;
+}
 
 // SDL's video for as long as the picker's window is open.
 struct VideoSession {
@@ -55,13 +99,28 @@ std::string ShownName(const RecentGame& game) {
   return name.empty() ? game.path.string() : name;
 }
 
+// `head` and then as much of the end of `tail` as fits in `width`, the rest shown as "…".
+std::string FitFromFront(const std::string& head, const std::string& tail, float width) {
+  std::string line = head + tail;
+  if (ImGui::CalcTextSize(line.c_str()).x <= width) return line;
+  for (size_t cut = 1; cut < tail.size(); ++cut) {
+    if ((static_cast<unsigned char>(tail[cut]) & 0xC0) == 0x80) continue;  // inside a character
+    line = head + "…" + tail.substr(cut);
+    if (ImGui::CalcTextSize(line.c_str()).x <= width) return line;
+  }
+  return head;
+}
+
 enum class Mode { kList, kChooseFolder, kChooseImage, kPortal };
 
 struct Picker {
-  Picker(RecentGames& r, const PickerOptions& o, Ui& u) : recent(r), options(o), ui(u) {}
+  Picker(RecentGames& r, const PickerOptions& o, Ui& u, SDL_Renderer* renderer)
+      : recent(r), options(o), ui(u), renderer(renderer) {}
   RecentGames& recent;
   const PickerOptions& options;
   Ui& ui;
+  SDL_Renderer* renderer;
+  std::vector<Thumbnail> thumbnails;  // one a game of the list, made as the list is first shown
   Mode mode = Mode::kList;
   FolderBrowser browser;
   PortalChooser portal;
@@ -99,6 +158,14 @@ struct Picker {
 
   void Look() {
     drives = DrivesHoldingADisc();
+    if (thumbnails.size() != recent.games.size()) {
+      thumbnails.clear();
+      for (const RecentGame& g : recent.games) {
+        thumbnails.push_back(options.lastSavePicture
+                                 ? MakeThumbnail(renderer, options.lastSavePicture(g))
+                                 : Thumbnail());
+      }
+    }
     present.clear();
     for (const RecentGame& g : recent.games) {
       std::error_code ec;
@@ -165,13 +232,17 @@ struct Picker {
       Grey("No games played yet: open a game's folder or disc image below.");
     }
     std::optional<size_t> removed;
+    // The names stand in one column once any game shows a picture.
+    const bool pictures = std::any_of(thumbnails.begin(), thumbnails.end(),
+                                      [](const Thumbnail& t) { return t.texture != nullptr; });
     for (size_t i = 0; i < recent.games.size(); ++i) {
       const RecentGame& g = recent.games[i];
       const bool here = i < present.size() && present[i];
       ImGui::PushID(static_cast<int>(i));
       const std::string name = ShownName(g);
       ui.NeedText(name);
-      const float rowH = ImGui::GetTextLineHeightWithSpacing() * 2;
+      constexpr float kThumbW = 56, kThumbH = 42;
+      const float rowH = std::max(ImGui::GetTextLineHeightWithSpacing() * 2, pictures ? kThumbH : 0);
       const ImVec2 top = ImGui::GetCursorPos();
       if (!here) ImGui::BeginDisabled();
       if (ImGui::Selectable("##game", false, ImGuiSelectableFlags_AllowItemOverlap,
@@ -180,10 +251,20 @@ struct Picker {
       }
       if (!here) ImGui::EndDisabled();
       ImGui::SetCursorPos(top);
+      const Thumbnail* thumb =
+          i < thumbnails.size() && thumbnails[i].texture != nullptr ? &thumbnails[i] : nullptr;
+      if (thumb != nullptr) {
+        ImGui::Image(reinterpret_cast<ImTextureID>(thumb->texture), ImVec2(kThumbW, kThumbH),
+                     ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, here ? 1.0f : 0.4f));
+      }
+      const float textX = top.x + (pictures ? kThumbW + 8 : 0);
+      ImGui::SetCursorPos(ImVec2(textX, top.y));
       if (here) Text(name);
       else Grey(name + "  (見つかりません / not found)");
-      Grey((g.disc ? "ディスクイメージ  " : "フォルダ  ") + g.path.string() + "   " +
-           DayText(g.lastPlayed));
+      ImGui::SetCursorPosX(textX);
+      const float room = ImGui::GetWindowContentRegionMax().x - textX;
+      Grey(FitFromFront((g.disc ? "ディスクイメージ  " : "フォルダ  ") + DayText(g.lastPlayed) + "   ",
+                        g.path.string(), room));
       if (!here) {
         ImGui::SetCursorPos(ImVec2(ImGui::GetWindowContentRegionMax().x - 60, top.y));
         if (Button("削除")) removed = i;
@@ -194,6 +275,8 @@ struct Picker {
     ImGui::EndChild();
     if (removed) {
       recent.games.erase(recent.games.begin() + static_cast<std::ptrdiff_t>(*removed));
+      if (*removed < thumbnails.size())
+        thumbnails.erase(thumbnails.begin() + static_cast<std::ptrdiff_t>(*removed));
       Save();
       Look();
     }
@@ -296,7 +379,7 @@ std::optional<fs::path> PickGame(RecentGames& recent, const PickerOptions& optio
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   Ui ui;
   ui.Attach(video.renderer);
-  Picker picker{recent, options, ui};
+  Picker picker{recent, options, ui, video.renderer};
   picker.Look();
   Dialog box;
   box.caption = "twd3";

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "formats/picture.h"
 
 #include "platform/common/recent_games.h"
 
@@ -14,6 +17,8 @@ struct PickerOptions {
   // line first, the English under it.
   std::string errorJa;
   std::string errorEn;
+  // The picture of a game's last save point, when its slots keep one; empty: none.
+  std::function<Picture(const RecentGame&)> lastSavePicture;
 };
 
 // A window of its own listing the games played before and offering to open a folder or a disc
