@@ -1,7 +1,7 @@
 #!/bin/bash
-# Started without a game in a folder without one, twd3 shows its list of games; the chooser
-# drawn in the window walks from the last folder into the demo's and plays it, which puts the
-# demo first in the list. A game that cannot be opened is told in a box over the list instead.
+# Started without a game in a folder without one, twd3 shows its list of games; a game that is
+# gone is taken off it; the chooser drawn in the window walks from the last folder into the
+# demo's and plays it, which puts the demo first in the list. A game that cannot be opened is told in a box over the list instead.
 #
 # usage: tests/window/picker.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # Needs: xvfb, xauth, xdotool.
@@ -46,14 +46,17 @@ click() {  # x y, in the window; then what the picker must show
 
 mkdir -p "$work/games" "$work/empty" "$work/data/twd3"
 cp -r "$here/../../games/demo" "$work/games/demo"
-printf 'folder\t%s\n' "$work/games" >"$work/data/twd3/recent-games"
+printf 'game\t5\tfolder\t%s\tgone\nfolder\t%s\n' "$work/gone" "$work/games" \
+  >"$work/data/twd3/recent-games"
 
 export TWD3_SDL_DEBUG=1
 (cd "$work/empty" && exec "$bin") 2>"$work/err" &
 pid=$!
 until_true has_window || fail "no window"
 wid=$(window)
-until_true shows "list of 0 games" || fail "the list is not shown"
+until_true shows "list of 1 games" || fail "the list is not shown"
+click 575 83 "list of 0 games"                   # 削除 beside the game that is gone
+grep -q "	gone$" "$work/data/twd3/recent-games" && fail "the game removed is still in the file"
 click 80 406 "folder chooser $work/games"        # フォルダを開く…
 click 40 99 "folder chooser $work/games/demo"    # demo/
 xdotool mousemove --window "$wid" 90 450 click 1   # このフォルダで遊ぶ
