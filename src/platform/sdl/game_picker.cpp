@@ -330,6 +330,8 @@ struct Picker {
       Text(portalForFolder ? "デスクトップのファイル選択で、ゲームの 0.txt を選んでください。"
                            : "デスクトップのファイル選択で、ディスクイメージを選んでください。");
       Grey("Choose in the desktop's file chooser.");
+      ImGui::Spacing();
+      if (Button("一覧に戻る")) mode = Mode::kList;
     } else {
       Chooser();
     }
