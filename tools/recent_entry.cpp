@@ -41,7 +41,8 @@ Picture LastSavePicture(const RecentGame& game) {
   constexpr uint64_t kMaxCardBytes = 1 << 20;
   std::optional<fs::path> newest;
   fs::file_time_type newestTime{};
-  for (const fs::path& dir : {game.path, GameFolder::DefaultWriteFallback(game.path, game.caption)}) {
+  for (const fs::path& dir :
+       {game.path, GameFolder::DefaultWriteFallback(game.path, game.caption)}) {
     std::error_code ec;
     size_t looked = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {

@@ -81,8 +81,10 @@ struct ClosingGame : HostEvents {
   void OnCommand(int) override {}
   void OnClose() override {
     ++closes;
-    if (yes) host->DestroyWindow();
-    else host->SetTimer(1, 1);  // plays on; the test ends it after the drop was weighed
+    if (yes)
+      host->DestroyWindow();
+    else
+      host->SetTimer(1, 1);  // plays on; the test ends it after the drop was weighed
   }
   void OnKillFocus() override {}
 };
@@ -100,8 +102,8 @@ TEST_F(GamePickerTest, AGameDroppedOnAPlayingWindowOpensOnceTheGameClosedForIt) 
     Drop("/games/next.cue");
     host->Run(game);
     EXPECT_EQ(game.closes, 1);
-    EXPECT_EQ(host->TakeDroppedGame(), yes ? std::optional<fs::path>("/games/next.cue")
-                                           : std::nullopt);
+    EXPECT_EQ(host->TakeDroppedGame(),
+              yes ? std::optional<fs::path>("/games/next.cue") : std::nullopt);
   }
 }
 

@@ -225,7 +225,8 @@ struct Picker {
     Text("遊ぶゲームを選んでください");
     Grey("Choose a game to play");
     ImGui::Spacing();
-    const float footer = ImGui::GetFrameHeightWithSpacing() + ImGui::GetTextLineHeightWithSpacing() * 2 + 8;
+    const float footer =
+        ImGui::GetFrameHeightWithSpacing() + ImGui::GetTextLineHeightWithSpacing() * 2 + 8;
     ImGui::BeginChild("##games", ImVec2(0, -footer), true);
     if (recent.games.empty()) {
       Grey("まだ遊んだゲームはありません");
@@ -242,11 +243,13 @@ struct Picker {
       const std::string name = ShownName(g);
       ui.NeedText(name);
       constexpr float kThumbW = 56, kThumbH = 42;
-      const float rowH = std::max(ImGui::GetTextLineHeightWithSpacing() * 2, pictures ? kThumbH : 0);
+      const float rowH =
+          std::max(ImGui::GetTextLineHeightWithSpacing() * 2, pictures ? kThumbH : 0);
       const ImVec2 top = ImGui::GetCursorPos();
       if (!here) ImGui::BeginDisabled();
       if (ImGui::Selectable("##game", false, ImGuiSelectableFlags_AllowItemOverlap,
-                            ImVec2(0, rowH)) && here) {
+                            ImVec2(0, rowH)) &&
+          here) {
         Choose(g.path, false);
       }
       if (!here) ImGui::EndDisabled();
@@ -259,12 +262,15 @@ struct Picker {
       }
       const float textX = top.x + (pictures ? kThumbW + 8 : 0);
       ImGui::SetCursorPos(ImVec2(textX, top.y));
-      if (here) Text(name);
-      else Grey(name + "  (見つかりません / not found)");
+      if (here)
+        Text(name);
+      else
+        Grey(name + "  (見つかりません / not found)");
       ImGui::SetCursorPosX(textX);
       const float room = ImGui::GetWindowContentRegionMax().x - textX;
-      Grey(FitFromFront((g.disc ? "ディスクイメージ  " : "フォルダ  ") + DayText(g.lastPlayed) + "   ",
-                        g.path.string(), room));
+      Grey(FitFromFront(
+          (g.disc ? "ディスクイメージ  " : "フォルダ  ") + DayText(g.lastPlayed) + "   ",
+          g.path.string(), room));
       if (!here) {
         ImGui::SetCursorPos(ImVec2(ImGui::GetWindowContentRegionMax().x - 60, top.y));
         if (Button("削除")) removed = i;
@@ -299,14 +305,17 @@ struct Picker {
     const float footer = ImGui::GetFrameHeightWithSpacing() + 8;
     ImGui::BeginChild("##files", ImVec2(0, -footer), true);
     std::optional<fs::path> into;
-    if (browser.folder.has_relative_path() && ImGui::Selectable("..")) into = browser.folder.parent_path();
+    if (browser.folder.has_relative_path() && ImGui::Selectable(".."))
+      into = browser.folder.parent_path();
     if (!browser.error.empty()) Grey(browser.error);
     for (const FolderBrowser::Entry& e : browser.entries) {
       const std::string label = e.name + (e.folder ? "/" : "");
       ui.NeedText(label);
       if (ImGui::Selectable(label.c_str())) {
-        if (e.folder) into = browser.folder / e.name;
-        else Choose(browser.folder / e.name, true);
+        if (e.folder)
+          into = browser.folder / e.name;
+        else
+          Choose(browser.folder / e.name, true);
       }
     }
     ImGui::EndChild();

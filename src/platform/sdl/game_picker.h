@@ -6,7 +6,6 @@
 #include <string>
 
 #include "formats/picture.h"
-
 #include "platform/common/recent_games.h"
 
 namespace twd3 {

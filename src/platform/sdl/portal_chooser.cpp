@@ -73,10 +73,10 @@ const Portal& Library() {
 bool PortalOnBus(const Portal& p, GDBusConnection* bus) {
   auto ask = [&](const char* method, const char* args) -> GVariant* {
     GError* error = nullptr;
-    GVariant* reply = p.callSync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                 "org.freedesktop.DBus", method,
-                                 args ? p.variantNewParsed(args) : nullptr, nullptr,
-                                 G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    GVariant* reply =
+        p.callSync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                   method, args ? p.variantNewParsed(args) : nullptr, nullptr,
+                   G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
     if (error != nullptr) p.errorFree(error);
     return reply;
   };
@@ -165,14 +165,16 @@ bool PortalChooser::Open(bool scenario, const std::string& title) {
     if (state_->portal == nullptr) return false;
     state_->cancellable = p.cancellableNew();
   }
-  GVariant* filters =
-      scenario ? p.variantNewParsed("[('ゲームの 0.txt / 0.scp', [(uint32 0, '0.txt'), "
-                                    "(uint32 0, '0.TXT'), (uint32 0, '0.scp'), (uint32 0, '0.SCP')])]")
-               : p.variantNewParsed("[('ディスクイメージ', [(uint32 0, '*.cue'), (uint32 0, '*.ccd'), "
-                                    "(uint32 0, '*.mds'), (uint32 0, '*.iso'), (uint32 0, '*.bin'), "
-                                    "(uint32 0, '*.img'), (uint32 0, '*.mdf'), (uint32 0, '*.CUE'), "
-                                    "(uint32 0, '*.CCD'), (uint32 0, '*.MDS'), (uint32 0, '*.ISO'), "
-                                    "(uint32 0, '*.BIN'), (uint32 0, '*.IMG'), (uint32 0, '*.MDF')])]");
+  GVariant* filters = scenario
+                          ? p.variantNewParsed(
+                                "[('ゲームの 0.txt / 0.scp', [(uint32 0, '0.txt'), "
+                                "(uint32 0, '0.TXT'), (uint32 0, '0.scp'), (uint32 0, '0.SCP')])]")
+                          : p.variantNewParsed(
+                                "[('ディスクイメージ', [(uint32 0, '*.cue'), (uint32 0, '*.ccd'), "
+                                "(uint32 0, '*.mds'), (uint32 0, '*.iso'), (uint32 0, '*.bin'), "
+                                "(uint32 0, '*.img'), (uint32 0, '*.mdf'), (uint32 0, '*.CUE'), "
+                                "(uint32 0, '*.CCD'), (uint32 0, '*.MDS'), (uint32 0, '*.ISO'), "
+                                "(uint32 0, '*.BIN'), (uint32 0, '*.IMG'), (uint32 0, '*.MDF')])]");
   state_->answered = false;
   state_->chosen.clear();
   state_->pending = true;
