@@ -12,6 +12,7 @@
 #include "app/engine_app.h"
 #include "platform/common/recent_games.h"
 #include "platform/common/settings_file.h"
+#include "platform/common/text_out_path.h"
 #include "platform/game_source.h"
 #include "platform/sdl/game_picker.h"
 #include "platform/sdl/sdl_host.h"
@@ -68,9 +69,25 @@ int Play(const twd3::GameSource& source, twd3::SdlHost::Options options,
     std::fprintf(stderr, "twd3: %s\n", error.c_str());
     return 1;
   }
+  // settings.ini's out is the player's reading log, kept across runs in their own folder, never
+  // the game's.
+  twd3::PlayerSettings textSettings = options.settings;
+  auto outMode = twd3::TextOutFile::Mode::kReplace;
+  const twd3::SettingRow& textOut = twd3::SettingOf(&twd3::PlayerSettings::textOutPath);
+  if (!parsed.settings.Gave(textOut) && !textSettings.textOutPath.empty()) {
+    std::string why;
+    const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
+    if (log.empty()) {
+      std::fprintf(stderr, "twd3: no text out to %s: %s\n", textSettings.textOutPath.c_str(),
+                   why.c_str());
+    }
+    textSettings.textOutPath = log.string();
+    outMode = twd3::TextOutFile::Mode::kAppendSession;
+  }
   // After the window: the clipboard needs SDL's video.
   twd3::WindowText text(
-      options.settings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
+      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); },
+      outMode);
   host->SetTextSink(text.Sink());
   host->OnSettingsChanged([&](const twd3::PlayerSettings& s) {
     text.Apply(s);
@@ -124,8 +141,10 @@ std::optional<twd3::GameSource> ChooseGame(std::optional<std::string> gameDir, b
 // Running out of memory ends the program with a word, never an abort.
 int main(int argc, char** argv) try {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
+  std::string badUsage;
+  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
   if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
     std::fputs(twd3::WindowUsage().c_str(), stderr);
     return 2;
   }

@@ -55,6 +55,8 @@ drop "$work/games/first"
 until_true first_game "$work/games/first" || fail "the folder dropped onto the list did not play"
 
 until_true gone "$wid" || fail "the list's window stayed"
+# The server may give the game's window the number the list's had.
+wid=
 until_true other_window || fail "no game window"
 wid=$(window)
 sleep 1  # the game's first page
