@@ -22,9 +22,12 @@ std::string WindowHelp() {
   options.push_back({"--version", "show the version and exit"});
   return WindowUsage() +
          "\n"
-         "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
-         "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
-         "standard error.\n"
+         "Plays the game in GAME_DIR (a folder or a disc image; default: the current directory) in\n"
+         "a window. Without a game there, or when the game cannot be opened, the window lists the\n"
+         "games played before and opens a folder or a disc image, chosen or dropped onto it; a\n"
+         "game dropped onto a playing window opens once the game has closed for it. Message\n"
+         "boxes, warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written\n"
+         "to standard error.\n"
          "\n" +
          FormatOptionHelp(options, 23) +
          "\n"
