@@ -118,8 +118,8 @@ std::optional<twd3::GameSource> ChooseGame(std::optional<std::string> gameDir, b
         *status = 0;  // the player closed the list
         return std::nullopt;
       } else if (!picker.errorEn.empty()) {
-        std::fprintf(stderr, "twd3: %s\n", picker.errorEn.c_str());
-        *status = 2;
+        *status = 2;  // told on standard error already; no window shows it
+
         return std::nullopt;
       } else {
         pick = false;  // no window for the list: the current folder plays as it always did
@@ -130,6 +130,8 @@ std::optional<twd3::GameSource> ChooseGame(std::optional<std::string> gameDir, b
     std::optional<twd3::GameSource> source =
         twd3::OpenGameSource(gameDir ? *gameDir : ".", sourceError);
     if (source) return source;
+    // On standard error too, as every box is, for whoever started the program from a terminal.
+    std::fprintf(stderr, "twd3: %s\n", sourceError.c_str());
     picker.errorJa = "ゲームを開けませんでした。";
     picker.errorEn = sourceError;
     pick = true;
