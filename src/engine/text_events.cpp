@@ -129,4 +129,21 @@ void SendAdvanced(Engine& e) {
   if (TextSink* sink = e.host.Text()) sink->Advanced();
 }
 
+void SendHighlighted(Engine& e, const std::string& sjis) {
+  if (TextSink* sink = e.host.Text()) sink->Highlighted(SjisToUtf8(sjis));
+}
+
+void SendRepeat(Engine& e) {
+  if (TextSink* sink = e.host.Text()) sink->Repeat();
+}
+
+void SendPageTurned(Engine& e) {
+  if (TextSink* sink = e.host.Text()) sink->PageTurned();
+}
+
+bool TextStillSpeaking(Engine& e) {
+  TextSink* sink = e.host.Text();
+  return sink && sink->Speaking();
+}
+
 }  // namespace twd3

@@ -33,6 +33,14 @@ class TextSink {
   virtual void Menu(const std::vector<std::string>& rows) { (void)rows; }
   // The player moved on (a click ended a wait, a new page): whatever is being read out stops.
   virtual void Advanced() {}
+  // The option or slot row the player moved the highlight to (keys, the d-pad, the pointer).
+  virtual void Highlighted(const std::string& item) { (void)item; }
+  // The page was cleared: a new one begins.
+  virtual void PageTurned() {}
+  // The player asked to hear the page again.
+  virtual void Repeat() {}
+  // Still reading aloud what was sent: auto mode waits for it. Asked on every tick; never waits.
+  virtual bool Speaking() { return false; }
 };
 
 }  // namespace twd3

@@ -163,6 +163,8 @@ std::optional<Event> ParseEvent(std::string_view line) {
     event.number = words[1] == "up" ? 1 : -1;
   } else if (verb == "rollback" && n == 1) {
     event.kind = K::kRollback;
+  } else if (verb == "spoken" && n == 1) {
+    event.kind = K::kSpoken;
   } else if (verb == "pad" && (n == 2 || (n == 3 && (words[2] == "down" || words[2] == "up")))) {
     auto button = ParsePadButton(words[1]);
     if (!button) return std::nullopt;

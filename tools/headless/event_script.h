@@ -40,6 +40,7 @@ struct Event {
     kExpectVariable,
     kExpectFlag,
     kReadTo,
+    kSpoken,
   };
   // What read-to plays to.
   enum class Goal { kChoice, kWait, kEnd };

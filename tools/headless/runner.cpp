@@ -22,6 +22,7 @@
 #include "formats/sjis.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
+#include "headless/route_speech.h"
 #include "headless/shot_folder.h"
 #include "platform/common/dialog_log.h"
 #include "platform/common/text_outputs.h"
@@ -42,8 +43,13 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 class Runner {
  public:
-  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots, std::string eventsName)
-      : host_(host), app_(app), shots_(shots), eventsName_(std::move(eventsName)) {}
+  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots, std::string eventsName,
+         RouteSpeech* speech)
+      : host_(host),
+        app_(app),
+        shots_(shots),
+        eventsName_(std::move(eventsName)),
+        speech_(speech) {}
 
   // The events file's line being carried out (from 1), for the messages.
   void At(int lineNumber) { lineNumber_ = lineNumber; }
@@ -153,7 +159,12 @@ class Runner {
       case K::kChoose:
         Choose(event->number);
         break;
+      case K::kSpoken:
+        if (speech_) speech_->Spoken();
+        host_.Pump();
+        break;
     }
+    if (speech_) speech_->Follow();
     return true;
   }
 
@@ -342,6 +353,7 @@ class Runner {
   EngineApp& app_;
   const ShotFolder& shots_;
   const std::string eventsName_;
+  RouteSpeech* speech_;
   int lineNumber_ = 0;
   int mouseX_ = 0;
   int mouseY_ = 0;
@@ -463,6 +475,13 @@ int RunHeadless(int argc, char** argv) {
   };
 
   HeadlessHost host(options);
+  RouteSpeech* speech = nullptr;
+  if (parsed->settings.speak) {
+    auto owned = std::make_unique<RouteSpeech>(host.Settings(),
+                                               [&host](const std::string& l) { host.Print(l); });
+    speech = owned.get();
+    textOut.Add(std::move(owned));
+  }
   host.SetTextSink(textOut.OrNull());
   // The time limit ends the run wherever it is, even inside a long wait of the engine.
   const Runner* running = nullptr;
@@ -496,7 +515,7 @@ int RunHeadless(int argc, char** argv) {
   }
   host.Pump();
 
-  Runner runner(host, app, shots, eventsPath == "-" ? "stdin" : eventsPath);
+  Runner runner(host, app, shots, eventsPath == "-" ? "stdin" : eventsPath, speech);
   running = &runner;
   int status = 0;
   if (events) {

@@ -43,6 +43,20 @@ class TextFanout : public TextSink {
   void Advanced() override {
     for (auto& s : sinks_) s->Advanced();
   }
+  void Highlighted(const std::string& item) override {
+    for (auto& s : sinks_) s->Highlighted(item);
+  }
+  void PageTurned() override {
+    for (auto& s : sinks_) s->PageTurned();
+  }
+  void Repeat() override {
+    for (auto& s : sinks_) s->Repeat();
+  }
+  bool Speaking() override {
+    bool speaking = false;
+    for (auto& s : sinks_) speaking = s->Speaking() || speaking;
+    return speaking;
+  }
 
  private:
   std::vector<std::unique_ptr<TextSink>> sinks_;
