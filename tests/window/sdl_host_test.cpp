@@ -69,6 +69,9 @@ class SdlHostTest : public testing::Test {
   // Timers come after everything else, so a tick ends the run once the queue is empty.
   void EndAfterTheQueue(Recorder& app);
 
+  // A fresh window's menu after F10 then these keys, each pressed and let go: the commands taken.
+  std::vector<std::string> WalkTheMenu(const std::vector<SDL_Keycode>& keys);
+
   // The pixel last presented at window point (x, y), as "r,g,b".
   static std::string PixelAt(int x, int y) {
     SDL_Window* window = nullptr;
@@ -143,6 +146,36 @@ void SdlHostTest::EndAfterTheQueue(Recorder& app) {
 }
 
 using Lines = std::vector<std::string>;
+
+Lines SdlHostTest::WalkTheMenu(const std::vector<SDL_Keycode>& then) {
+  host_.reset();
+  SetUp();
+  host_->CreateWindow("test", TheMenu());
+  Recorder app;
+  std::vector<std::pair<SDL_Keycode, bool>> keys;
+  for (SDL_Keycode k : then) {
+    keys.push_back({k, true});
+    keys.push_back({k, false});
+  }
+  keys.insert(keys.begin(), {{SDLK_F10, true}, {SDLK_F10, false}});
+  int ticks = 0;
+  app.onTimer = [&](int) {
+    ++ticks;
+    const size_t at = static_cast<size_t>(ticks / 2);
+    if (ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
+      PushKey(keys[at - 1].first, false, KMOD_NONE, keys[at - 1].second);
+    } else if (at > keys.size() + 4) {
+      host_->DestroyWindow();
+    }
+  };
+  host_->SetTimer(1, 20);
+  host_->Run(app);
+  Lines seen;
+  for (const std::string& s : app.Events()) {
+    if (s != "timer 1" && s != "paint") seen.push_back(s);
+  }
+  return seen;
+}
 
 TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
   host_->CreateWindow("test", TheMenu());
@@ -443,38 +476,76 @@ TEST_F(SdlHostTest, TheKeyboardWalksEveryEntryOfTheBar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rights) + " rights");
-    host_.reset();
-    SetUp();
-    host_->CreateWindow("test", TheMenu());
-    Recorder app;
-    std::vector<std::pair<SDL_Keycode, bool>> keys = {{SDLK_F10, true}, {SDLK_F10, false}};
-    for (int i = 0; i < std::abs(c.rights); ++i) {
-      const SDL_Keycode arrow = c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT;
-      keys.push_back({arrow, true});
-      keys.push_back({arrow, false});
-    }
-    for (SDL_Keycode k : c.then) {
-      keys.push_back({k, true});
-      keys.push_back({k, false});
-    }
-    int ticks = 0;
-    app.onTimer = [&](int) {
-      ++ticks;
-      const size_t at = static_cast<size_t>(ticks / 2);
-      if (ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
-        PushKey(keys[at - 1].first, false, KMOD_NONE, keys[at - 1].second);
-      } else if (at > keys.size() + 4) {
-        host_->DestroyWindow();
-      }
-    };
-    host_->SetTimer(1, 20);
-    host_->Run(app);
-    Lines seen;
-    for (const std::string& s : app.Events()) {
-      if (s != "timer 1" && s != "paint") seen.push_back(s);
-    }
-    EXPECT_EQ(seen, (Lines{"command " + std::to_string(c.expected)}));
+    std::vector<SDL_Keycode> keys(static_cast<size_t>(std::abs(c.rights)),
+                                  c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT);
+    keys.insert(keys.end(), c.then.begin(), c.then.end());
+    EXPECT_EQ(WalkTheMenu(keys), (Lines{"command " + std::to_string(c.expected)}));
   }
+}
+
+// Down and Up walk 設定 through every entry, past those that open a sub-menu; Right or Enter
+// opens one, Left or Escape comes back to its entry, and Enter takes a value in it.
+TEST_F(SdlHostTest, TheKeyboardWalksTheSettingsAndTheirSubMenus) {
+  using Keys = std::vector<SDL_Keycode>;
+  std::vector<const MenuEntry*> entries;  // those the keyboard stands on
+  for (const MenuEntry& e : TheMenu().bar.back().entries) {
+    if (!e.separator) entries.push_back(&e);
+  }
+  const auto firstSub = std::find_if(entries.begin(), entries.end(),
+                                     [](const MenuEntry* e) { return e->IsPopup(); });
+  ASSERT_NE(firstSub, entries.end());
+  ASSERT_NE(firstSub, entries.begin());
+  ASSERT_NE(firstSub + 1, entries.end());
+  const size_t sub = static_cast<size_t>(firstSub - entries.begin());
+  const auto walk = [](std::initializer_list<Keys> parts) {
+    Keys keys;
+    for (const Keys& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+  };
+  const auto downs = [](size_t n) { return Keys(n, SDLK_DOWN); };
+  // Enter on an entry takes its command; on a sub-menu's it opens it, and again takes the first
+  // value.
+  const auto enter = [&](size_t i) {
+    return entries[i]->IsPopup() ? Keys{SDLK_RETURN, SDLK_RETURN} : Keys{SDLK_RETURN};
+  };
+  const auto taken = [&](size_t i) {
+    return entries[i]->IsPopup() ? entries[i]->entries.front().command : entries[i]->command;
+  };
+  struct Case {
+    std::string name;
+    Keys keys;  // after F10 and Left, which opens 設定
+    int expected;
+  };
+  std::vector<Case> cases;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MenuEntry& e = *entries[i];
+    if (e.IsPopup()) {
+      cases.push_back({e.label + ": Right, down to the last value",
+                       walk({downs(i), {SDLK_RIGHT}, downs(e.entries.size() - 1), {SDLK_RETURN}}),
+                       e.entries.back().command});
+    } else {
+      cases.push_back({e.label, walk({downs(i), enter(i)}), taken(i)});
+    }
+  }
+  const std::string& label = entries[sub]->label;
+  cases.push_back({label + ": Enter opens it", walk({downs(sub), enter(sub)}), taken(sub)});
+  cases.push_back(
+      {label + ": Left comes back",
+       walk({downs(sub), {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN}, enter(sub + 1)}),
+       taken(sub + 1)});
+  cases.push_back({label + ": Escape comes back",
+                   walk({downs(sub), {SDLK_RETURN, SDLK_ESCAPE, SDLK_DOWN}, enter(sub + 1)}),
+                   taken(sub + 1)});
+  cases.push_back({label + ": Up walks past it",
+                   walk({downs(sub + 1), {SDLK_UP, SDLK_UP}, enter(sub - 1)}), taken(sub - 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WalkTheMenu(walk({{SDLK_LEFT}, c.keys})),
+              (Lines{"command " + std::to_string(c.expected)}));
+  }
+  // Right from the bar's first entry to 設定, as a player goes.
+  EXPECT_EQ(WalkTheMenu(walk({Keys(6, SDLK_RIGHT), downs(sub + 1), enter(sub + 1)})),
+            (Lines{"command " + std::to_string(taken(sub + 1))}));
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {

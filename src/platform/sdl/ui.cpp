@@ -239,14 +239,15 @@ void Ui::Key(int scancode, bool down) {
     scancode = SDL_SCANCODE_SPACE;
   }
   // Left from the first popup goes round to the last, as the right arrow from the last entry
-  // of a window's menu bar comes back to the first.
-  if (scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
-    if (down) wrapToLast_ = true;
+  // of a window's menu bar comes back to the first. A release always reaches ImGui: the press
+  // may have reached it before the walk came here, and a key it holds down repeats.
+  if (down && scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
+    wrapToLast_ = true;
     return;
   }
   // Right from the last goes round to the first, unless it opens the sub-menu it stands on.
-  if (scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
-    if (down) wrapToFirst_ = true;
+  if (down && scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
+    wrapToFirst_ = true;
     return;
   }
   if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
@@ -310,16 +311,10 @@ void Ui::MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& comma
     if (entry.separator) {
       ImGui::Separator();
     } else if (entry.IsPopup()) {
-      ImGuiContext& g = *ImGui::GetCurrentContext();
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
       const bool inPopup = ImGui::GetCurrentWindow() != barWindow_;
       if (inPopup && g.NavId == ImGui::GetID(entry.label.c_str())) onSubMenu_ = true;
-      // ImGui takes the keyboard's highlight for the mouse's hover and would open a sub-menu, and
-      // walk into it, as soon as Down reaches its entry; it opens for Right or Enter instead.
-      const bool keyboardHovers = g.NavDisableMouseHover;
-      if (inPopup && !ImGui::IsPopupOpen(entry.label.c_str())) g.NavDisableMouseHover = false;
-      const bool opened = ImGui::BeginMenu(entry.label.c_str(), entry.enabled);
-      g.NavDisableMouseHover = keyboardHovers;
-      if (opened) {
+      if (ImGui::BeginMenu(entry.label.c_str(), entry.enabled)) {
         MenuEntries(entry.entries, commands, settings);
         ImGui::EndMenu();
       }
