@@ -491,8 +491,8 @@ TEST_F(SdlHostTest, TheKeyboardWalksTheSettingsAndTheirSubMenus) {
   for (const MenuEntry& e : TheMenu().bar.back().entries) {
     if (!e.separator) entries.push_back(&e);
   }
-  const auto firstSub = std::find_if(entries.begin(), entries.end(),
-                                     [](const MenuEntry* e) { return e->IsPopup(); });
+  const auto firstSub =
+      std::find_if(entries.begin(), entries.end(), [](const MenuEntry* e) { return e->IsPopup(); });
   ASSERT_NE(firstSub, entries.end());
   ASSERT_NE(firstSub, entries.begin());
   ASSERT_NE(firstSub + 1, entries.end());
@@ -546,6 +546,92 @@ TEST_F(SdlHostTest, TheKeyboardWalksTheSettingsAndTheirSubMenus) {
   // Right from the bar's first entry to 設定, as a player goes.
   EXPECT_EQ(WalkTheMenu(walk({Keys(6, SDLK_RIGHT), downs(sub + 1), enter(sub + 1)})),
             (Lines{"command " + std::to_string(taken(sub + 1))}));
+}
+
+// The pad walks 設定 as the keyboard does: Start, the d-pad round to 設定 and down to a sub-menu's
+// entry, right into it (or A), down to a value and A; left or B comes back out of it.
+TEST_F(SdlHostTest, TheGamepadWalksTheSettingsAndTheirSubMenus) {
+  std::vector<const MenuEntry*> entries;
+  for (const MenuEntry& e : TheMenu().bar.back().entries) {
+    if (!e.separator) entries.push_back(&e);
+  }
+  size_t sub = 0;
+  while (sub < entries.size() && !entries[sub]->IsPopup()) ++sub;
+  ASSERT_LT(sub + 1, entries.size());
+  const MenuEntry& next = *entries[sub + 1];
+  using Buttons = std::vector<SDL_GameControllerButton>;
+  // A on the next entry: its command, or its sub-menu opening and a second A its first value.
+  Buttons takeNext{SDL_CONTROLLER_BUTTON_A};
+  if (next.IsPopup()) takeNext.push_back(SDL_CONTROLLER_BUTTON_A);
+  const int taken = next.IsPopup() ? next.entries.front().command : next.command;
+  const auto walk = [&](const Buttons& then, const Buttons& last = {}) {
+    Buttons all{SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+    all.insert(all.end(), sub, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    all.insert(all.end(), then.begin(), then.end());
+    all.insert(all.end(), last.begin(), last.end());
+    return all;
+  };
+  const struct {
+    const char* name;
+    Buttons buttons;
+    int expected;
+  } cases[] = {
+      {"right, down, A",
+       walk({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+             SDL_CONTROLLER_BUTTON_A}),
+       entries[sub]->entries[1].command},
+      {"right, left, down, A",
+       walk({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+             SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            takeNext),
+       taken},
+      {"A, B, down, A",
+       walk({SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            takeNext),
+       taken},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.reset();
+    SetUp();
+    host_->CreateWindow("test", TheMenu());
+    Recorder app;
+    app.onPad = [this](PadButton button, bool down) {
+      if (button == PadButton::kStart && down) host_->OpenMenuBar();
+    };
+    int device = -1;
+    SDL_Joystick* stick = nullptr;
+    int ticks = 0;
+    const size_t steps = 2 * c.buttons.size();
+    app.onTimer = [&](int) {
+      ++ticks;
+      if (ticks == 1) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        stick = SDL_JoystickOpen(device);
+        ASSERT_NE(stick, nullptr) << SDL_GetError();
+      } else if (ticks >= 4 && ticks % 2 == 0 && static_cast<size_t>(ticks - 4) / 2 < steps) {
+        const size_t step = static_cast<size_t>(ticks - 4) / 2;
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, c.buttons[step / 2], step % 2 == 0), 0)
+            << SDL_GetError();
+      } else if (static_cast<size_t>(ticks) == 4 + 2 * steps + 8) {
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(device);
+        host_->DestroyWindow();
+      }
+    };
+    host_->SetTimer(1, 20);
+    host_->Run(app);
+    Lines seen;
+    for (const std::string& s : app.Events()) {
+      if (s.starts_with("command") || s.starts_with("pad")) seen.push_back(s);
+    }
+    const std::string start = "pad " + std::to_string(static_cast<int>(PadButton::kStart));
+    EXPECT_EQ(seen,
+              (Lines{start + " down", start + " up", "command " + std::to_string(c.expected)}));
+  }
 }
 
 TEST_F(SdlHostTest, TheWheelTurnsInNotchesTheWayThePlayerMeans) {
