@@ -69,8 +69,10 @@ class SdlHostTest : public testing::Test {
   // Timers come after everything else, so a tick ends the run once the queue is empty.
   void EndAfterTheQueue(Recorder& app);
 
-  // A fresh window's menu after F10 then these keys, each pressed and let go: the commands taken.
-  std::vector<std::string> WalkTheMenu(const std::vector<SDL_Keycode>& keys);
+  // A fresh window's menu after F10 then these keys, each pressed and let go, one every other
+  // tick or all at once: the commands taken.
+  std::vector<std::string> WalkTheMenu(const std::vector<SDL_Keycode>& keys,
+                                       bool atOnce = false);
 
   // The pixel last presented at window point (x, y), as "r,g,b".
   static std::string PixelAt(int x, int y) {
@@ -147,7 +149,7 @@ void SdlHostTest::EndAfterTheQueue(Recorder& app) {
 
 using Lines = std::vector<std::string>;
 
-Lines SdlHostTest::WalkTheMenu(const std::vector<SDL_Keycode>& then) {
+Lines SdlHostTest::WalkTheMenu(const std::vector<SDL_Keycode>& then, bool atOnce) {
   host_.reset();
   SetUp();
   host_->CreateWindow("test", TheMenu());
@@ -162,7 +164,9 @@ Lines SdlHostTest::WalkTheMenu(const std::vector<SDL_Keycode>& then) {
   app.onTimer = [&](int) {
     ++ticks;
     const size_t at = static_cast<size_t>(ticks / 2);
-    if (ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
+    if (atOnce && ticks == 2) {
+      for (auto [key, down] : keys) PushKey(key, false, KMOD_NONE, down);
+    } else if (!atOnce && ticks % 2 == 0 && at >= 1 && at - 1 < keys.size()) {
       PushKey(keys[at - 1].first, false, KMOD_NONE, keys[at - 1].second);
     } else if (at > keys.size() + 4) {
       host_->DestroyWindow();
@@ -543,9 +547,16 @@ TEST_F(SdlHostTest, TheKeyboardWalksTheSettingsAndTheirSubMenus) {
     EXPECT_EQ(WalkTheMenu(walk({{SDLK_LEFT}, c.keys})),
               (Lines{"command " + std::to_string(c.expected)}));
   }
-  // Right from the bar's first entry to 設定, as a player goes.
-  EXPECT_EQ(WalkTheMenu(walk({Keys(6, SDLK_RIGHT), downs(sub + 1), enter(sub + 1)})),
-            (Lines{"command " + std::to_string(taken(sub + 1))}));
+  // Right from the bar's first entry to 設定, as a player goes; and the same keys typed faster
+  // than the frames come, each step of the walk taking several.
+  const Keys fromTheFirst =
+      walk({Keys(6, SDLK_RIGHT), downs(sub), {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN},
+            enter(sub + 1)});
+  for (bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "typed at once" : "typed one by one");
+    EXPECT_EQ(WalkTheMenu(fromTheFirst, atOnce),
+              (Lines{"command " + std::to_string(taken(sub + 1))}));
+  }
 }
 
 // The pad walks 設定 as the keyboard does: Start, the d-pad round to 設定 and down to a sub-menu's

@@ -232,12 +232,42 @@ void Ui::MouseMoved(int x, int y) {
 }
 
 void Ui::Key(int scancode, bool down) {
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
   // Enter chooses an entry as Space does.
   if (scancode == SDL_SCANCODE_KP_ENTER || scancode == SDL_SCANCODE_RETURN) {
     scancode = SDL_SCANCODE_SPACE;
   }
+  // A held key's repeats: ImGui repeats it itself.
+  bool isDown = false;
+  const auto last = std::find_if(keys_.rbegin(), keys_.rend(),
+                                 [&](const auto& key) { return key.first == scancode; });
+  if (last != keys_.rend()) {
+    isDown = last->second;
+  } else if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown))) {
+    ImGui::SetCurrentContext(context_);
+    isDown = ImGui::GetIO().KeysDown[scancode];
+  }
+  if (down && isDown) return;
+  keys_.emplace_back(scancode, down);
+}
+
+// Keys typed faster than the frames come: one press a frame, once the walk's last step has
+// settled (or has had a few frames to), and a release after the frame its press showed in.
+void Ui::TakeKeys() {
+  constexpr int kMaxFramesSettling = 8;
+  const bool wait = settling_ && framesSettling_ < kMaxFramesSettling;
+  framesSettling_ = wait ? framesSettling_ + 1 : 0;
+  int pressed = -1;
+  while (!keys_.empty()) {
+    const auto [scancode, down] = keys_.front();
+    if (down ? wait || pressed >= 0 : scancode == pressed) break;
+    keys_.pop_front();
+    ApplyKey(scancode, down);
+    if (down) pressed = scancode;
+  }
+}
+
+void Ui::ApplyKey(int scancode, bool down) {
+  ImGuiIO& io = ImGui::GetIO();
   // Left from the first popup goes round to the last, as the right arrow from the last entry
   // of a window's menu bar comes back to the first. A release always reaches ImGui: the press
   // may have reached it before the walk came here, and a key it holds down repeats.
@@ -285,6 +315,7 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
     io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
     pressedSinceFrame_[i] = false;
   }
+  TakeKeys();
   if (renderer_ != nullptr) ImGui_ImplSDLRenderer_NewFrame();
   ImGui::NewFrame();
 }
