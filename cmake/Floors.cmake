@@ -14,7 +14,7 @@ set(TWD3_FORBIDDEN_HEADERS
   libavformat/avformat.h libavcodec/avcodec.h libavutil/avutil.h libswscale/swscale.h
   libswresample/swresample.h fluidsynth.h alsa/asoundlib.h X11/Xlib.h X11/Xutil.h
   cdio/cdio.h cdio/iso9660.h cdio/paranoia/paranoia.h libcue.h libwebsockets.h
-  libspeechd.h speech-dispatcher/libspeechd.h
+  libspeechd.h speech-dispatcher/libspeechd.h mecab.h
   dirent.h dlfcn.h fcntl.h sys/stat.h sys/file.h sys/socket.h
   fstream iostream)
 

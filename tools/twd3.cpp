@@ -10,29 +10,21 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "platform/common/recent_games.h"
 #include "platform/common/settings_file.h"
 #include "platform/common/text_out_path.h"
 #include "platform/game_source.h"
+#include "platform/sdl/game_picker.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
+#include "recent_entry.h"
 #include "version.h"
 #include "window_options.h"
 
-// Running out of memory ends the program with a word, never an abort.
-int main(int argc, char** argv) try {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::string badUsage;
-  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
-  if (!parsed) {
-    if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
-    std::fputs(twd3::WindowUsage().c_str(), stderr);
-    return 2;
-  }
-  if (parsed->help) {
-    std::fputs(twd3::WindowHelp().c_str(), stdout);
-    return 0;
-  }
-  if (parsed->version) return twd3::PrintVersion("twd3");
+namespace {
+
+// The player's settings: settings.ini's, with the command line's over them for this run.
+twd3::SdlHost::Options StartOptions(twd3::WindowOptions& parsed) {
   twd3::SdlHost::Options options;
   options.settingsPath = twd3::DefaultSettingsPath();
   std::string warning;
@@ -40,7 +32,7 @@ int main(int argc, char** argv) try {
   if (!warning.empty()) std::fprintf(stderr, "twd3: %s\n", warning.c_str());
   // The command line chooses for this run only; the file named by --text-out is named from
   // here, before the game folder becomes the working directory.
-  twd3::SettingOptions& given = parsed->settings;
+  twd3::SettingOptions& given = parsed.settings;
   const twd3::SettingRow& textOut = twd3::SettingOf(&twd3::PlayerSettings::textOutPath);
   if (given.Gave(textOut)) {
     std::error_code here;
@@ -50,25 +42,22 @@ int main(int argc, char** argv) try {
   given.ApplyTo(options.settings);
   options.forThisRun = given.given;
   options.scale = options.settings.scale;
-  const char* gameDir = parsed->gameDir ? parsed->gameDir->c_str() : nullptr;
+  return options;
+}
 
-  // A folder or a disc image; the game's files are named relative to the working directory.
-  std::string sourceError;
-  std::optional<twd3::GameSource> source =
-      twd3::OpenGameSource(gameDir != nullptr ? gameDir : ".", sourceError);
-  if (!source) {
-    std::fprintf(stderr, "twd3: %s\n", sourceError.c_str());
-    return 2;
-  }
-  options.disc = source->disc;
+// Plays the game as `twd3 GAME` does, in its own window; `dropped` is the game dropped onto the
+// window that the player closed the game for.
+int Play(const twd3::GameSource& source, twd3::SdlHost::Options options,
+         const twd3::WindowOptions& parsed, std::optional<std::filesystem::path>* dropped) {
+  options.disc = source.disc;
   std::error_code ec;
-  std::filesystem::current_path(source->runIn, ec);
+  std::filesystem::current_path(source.runIn, ec);
   if (ec) {
-    std::fprintf(stderr, "twd3: cannot open the game folder %s: %s\n", source->root.c_str(),
+    std::fprintf(stderr, "twd3: cannot open the game folder %s: %s\n", source.root.c_str(),
                  ec.message().c_str());
     return 2;
   }
-  std::filesystem::path root = source->disc ? source->root : std::filesystem::current_path(ec);
+  std::filesystem::path root = source.disc ? source.root : std::filesystem::current_path(ec);
   if (ec) {
     std::fprintf(stderr, "twd3: cannot find the working directory: %s\n", ec.message().c_str());
     return 2;
@@ -84,7 +73,8 @@ int main(int argc, char** argv) try {
   // the game's.
   twd3::PlayerSettings textSettings = options.settings;
   auto outMode = twd3::TextOutFile::Mode::kReplace;
-  if (!given.Gave(textOut) && !textSettings.textOutPath.empty()) {
+  const twd3::SettingRow& textOut = twd3::SettingOf(&twd3::PlayerSettings::textOutPath);
+  if (!parsed.settings.Gave(textOut) && !textSettings.textOutPath.empty()) {
     std::string why;
     const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
     if (log.empty()) {
@@ -104,10 +94,92 @@ int main(int argc, char** argv) try {
     host->SetTextSink(text.Sink());
   });
   twd3::EngineApp app(*host);
-  app.SetWarp(parsed->warp);
-  app.SetWatch(parsed->watch);
+  app.SetWarp(parsed.warp);
+  app.SetWatch(parsed.watch);
   if (app.InitInstance()) host->Run(app);
-  return app.ExitInstance();
+  const int status = app.ExitInstance();
+  *dropped = host->TakeDroppedGame();
+  return status;
+}
+
+// The game to play: the one named (or the current folder), else the one the player picks from the
+// window's list; every game that cannot be opened is told in a box over the list. Nothing, with
+// the program's exit status, when the player closed the list or no window could show it.
+std::optional<twd3::GameSource> ChooseGame(std::optional<std::string> gameDir, bool pick,
+                                           twd3::RecentGames& recent, twd3::PickerOptions& picker,
+                                           int* status) {
+  while (true) {
+    if (pick) {
+      std::string why;
+      std::optional<std::filesystem::path> chosen = twd3::PickGame(recent, picker, &why);
+      if (chosen) {
+        gameDir = chosen->string();
+      } else if (why.empty()) {
+        *status = 0;  // the player closed the list
+        return std::nullopt;
+      } else if (!picker.errorEn.empty()) {
+        *status = 2;  // told on standard error already; no window shows it
+
+        return std::nullopt;
+      } else {
+        pick = false;  // no window for the list: the current folder plays as it always did
+      }
+    }
+    // A folder or a disc image; the game's files are named relative to the working directory.
+    std::string sourceError;
+    std::optional<twd3::GameSource> source =
+        twd3::OpenGameSource(gameDir ? *gameDir : ".", sourceError);
+    if (source) return source;
+    // On standard error too, as every box is, for whoever started the program from a terminal.
+    std::fprintf(stderr, "twd3: %s\n", sourceError.c_str());
+    picker.errorJa = "ゲームを開けませんでした。";
+    picker.errorEn = sourceError;
+    pick = true;
+  }
+}
+
+}  // namespace
+
+// Running out of memory ends the program with a word, never an abort.
+int main(int argc, char** argv) try {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string badUsage;
+  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
+  if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
+    std::fputs(twd3::WindowUsage().c_str(), stderr);
+    return 2;
+  }
+  if (parsed->help) {
+    std::fputs(twd3::WindowHelp().c_str(), stdout);
+    return 0;
+  }
+  if (parsed->version) return twd3::PrintVersion("twd3");
+  twd3::RecentGames recent;
+  twd3::PickerOptions picker;
+  picker.recentPath = twd3::DefaultRecentGamesPath();
+  picker.lastSavePicture = twd3::LastSavePicture;
+  if (!picker.recentPath.empty()) recent = twd3::LoadRecentGames(picker.recentPath);
+  twd3::OfferInstalledDemo(recent);
+  // The list of games only where there would be no game: none named, no scenario here.
+  std::optional<std::string> gameDir = parsed->gameDir;
+  bool pick = !gameDir && !twd3::HoldsScenario(".");
+  while (true) {
+    int status = 0;
+    std::optional<twd3::GameSource> source = ChooseGame(gameDir, pick, recent, picker, &status);
+    if (!source) return status;
+    if (!picker.recentPath.empty()) {
+      recent.Played(twd3::RecentEntryFor(*source));
+      twd3::SaveRecentGames(picker.recentPath, recent);
+    }
+    std::optional<std::filesystem::path> dropped;
+    status = Play(*source, StartOptions(*parsed), *parsed, &dropped);
+    if (!dropped) return status;
+    gameDir = dropped->string();
+    pick = false;
+    picker.errorJa.clear();
+    picker.errorEn.clear();
+  }
 } catch (const std::bad_alloc&) {
   std::fputs("twd3: out of memory\n", stderr);
   return 1;

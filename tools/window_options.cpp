@@ -9,20 +9,25 @@ std::string WindowUsage() {
 
 std::string WindowHelp() {
   std::vector<OptionHelp> options = {
-      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--warp PLACE",
+       "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
+       "(3.txt:40)"},
       {"--watch",
-       "load the scenario again whenever its files change and go on from the page's save "
-       "point, variables and flags kept; a script error shows its place and waits for the next "
-       "change instead of closing the window"},
+       "load the scenario again whenever its files change and play the page again from its "
+       "save point, with the variables recorded there; a script error shows its place and "
+       "waits for the next change instead of closing the window"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kWindow)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
   options.push_back({"--version", "show the version and exit"});
   return WindowUsage() +
          "\n"
-         "Plays the game in GAME_DIR (default: the current directory) in a window. Message boxes,\n"
-         "warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written to\n"
-         "standard error.\n"
+         "Plays the game in GAME_DIR (a folder or a disc image; default: the current directory) in\n"
+         "a window. Without a game there, or when the game cannot be opened, the window lists the\n"
+         "games played before and opens a folder or a disc image, chosen or dropped onto it; a\n"
+         "game dropped onto a playing window opens once the game has closed for it. Message\n"
+         "boxes, warnings and script errors (as FILE:LINE:COL: error: MESSAGE) are also written\n"
+         "to standard error.\n"
          "\n" +
          FormatOptionHelp(options, 23) +
          "\n"
@@ -32,7 +37,7 @@ std::string WindowHelp() {
          "Keys: Alt+Enter or F11 full screen, F10 the menu, F12 a screenshot, Page Up or the wheel\n"
          "the backlog, Ctrl held fast-forward, F5 quick save, F9 quick load, R or the wheel up past\n"
          "the backlog's first page goes back to the page before, the arrows and Enter choose among\n"
-         "the choices and the slots.\n"
+         "the choices and the slots, V reading aloud on or off, Shift+V the page read again.\n"
          "Gamepad: A click, B right button, Start the menu, Back the backlog, LB back a page,\n"
          "RB held fast-forward, the d-pad the choices, the slots and the menu.\n" +
          Wrapped("Settings (the menu's 設定, or by hand while twd3 is not running) are kept in "

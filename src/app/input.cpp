@@ -42,7 +42,9 @@ bool AutoWaitOver(Engine& e) {
     return false;
   }
   const uint32_t waited = e.clock.NowMs() - e.reading.waitStartMs;
-  return waited >= AutoWaitMs(e.reading.glyphsSinceWait, e.host.Settings().autoSpeed);
+  // The page read aloud is heard to its end.
+  return waited >= AutoWaitMs(e.reading.glyphsSinceWait, e.host.Settings().autoSpeed) &&
+         !TextStillSpeaking(e);
 }
 
 }  // namespace
@@ -222,7 +224,12 @@ void EngineWindow::OnKeyDown(int key) {
     return;
   }
   if (key == kKeyPageUp) OpenBacklog(engine);
-  if (key == 'V') OnCommand(kCmdSpeak);
+  // Shift+V beside the speech switch: the page read again.
+  if (key == 'V' && engine.window.ShiftHeld()) {
+    SendRepeat(engine);
+  } else if (key == 'V') {
+    OnCommand(kCmdSpeak);
+  }
   if (key == kKeyBackspace || key == kKeyEnter || key == kKeySpace) OnLButtonUp(0, 0);
   if (key == kKeyUp || key == kKeyLeft) MoveHighlight(-1);
   if (key == kKeyDown || key == kKeyRight) MoveHighlight(1);

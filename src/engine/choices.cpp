@@ -51,8 +51,10 @@ void HoverChoices(Engine& e, int x, int y) {
   if (top < y && y < bottom && left < x && x < right && rowH > 0) {
     const int i = (y - top) / rowH;
     if (c.hoverIndex != -1) DrawOption(e, c.hoverIndex, false);
+    const bool moved = c.hoverIndex != i;
     c.hoverIndex = i;
     DrawOption(e, i, true);
+    if (moved) SendHighlighted(e, c.choiceText[i]);
     e.window.RequestRepaint();
   } else if (c.hoverIndex != -1) {
     DrawOption(e, c.hoverIndex, false);
@@ -70,6 +72,7 @@ void MoveChoiceHighlight(Engine& e, int step) {
   if (c.hoverIndex != -1) DrawOption(e, c.hoverIndex, false);
   c.hoverIndex = next;
   DrawOption(e, next, true);
+  SendHighlighted(e, c.choiceText[next]);
   e.window.RequestRepaint();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/screen.h"
+#include "engine/text_events.h"
 #include "graphics/blit.h"
 
 namespace twd3 {
@@ -44,6 +45,7 @@ void ClearPage(Engine& e) {
   e.window.RequestRepaint();
   e.text.textCol = 0;
   e.text.textRow = 0;
+  SendPageTurned(e);
 }
 
 }  // namespace twd3

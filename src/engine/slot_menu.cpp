@@ -5,6 +5,7 @@
 #include "engine/choices.h"
 #include "engine/engine.h"
 #include "engine/slots.h"
+#include "engine/text_events.h"
 #include "engine/wait_cursor.h"
 #include "graphics/blit.h"
 #include "graphics/dimming.h"
@@ -117,8 +118,10 @@ void DrawSlotMenu(Engine& e) {
 void HoverSlotMenu(Engine& e, int x, int y) {
   const int row = SlotMenuRowAt(x, y);
   if (row >= 0) {
+    const bool moved = e.choices.hoverIndex != row;
     e.choices.hoverIndex = row;
     DrawSlotMenu(e);
+    if (moved) SendHighlighted(e, SlotRowText(e.config.saveSlotWord, row));
   } else if (e.choices.hoverIndex != -1) {
     e.choices.hoverIndex = -1;
     DrawSlotMenu(e);
@@ -131,6 +134,7 @@ void MoveSlotHighlight(Engine& e, int step) {
   if (step == 0) return;
   hover = hover < 0 ? (step > 0 ? 0 : kRows - 1) : ((hover + step) % kRows + kRows) % kRows;
   DrawSlotMenu(e);
+  SendHighlighted(e, SlotRowText(e.config.saveSlotWord, hover));
 }
 
 void ClickSlotMenu(Engine& e) {

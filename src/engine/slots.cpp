@@ -75,10 +75,13 @@ void RestoreMusic(Engine& e) {
 }
 
 // Everything after the record has been read, in the order the screen and the music are rebuilt.
-void Rebuild(Engine& e, const SaveRecord& record) {
+void Rebuild(Engine& e, const SaveRecord& record, bool keepSameMusic = false) {
   SceneSurfaces& s = e.surfaces;
   FinishBacklogPage(e.backlog);
   s.textLayer.Fill(1, 1, 1);
+  const int32_t mediumBefore = e.media.currentMedium;
+  const int32_t trackBefore = e.media.cdTrack;
+  const std::string midiBefore = e.media.midiFileName;
   ApplyRecord(e, record);
   for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], s.cursorPictures[i]);
   RestoreBackgroundWave(e);
@@ -89,7 +92,12 @@ void Rebuild(Engine& e, const SaveRecord& record) {
   ApplyTintIfOn(e);
   e.PresentScreen();
   e.window.RequestRepaint();
-  RestoreMusic(e);
+  const MediaState& now = e.media;
+  const bool same = now.currentMedium == mediumBefore &&
+                    (now.currentMedium == 1   ? now.cdTrack == trackBefore
+                     : now.currentMedium == 2 ? now.midiFileName == midiBefore
+                                              : true);
+  if (!keepSameMusic || !same) RestoreMusic(e);
   e.script.execState = ExecState::Ready;
   e.SetCaption(e.config.windowCaption);
   e.script.inputReady = true;
@@ -176,11 +184,11 @@ LoadOutcome LoadSlotFile(Engine& e, const std::string& name) {
   return LoadOutcome::kLoaded;
 }
 
-bool RestoreRecord(Engine& e, std::string_view record) {
+bool RestoreRecord(Engine& e, std::string_view record, bool keepSameMusic) {
   RecordParse parsed =
       ParseSaveRecord(record, static_cast<int64_t>(e.script.scenario.bytes.size()));
   if (!parsed.record) return false;
-  Rebuild(e, *parsed.record);
+  Rebuild(e, *parsed.record, keepSameMusic);
   if (e.host.Settings().richSlots) TakeSavePointPicture(e);
   return true;
 }

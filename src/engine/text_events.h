@@ -29,5 +29,11 @@ void SendAnswer(Engine& e, bool yes);
 void SendCaption(Engine& e, const std::string& sjis);
 void SendMenuRows(Engine& e, const std::string* sjisRows, int count);
 void SendAdvanced(Engine& e);
+// The option or slot row the highlight moved to (Shift_JIS); the player asked for the page again.
+void SendHighlighted(Engine& e, const std::string& sjis);
+void SendRepeat(Engine& e);
+void SendPageTurned(Engine& e);
+// A host still reads aloud what it was sent.
+bool TextStillSpeaking(Engine& e);
 
 }  // namespace twd3

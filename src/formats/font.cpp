@@ -509,10 +509,8 @@ void FontLibrary::ClearCache() {
 #if defined(__SANITIZE_ADDRESS__) || defined(TWD3_LEAK_CHECKED)
 // fontconfig 2.14 loses a little memory while parsing its configuration in FcInit; the leak
 // checker would otherwise fail every program that draws text. libdbus, which SDL uses to talk to
-// the desktop, keeps a buffer until exit in the windowed program. libspeechd loses the message it
-// formats when speech-dispatcher cannot be reached (its frames carry no symbols: only vasprintf's
-// is known, and nothing of ours formats with it).
+// the desktop, keeps a buffer until exit in the windowed program.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:__vasprintf_internal\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

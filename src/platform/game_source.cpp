@@ -30,6 +30,17 @@ std::string Listed(const std::vector<fs::path>& files) {
 
 }  // namespace
 
+bool HoldsScenario(const fs::path& folder) {
+  std::error_code ec;
+  size_t looked = 0;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (++looked > 100000) break;
+    const std::string name = entry.path().filename().string();
+    if (SameLetters(name, "0.txt") || SameLetters(name, "0.scp")) return true;
+  }
+  return false;
+}
+
 std::optional<GameSource> OpenGameSource(const fs::path& given, std::string& error) {
   error.clear();
   std::error_code ec;

@@ -19,6 +19,9 @@ struct GameSource {
   std::filesystem::path runIn;
 };
 
+// Whether the folder holds a scenario (0.txt or 0.scp, in any case).
+bool HoldsScenario(const std::filesystem::path& folder);
+
 // Nothing, with `error` naming the path and the fault, when there is no such folder or the image
 // cannot be played.
 std::optional<GameSource> OpenGameSource(const std::filesystem::path& given, std::string& error);

@@ -34,6 +34,9 @@ struct PlayerSettings {
   std::string speechLanguage;
   std::string speechVoice;  // a speech-dispatcher synthesis voice; empty: the language's own
   int speechRate{};         // -100 slow … 100 fast
+  // Kanji read as kana (MeCab) for voices that cannot read them: "auto" (for espeak-ng's),
+  // "yes", "no".
+  std::string speechKana;
 
   // Reading, saved games and the picture; each default keeps the game as it was.
   int textSpeed{};     // 1 slow … 5 as the scenario wrote it … 9 near instant

@@ -190,8 +190,12 @@ constexpr std::array kRows = {
         .key = "speak",
         .section = SettingSection::kText,
         .flag = &S::speak,
-        .help = "read the text aloud through speech-dispatcher (V switches it)",
+        .help = "read the text aloud through speech-dispatcher (V switches it, Shift+V reads the "
+                "page again)",
         .windowOption = "--speak",
+        .runnerOption = "--speak",
+        .runnerHelp = "print what the window would read aloud, as [speak] lines, each read until "
+                      "the event spoken (docs/text-out.md)",
         .menuLabel = "読み上げ",
         .shortcut = "V",
         .menuGroup = kReading,
@@ -220,6 +224,15 @@ constexpr std::array kRows = {
         .low = -100,
         .high = 100,
         .help = "the speed of speech, -100 slow to 100 fast",
+    },
+    SettingRow{
+        .key = "kana",
+        .section = SettingSection::kText,
+        .kind = kText,
+        .text = &S::speechKana,
+        .initialText = "auto",
+        .help = "kanji read as kana (MeCab) for voices that cannot read them: auto (for "
+                "espeak-ng), yes, no",
     },
 };
 

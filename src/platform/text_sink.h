@@ -15,6 +15,13 @@ class TextSink {
   // The text drawn since the previous text event, stopped for the player: line breaks as "\n",
   // no markup. `file` and `line` name the source of its first glyph (empty and 0 when unknown).
   virtual void Text(const std::string& text, const std::string& file, int line) = 0;
+  // The same with `at`, a name of that place that lines added above it do not move ("*SEA+3":
+  // the third line of statements or text after the label line *SEA); for the sinks that keep it.
+  virtual void TextAt(const std::string& text, const std::string& file, int line,
+                      const std::string& at) {
+    (void)at;
+    Text(text, file, line);
+  }
   virtual void Choice(const std::vector<std::string>& options) = 0;
   virtual void Chosen(int index) = 0;
   // A message box or a yes/no question.
@@ -26,6 +33,14 @@ class TextSink {
   virtual void Menu(const std::vector<std::string>& rows) { (void)rows; }
   // The player moved on (a click ended a wait, a new page): whatever is being read out stops.
   virtual void Advanced() {}
+  // The option or slot row the player moved the highlight to (keys, the d-pad, the pointer).
+  virtual void Highlighted(const std::string& item) { (void)item; }
+  // The page was cleared: a new one begins.
+  virtual void PageTurned() {}
+  // The player asked to hear the page again.
+  virtual void Repeat() {}
+  // Still reading aloud what was sent: auto mode waits for it. Asked on every tick; never waits.
+  virtual bool Speaking() { return false; }
 };
 
 }  // namespace twd3

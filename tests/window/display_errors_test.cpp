@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -23,6 +24,12 @@ bool HaveDisplay() {
   return name != nullptr && *name != '\0';
 }
 
+// The set-up failed, which is no result of the test: said, with a status of its own.
+[[noreturn]] void Fail(const char* why) {
+  std::fprintf(stderr, "set-up failed: %s\n", why);
+  _exit(3);
+}
+
 // What happens when the program quits: SDL's waits wake through an event sent to its window from
 // a second connection, and the window goes before the server has read that event. Here SDL's
 // window is one of another connection's, destroyed there, and a second thread wakes the waiting
@@ -31,11 +38,12 @@ void WakeAWindowThatIsGone(bool takeErrors) {
   if (takeErrors) TakeDisplayErrors();
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* other = XOpenDisplay(nullptr);
-  if (other == nullptr || SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
+  if (other == nullptr) Fail("cannot open the display");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail(SDL_GetError());
   const Window xid = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 8, 8, 0, 0, 0);
   XSync(other, False);
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(xid));
-  if (window == nullptr) _exit(3);
+  if (window == nullptr) Fail(SDL_GetError());
   SyncWithDisplay(window);  // what SDL set on the window, before it goes
   XDestroyWindow(other, xid);
   XSync(other, False);

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The movie and MIDI players (twd3-media.so beside the program, with FFmpeg and FluidSynth) are
 # loaded when the game first plays a movie or a MIDI file, never at the start; SDL2_mixer when
-# the sound card is first opened; libspeechd and libwebsockets only when speech or the text
+# the sound card is first opened; MeCab and libwebsockets only when speech or the text
 # socket is asked for. A copy of the program without
 # the module says so in one line and plays on without the movie and the music.
 #
@@ -72,7 +72,7 @@ stop() {
 }
 
 run loaded "$bin"
-for lib in twd3-media.so libavcodec libavformat libfluidsynth libSDL2_mixer libwebsockets libspeechd; do
+for lib in twd3-media.so libavcodec libavformat libfluidsynth libSDL2_mixer libwebsockets libmecab; do
   [ "$(mapped "$lib")" = 0 ] || fail "$lib is mapped at the start"
 done
 click loaded

@@ -25,7 +25,9 @@ std::string HeadlessHelp() {
        "write the screenshot event's files into DIR (made when missing) rather than into the "
        "game folder"},
       {"--single-instance", "take the system-wide single-instance lock, as twd3 does"},
-      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--warp PLACE",
+       "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
+       "(3.txt:40)"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kRunner)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
@@ -42,18 +44,25 @@ std::string HeadlessHelp() {
          "The player's settings are given as options; the runner never reads or writes\n"
          "settings.ini.\n"
          "\n"
-         "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
-         "wheel up|down, key NAME (the keys are listed below), choose N (clicks option N of the\n"
-         "shown choices, from 1), rollback, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
-         "[down|up], shift down|up, ctrl down|up, menu ID, focus-out, close,\n"
-         "answer yes|no, state, screenshot FILE, media-end NAME; a line that is blank or begins\n"
-         "with ; or # is passed over (see docs/headless-runner.md). A screenshot's\n"
-         "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"
-         "pass through a link; the picture is written to a temporary file, then renamed.\n"
+         "Events: advance MS, tick [N], until STATE [MS], read-to choice|wait|end [MS] (plays\n"
+         "on, clicking through click and page waits, to the next choice, the next wait without a\n"
+         "click, or the game's end), move X Y, click X Y, rdown, rup, wheel up|down, key NAME\n"
+         "(the keys are listed below), choose N (clicks option N of the shown choices, from 1),\n"
+         "rollback, spoken (--speak's reading heard to its end), pad\n"
+         "a|b|x|y|start|back|lb|rb|up|down|left|right [down|up], shift down|up, ctrl down|up,\n"
+         "menu ID, focus-out, close, answer yes|no, state [vars|flags] (the\n"
+         "state line, or the variables, or the flags that are not 0), expect $VAR N, expect\n"
+         "flag N V (the variable or global flag N has the value, else exit status 4),\n"
+         "screenshot FILE, media-end NAME; a line that is blank or begins with ; or # is passed\n"
+         "over (see docs/headless-runner.md). An event that fails says so on standard error as\n"
+         "EVENTS:LINE: error: MESSAGE. A screenshot's FILE is relative to the game folder, or to\n"
+         "DIR with --shots, and may not leave it nor pass through a link; the picture is written\n"
+         "to a temporary file, then renamed.\n"
          "\n"
          "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
          "window, or the program refused to start; 2 bad usage, an unreadable event line or a\n"
-         "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
+         "choose with no such choice shown; 3 an until or read-to was not met or the time limit\n"
+         "passed; 4 an expect was not met.\n";
 }
 
 namespace {

@@ -18,6 +18,10 @@ class TextFanout : public TextSink {
   void Text(const std::string& text, const std::string& file, int line) override {
     for (auto& s : sinks_) s->Text(text, file, line);
   }
+  void TextAt(const std::string& text, const std::string& file, int line,
+              const std::string& at) override {
+    for (auto& s : sinks_) s->TextAt(text, file, line, at);
+  }
   void Choice(const std::vector<std::string>& options) override {
     for (auto& s : sinks_) s->Choice(options);
   }
@@ -38,6 +42,20 @@ class TextFanout : public TextSink {
   }
   void Advanced() override {
     for (auto& s : sinks_) s->Advanced();
+  }
+  void Highlighted(const std::string& item) override {
+    for (auto& s : sinks_) s->Highlighted(item);
+  }
+  void PageTurned() override {
+    for (auto& s : sinks_) s->PageTurned();
+  }
+  void Repeat() override {
+    for (auto& s : sinks_) s->Repeat();
+  }
+  bool Speaking() override {
+    bool speaking = false;
+    for (auto& s : sinks_) speaking = s->Speaking() || speaking;
+    return speaking;
   }
 
  private:

@@ -4,9 +4,11 @@
 
 namespace twd3 {
 
-std::string TextEventLine(std::string_view text, std::string_view file, int line) {
+std::string TextEventLine(std::string_view text, std::string_view file, int line,
+                          std::string_view at) {
   return "{\"event\":\"text\",\"text\":" + JsonString(text) + ",\"file\":" + JsonString(file) +
-         ",\"line\":" + std::to_string(line) + "}\n";
+         ",\"line\":" + std::to_string(line) +
+         (at.empty() ? std::string() : ",\"at\":" + JsonString(at)) + "}\n";
 }
 
 std::string ChoiceEventLine(const std::vector<std::string>& options) {

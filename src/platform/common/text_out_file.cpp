@@ -115,6 +115,10 @@ void TextOutFile::Write(const std::string& line) {
 void TextOutFile::Text(const std::string& text, const std::string& file, int line) {
   Write(TextEventLine(text, file, line));
 }
+void TextOutFile::TextAt(const std::string& text, const std::string& file, int line,
+                         const std::string& at) {
+  Write(TextEventLine(text, file, line, at));
+}
 void TextOutFile::Choice(const std::vector<std::string>& options) {
   Write(ChoiceEventLine(options));
 }

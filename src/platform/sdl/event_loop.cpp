@@ -143,6 +143,9 @@ void SdlHost::RequestRepaint() {
 void SdlHost::HandleDialogEvent(const SDL_Event& e) {
   Dialog* top = dialogs_.empty() ? nullptr : dialogs_.back();
   switch (e.type) {
+    case SDL_DROPFILE:  // not while a box waits for its answer
+      SDL_free(e.drop.file);
+      break;
     case SDL_MOUSEMOTION:
       ui_->MouseMoved(e.motion.x, e.motion.y);
       UseCursor(true);
@@ -240,6 +243,17 @@ bool SdlHost::MouseBelongsToUi(int wx, int wy) const {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_DROPFILE) {
+    // A game dropped onto the window: the game's own close asks first, then it opens.
+    std::filesystem::path dropped = e.drop.file != nullptr ? e.drop.file : "";
+    SDL_free(e.drop.file);
+    if (events_ == nullptr || dropped.empty()) return;
+    droppedGame_ = dropped;
+    events_->OnClose();
+    if (windowOpen_) droppedGame_.reset();
+    idlePending_ = true;
+    return;
+  }
   if (events_ == nullptr) return;
   HostEvents& app = *events_;
   switch (e.type) {

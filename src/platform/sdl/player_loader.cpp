@@ -9,7 +9,14 @@ namespace twd3 {
 std::filesystem::path PlayerLoader::DefaultModule() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path() : self.parent_path()) / "twd3-media.so";
+  const std::filesystem::path beside =
+      (error ? std::filesystem::path() : self.parent_path()) / "twd3-media.so";
+  // Installed, the module is PREFIX/lib/twd3/twd3-media.so for PREFIX/bin/twd3; in the build
+  // folder it is beside the program, and a missing one is named there.
+  if (error || std::filesystem::exists(beside, error)) return beside;
+  const std::filesystem::path installed =
+      self.parent_path().parent_path() / "lib" / "twd3" / "twd3-media.so";
+  return std::filesystem::exists(installed, error) ? installed : beside;
 }
 
 const PlayerModule* PlayerLoader::Get() {

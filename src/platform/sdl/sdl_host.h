@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/common/instance_lock.h"
@@ -96,6 +98,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void Notice(const std::string& text) override;
   void OpenMenuBar() override { OpenMenuFromKeyboard(); }
   void ShowSkipping(bool on) override;
+  // The game dropped onto the window, once the game closed for it (the player said yes).
+  std::optional<std::filesystem::path> TakeDroppedGame() { return std::exchange(droppedGame_, {}); }
   // The game controllers now plugged in.
   int GamepadCount() const;
   std::string AppName() override { return "twd3"; }
@@ -207,6 +211,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   int dialogSerial_ = 0;
   PressTarget press_[2] = {PressTarget::kNone, PressTarget::kNone};
   std::function<void(const PlayerSettings&)> onSettingsChanged_;
+  std::optional<std::filesystem::path> droppedGame_;
 };
 
 }  // namespace twd3

@@ -1,85 +1,126 @@
 #include "platform/sdl/speech_out.h"
 
-#include <dlfcn.h>
-#include <speech-dispatcher/libspeechd.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <type_traits>
+#include <string_view>
+#include <thread>
+
+#include "platform/sdl/kana_readings.h"
+#include "platform/sdl/ssip_client.h"
 
 namespace twd3 {
 namespace {
 
-// libspeechd, loaded the first time speech is switched on: few players ever do, and the rest
-// need not load it at every start. Kept for the rest of the run.
-struct Speechd {
-  decltype(&spd_open2) open2 = nullptr;
-  decltype(&spd_set_language) setLanguage = nullptr;
-  decltype(&spd_set_synthesis_voice) setVoice = nullptr;
-  decltype(&spd_set_voice_rate) setRate = nullptr;
-  decltype(&spd_cancel) cancel = nullptr;
-  decltype(&spd_say) say = nullptr;
-  decltype(&spd_close) close = nullptr;
-  std::string error;  // why it could not be loaded
+using Clock = std::chrono::steady_clock;
 
-  Speechd() {
-    void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      error = why ? why : "libspeechd.so.2 could not be loaded";
-      return;
-    }
-    auto find = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(lib, name));
-      if (!function && error.empty()) error = std::string("libspeechd.so.2 lacks ") + name;
-    };
-    find(open2, "spd_open2");
-    find(setLanguage, "spd_set_language");
-    find(setVoice, "spd_set_synthesis_voice");
-    find(setRate, "spd_set_voice_rate");
-    find(cancel, "spd_cancel");
-    find(say, "spd_say");
-    find(close, "spd_close");
-  }
-};
-
-const Speechd& Library() {
-  static const Speechd library;
-  return library;
+// A message the server never says it finished (a voice that lost its sound card) counts as
+// being read no longer than this; the rest of the game must not wait on it for good.
+Clock::duration ReadingBound(size_t bytes) {
+  return std::chrono::seconds(4) + std::chrono::milliseconds(100) * bytes;
 }
 
-}  // namespace
+void Signal(int fd) {
+  const uint64_t one = 1;
+  (void)!write(fd, &one, sizeof one);
+}
 
-SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
+void Drain(int fd) {
+  uint64_t count = 0;
+  (void)!read(fd, &count, sizeof count);
+}
+
+// The setting `kana`: yes, no, or auto (anything else).
+enum class Kana { kAuto, kAlways, kNever };
+
+Kana KanaOf(std::string_view value) {
+  for (const char* yes : {"yes", "on", "1", "true"}) {
+    if (value == yes) return Kana::kAlways;
+  }
+  for (const char* no : {"no", "off", "0", "false"}) {
+    if (value == no) return Kana::kNever;
+  }
+  return Kana::kAuto;
+}
+
+// speech-dispatcher, spoken to from a thread of its own.
+class SpeechdVoice : public SpeechVoice {
+ public:
+  SpeechdVoice(const PlayerSettings& settings, SpeechOut::Warn warn);
+  ~SpeechdVoice() override;
+  SpeechdVoice(const SpeechdVoice&) = delete;
+  SpeechdVoice& operator=(const SpeechdVoice&) = delete;
+
+  void Say(const std::string& text) override;
+  void Stop() override;
+  bool Speaking() override;
+
+ private:
+  struct Job {
+    bool cancel = false;
+    std::string text;
+  };
+  // More than this waiting to be read (a fast-forward) drops the oldest.
+  static constexpr size_t kMaxWaiting = 32;
+
+  void Push(Job job);
+  void Work();
+
+  const std::string language_;
+  const std::string voice_;
+  const int rate_;
+  const Kana kana_;
+  SpeechOut::Warn warn_;
+  int workFd_ = -1;  // an eventfd: jobs wait
+  int stopFd_ = -1;  // an eventfd: the object goes; every wait of the thread ends
+
+  std::mutex mutex_;
+  std::deque<Job> jobs_;
+  bool connected_ = false;
+  bool working_ = false;  // the thread has jobs in hand
+  int queued_ = 0;        // messages the server has not finished
+  Clock::time_point queuedUntil_;  // past this a silent server is done
+  std::thread thread_;
+};
+
+SpeechdVoice::SpeechdVoice(const PlayerSettings& settings, SpeechOut::Warn warn)
     : language_(settings.speechLanguage),
       voice_(settings.speechVoice),
       rate_(settings.speechRate),
+      kana_(KanaOf(settings.speechKana)),
       warn_(std::move(warn)),
-      thread_([this] { Work(); }) {}
-
-SpeechOut::~SpeechOut() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+      workFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (workFd_ < 0 || stopFd_ < 0) {
+    warn_("no speech: no event descriptor for its thread");
+    return;
   }
-  wake_.notify_one();
-  thread_.join();
+  thread_ = std::thread([this] { Work(); });
 }
 
-void SpeechOut::Say(const std::string& text) {
-  if (!text.empty()) Push(Job{false, text});
+SpeechdVoice::~SpeechdVoice() {
+  // The thread waits on nothing but with stopFd_ beside it: it ends at once.
+  if (thread_.joinable()) {
+    Signal(stopFd_);
+    thread_.join();
+  }
+  if (workFd_ >= 0) close(workFd_);
+  if (stopFd_ >= 0) close(stopFd_);
 }
 
-void SpeechOut::Choice(const std::vector<std::string>& options) {
-  for (const std::string& option : options) Say(option);
+void SpeechdVoice::Say(const std::string& text) {
+  Push(Job{false, text});
 }
 
-void SpeechOut::Menu(const std::vector<std::string>& rows) {
-  Advanced();
-  for (const std::string& row : rows) Say(row);
-}
-
-void SpeechOut::Advanced() {
+void SpeechdVoice::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.clear();
@@ -87,56 +128,114 @@ void SpeechOut::Advanced() {
   Push(Job{true, {}});
 }
 
-void SpeechOut::Push(Job job) {
+bool SpeechdVoice::Speaking() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!connected_) return false;
+  if (working_) return true;
+  for (const Job& job : jobs_) {
+    if (!job.cancel) return true;
+  }
+  return queued_ > 0 && Clock::now() < queuedUntil_;
+}
+
+void SpeechdVoice::Push(Job job) {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (jobs_.size() >= kMaxWaiting) jobs_.pop_front();
     jobs_.push_back(std::move(job));
   }
-  wake_.notify_one();
+  Signal(workFd_);
 }
 
-void SpeechOut::Work() {
-  const Speechd& spd = Library();
-  SPDConnection* connection = nullptr;
-  bool failed = false;
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) break;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    if (failed) continue;
-    if (!connection) {
-      if (!spd.error.empty()) {
-        failed = true;
-        warn_("no speech: " + spd.error);
-        continue;
-      }
-      char* error = nullptr;
-      // No address: the library takes SPEECHD_ADDRESS, else its own socket.
-      connection = spd.open2("twd3", "text", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
-      if (!connection) {
-        failed = true;
-        warn_(std::string("no speech: speech-dispatcher did not answer") +
-              (error ? std::string(" (") + error + ")" : std::string()));
-        std::free(error);
-        continue;
-      }
-      spd.setLanguage(connection, language_.c_str());
-      if (!voice_.empty()) spd.setVoice(connection, voice_.c_str());
-      spd.setRate(connection, rate_);
-    }
-    if (job.cancel) {
-      spd.cancel(connection);
-    } else {
-      spd.say(connection, SPD_TEXT, job.text.c_str());
-    }
+void SpeechdVoice::Work() {
+  std::string error;
+  std::unique_ptr<SsipClient> client = SsipClient::Connect(stopFd_, error);
+  auto stopping = [this] {
+    pollfd p{stopFd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  };
+  if (!client) {
+    if (!stopping()) warn_("no speech: speech-dispatcher did not answer (" + error + ")");
+    return;
   }
-  if (connection) spd.close(connection);
+  // A language, voice or rate the server refuses leaves its own; only silence ends speech.
+  client->Command("SET self CLIENT_NAME user:twd3:text");
+  client->Command("SET self PRIORITY message");
+  client->Command("SET self LANGUAGE " + language_);
+  if (!voice_.empty()) client->Command("SET self SYNTHESIS_VOICE " + voice_);
+  client->Command("SET self RATE " + std::to_string(rate_));
+  // The server tells when it finished a message.
+  const bool notified = client->Command("SET self NOTIFICATION ALL on");
+  bool kana = kana_ == Kana::kAlways;
+  std::vector<std::string> module;
+  if (kana_ == Kana::kAuto && language_.starts_with("ja") &&
+      client->Command("GET OUTPUT_MODULE", &module)) {
+    kana = !module.empty() && module.front().starts_with("espeak");
+  }
+  if (client->Lost()) {
+    if (!stopping()) warn_("no speech: speech-dispatcher did not answer");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connected_ = true;
+  }
+  KanaReadings readings;
+  std::map<int, size_t> unfinished;  // message id: its size
+  std::vector<SsipClient::Event> events;
+  for (bool lost = false; !lost;) {
+    pollfd p[3] = {{stopFd_, POLLIN, 0}, {workFd_, POLLIN, 0}, {client->Fd(), POLLIN, 0}};
+    // While messages are unfinished, wake now and then to let a silent server's lapse.
+    if (poll(p, 3, unfinished.empty() ? -1 : 500) < 0 && errno != EINTR) break;
+    if (p[0].revents & POLLIN) break;
+    std::deque<Job> jobs;
+    if (p[1].revents & POLLIN) {
+      Drain(workFd_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs.swap(jobs_);
+      working_ = !jobs.empty();
+    }
+    for (Job& job : jobs) {
+      if (job.cancel) {
+        client->Command("CANCEL self");
+        unfinished.clear();
+      } else {
+        if (kana) {
+          job.text = readings.Convert(job.text, error);
+          if (!error.empty()) warn_(error);
+          error.clear();
+        }
+        const int id = client->Speak(job.text);
+        if (id >= 0 && notified) unfinished[id] = job.text.size();
+      }
+      if (client->Lost()) break;
+    }
+    events.clear();
+    if (!client->Pump(0, events)) {
+      if (!stopping()) warn_("speech stopped: speech-dispatcher no longer answers");
+      lost = true;
+    }
+    for (const SsipClient::Event& event : events) {
+      if (event.kind != SsipClient::Event::kBegin) unfinished.erase(event.message);
+    }
+    size_t left = 0;
+    for (const auto& [id, bytes] : unfinished) left += bytes;
+    std::lock_guard<std::mutex> lock(mutex_);
+    working_ = false;
+    // Each sign from the server gives what is left its time again.
+    if (!jobs.empty() || !events.empty()) queuedUntil_ = Clock::now() + ReadingBound(left);
+    queued_ = lost ? 0 : static_cast<int>(unfinished.size());
+    if (lost) connected_ = false;
+  }
+  client->Quit();
+  std::lock_guard<std::mutex> lock(mutex_);
+  connected_ = false;
 }
+
+}  // namespace
+
+SpeechOut::SpeechOut(const PlayerSettings& settings, Warn warn)
+    : SpeechScript(std::make_unique<SpeechdVoice>(settings, std::move(warn))) {}
 
 }  // namespace twd3

@@ -296,6 +296,11 @@ void Ui::MouseButton(int index, bool down) {
   if (down) pressedSinceFrame_[index] = true;
 }
 
+void Ui::MouseWheel(float lines) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().MouseWheel += lines;
+}
+
 void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
   ImGui::SetCurrentContext(context_);
   if (fontsDirty_) BuildFonts();

@@ -51,6 +51,7 @@ class Ui {
   void MouseMoved(int x, int y);
   void MouseLeft();
   void MouseButton(int index, bool down);  // 0 left, 1 right
+  void MouseWheel(float lines);             // positive: away from the player
   // A control popup (a menu) is open, as of the last frame.
   bool PopupOpen() const { return popupOpen_; }
   // F10: the menu bar's first popup opens, to be walked with the arrows, Enter or Space, Escape.

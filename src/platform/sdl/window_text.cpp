@@ -12,17 +12,26 @@ WindowText::WindowText(const PlayerSettings& settings, Warn warn, TextOutFile::M
   if (!error.empty()) warn_(error);
   if (settings.copyText) shared_.Add(std::make_unique<ClipboardText>());
   Apply(settings);
+  announce_ = true;
 }
 
 WindowText::~WindowText() = default;
 
 void WindowText::Apply(const PlayerSettings& s) {
-  const std::string key =
-      s.speechLanguage + '\n' + s.speechVoice + '\n' + std::to_string(s.speechRate);
+  const std::string key = s.speechLanguage + '\n' + s.speechVoice + '\n' +
+                          std::to_string(s.speechRate) + '\n' +
+                          s.speechKana;
+  const bool wasOn = speech_ != nullptr;
   if (!s.speak) {
-    speech_.reset();
+    if (speech_ && announce_) {
+      speech_->Announce("読み上げ オフ");
+    }
+    leaving_ = std::move(speech_);
   } else if (!speech_ || key != speechKey_) {
+    leaving_.reset();
+    speech_.reset();
     speech_ = std::make_unique<SpeechOut>(s, warn_);
+    if (!wasOn && announce_) speech_->Announce("読み上げ オン");
   }
   speechKey_ = key;
 }
@@ -62,6 +71,21 @@ void WindowText::Menu(const std::vector<std::string>& rows) {
 void WindowText::Advanced() {
   shared_.Advanced();
   if (speech_) speech_->Advanced();
+}
+void WindowText::Highlighted(const std::string& item) {
+  shared_.Highlighted(item);
+  if (speech_) speech_->Highlighted(item);
+}
+void WindowText::PageTurned() {
+  shared_.PageTurned();
+  if (speech_) speech_->PageTurned();
+}
+void WindowText::Repeat() {
+  shared_.Repeat();
+  if (speech_) speech_->Repeat();
+}
+bool WindowText::Speaking() {
+  return shared_.Speaking() || (speech_ && speech_->Speaking());
 }
 
 }  // namespace twd3

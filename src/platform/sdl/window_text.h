@@ -38,12 +38,19 @@ class WindowText : public TextSink {
   void Caption(const std::string& text) override;
   void Menu(const std::vector<std::string>& rows) override;
   void Advanced() override;
+  void Highlighted(const std::string& item) override;
+  void PageTurned() override;
+  void Repeat() override;
+  bool Speaking() override;
 
  private:
   Warn warn_;
   TextFanout shared_;  // the file, the socket, the clipboard
   std::unique_ptr<SpeechOut> speech_;
-  std::string speechKey_;  // the speech settings speech_ was made with
+  // Switched off, it still says so; it goes at the next switch or at the end.
+  std::unique_ptr<SpeechOut> leaving_;
+  std::string speechKey_;
+  bool announce_ = false;  // switches are said aloud; the start is not  // the speech settings speech_ was made with
 };
 
 }  // namespace twd3

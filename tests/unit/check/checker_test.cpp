@@ -91,8 +91,8 @@ const Case kCases[] = {
       "statement has 5"}},
     {"OneTooMany",
      {{"0.txt", "*START\nPRINT 1,5\nCLICK 2\nEND\n"}},
-     {"0.txt:2:1: error: PRINT takes a number, this statement has 2",
-      "0.txt:3:1: error: CLICK takes no parameters, this statement has 1"}},
+     {"0.txt:2:8: error: PRINT takes a number, this statement has 2",
+      "0.txt:3:7: error: CLICK takes no parameters, this statement has 1"}},
     {"ParameterReadFromTheNextLine",
      {{"0.txt", "*START\nSHADE\nON\nEND\n"}},
      {"0.txt:2:1: warning: SHADE takes ON or OFF, this statement has none; the game reads the "

@@ -28,8 +28,15 @@ struct Recorder : TextSink {
   void Caption(const std::string& t) override { events.push_back("caption " + t); }
   void Menu(const std::vector<std::string>& rows) override {
     events.push_back("menu " + std::to_string(rows.size()));
+    menuRows = rows;
   }
   void Advanced() override { events.push_back("advanced"); }
+  void Highlighted(const std::string& item) override { events.push_back("highlighted " + item); }
+  void Repeat() override { events.push_back("repeat"); }
+  void PageTurned() override { events.push_back("page"); }
+  bool Speaking() override { return speaking; }
+  std::vector<std::string> menuRows;
+  bool speaking = false;
 };
 
 void RunUntil(GameRun& run, ExecState state) {
@@ -71,6 +78,37 @@ TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
   }
 }
 
+// The place a transcript names beside the line: comments and blank lines added above it do not
+// move it, nor do lines added above its label; above the first label it counts from the file's top.
+TEST(TextEventsTest, TheStablePlaceStaysWhenCommentsAreAdded) {
+  struct AtRecorder : Recorder {
+    void TextAt(const std::string&, const std::string& file, int line,
+                const std::string& at) override {
+      events.push_back(file + ":" + std::to_string(line) + " " + at);
+    }
+  };
+  const struct {
+    const char* scenario;
+    const char* next;  // 1.txt, which the reading runs on into
+    std::vector<std::string> events;
+  } cases[] = {
+      {"*START\nGOTO *SEA\n*SEA\nTEXT CLEAR\n海だ@\n", "", {"0.txt:5 *SEA+2"}},
+      {"; the way\n*START\n\nGOTO *SEA\n*SEA\n; a comment\n\nTEXT CLEAR\n  ; more\n海だ@\n",
+       "",
+       {"0.txt:10 *SEA+2"}},
+      {"*START\n", "はじめ@\n", {"1.txt:1 1.txt+1"}},
+      {"*START\n", "; a comment\n\nはじめ@\n", {"1.txt:3 1.txt+1"}},
+  };
+  for (const auto& c : cases) {
+    GameRun run({{"0.txt", c.scenario}, {"1.txt", c.next}}, false);
+    AtRecorder recorder;
+    run.Host().SetTextSink(&recorder);
+    ASSERT_TRUE(run.Start());
+    RunUntil(run, ExecState::ClickWait);
+    EXPECT_EQ(recorder.events, c.events) << c.scenario;
+  }
+}
+
 TEST(TextEventsTest, TheFileAndLineOfTheFirstGlyphAcrossFiles) {
   GameRun run({{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "; one\n*NEXT\nここ\nから@\n"}}, false);
   Recorder recorder;
@@ -99,13 +137,86 @@ TEST(TextEventsTest, ChoicesTakenBoxesCaptionsAndTheSlotMenu) {
   RunUntil(run, ExecState::ClickWait);
   run.Host().PostCommand(kCmdLoad);
   run.Host().Pump();
-  ASSERT_EQ(recorder.events.size(), 6u);
+  ASSERT_EQ(recorder.events.size(), 7u);
   EXPECT_EQ(recorder.events[0], "caption 館");
   EXPECT_EQ(recorder.events[1], "choice 行く 帰る");
-  EXPECT_EQ(recorder.events[2], "chosen 1");
-  EXPECT_EQ(recorder.events[3].rfind("box ", 0), 0u) << recorder.events[3];
-  EXPECT_EQ(recorder.events[4], "text 0.txt:8 終わり");
-  EXPECT_EQ(recorder.events[5], "menu 6");
+  EXPECT_EQ(recorder.events[2], "highlighted 帰る");
+  EXPECT_EQ(recorder.events[3], "chosen 1");
+  EXPECT_EQ(recorder.events[4].rfind("box ", 0), 0u) << recorder.events[4];
+  EXPECT_EQ(recorder.events[5], "text 0.txt:8 終わり");
+  EXPECT_EQ(recorder.events[6], "menu 6");
+}
+
+TEST(TextEventsTest, TheHighlightMovedByKeysOrThePointerNamesItsItem) {
+  GameRun run({{"0.txt", "*START\nSELECT 2,\"行く\",*A,\"帰る\",*A\n*A\n終わり@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ChoiceWait);
+  recorder.events.clear();
+  run.App().OnKeyDown(kKeyDown);
+  run.App().OnKeyDown(kKeyDown);
+  const TextState& t = run.Engine().text;
+  const int rowH = t.glyphHeight + t.glyphGapY;
+  // The pointer over the row already highlighted says nothing new; over the other, its name.
+  run.App().OnMouseMove(t.textOriginX + 4, t.textOriginY + rowH + 4);
+  run.App().OnMouseMove(t.textOriginX + 6, t.textOriginY + rowH + 6);
+  run.App().OnMouseMove(t.textOriginX + 4, t.textOriginY + 4);
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"highlighted 行く", "highlighted 帰る", "highlighted 行く"}));
+  run.Click();
+  RunUntil(run, ExecState::ClickWait);
+  run.Host().PostCommand(kCmdLoad);
+  run.Host().Pump();
+  ASSERT_EQ(recorder.menuRows.size(), 6u);
+  recorder.events.clear();
+  run.App().OnKeyDown(kKeyDown);
+  run.App().OnKeyDown(kKeyUp);
+  run.App().OnKeyDown(kKeyUp);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"highlighted " + recorder.menuRows[1],
+                                                       "highlighted " + recorder.menuRows[5],
+                                                       "highlighted " + recorder.menuRows[4]}));
+}
+
+TEST(TextEventsTest, ShiftVAsksForThePageAgainVSwitchesSpeechAndAPageTurnIsTold) {
+  GameRun run({{"0.txt", "*START\nあ\\\nい@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::PageWait);
+  run.Host().SetShift(true);
+  run.App().OnKeyDown('V');
+  run.Host().SetShift(false);
+  EXPECT_EQ(recorder.events.back(), "repeat");
+  EXPECT_FALSE(run.Host().Settings().speak);
+  run.App().OnKeyDown('V');
+  EXPECT_TRUE(run.Host().Settings().speak);
+  EXPECT_EQ(recorder.events.back(), "repeat");
+  run.Click();
+  RunUntil(run, ExecState::ClickWait);
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"text 0.txt:2 あ", "repeat", "advanced", "page",
+                                      "text 0.txt:3 い"}));
+}
+
+TEST(TextEventsTest, AutoModeWaitsWhileThePageIsReadAloud) {
+  GameRun run({{"0.txt", "*START\nああ@\nいい@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  run.Host().Settings().autoMode = true;
+  run.Host().Settings().autoSpeed = 9;
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ClickWait);
+  recorder.speaking = true;
+  run.Advance(10000);
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"text 0.txt:2 ああ"});
+  // Read to its end: auto mode goes on at the next tick.
+  recorder.speaking = false;
+  run.Advance(200);
+  ASSERT_GE(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[1], "advanced");
+  RunUntil(run, ExecState::ClickWait);
+  EXPECT_EQ(recorder.events.back(), "text 0.txt:3 いい");
 }
 
 TEST(TextEventsTest, ABoxComesAfterTheTextBeforeItAndAQuestionAfterItsAnswer) {

@@ -21,6 +21,8 @@ TEST(TextOutOptions, BothProgramsTakeTheFileTheSocketAndTheClipboard) {
   EXPECT_EQ(h->settings.textSocketPort, 6677);
   EXPECT_TRUE(h->settings.copyText);
   EXPECT_EQ(h->gameDir, "game");
+  // The runner prints what would be read aloud.
+  EXPECT_TRUE(ParseHeadlessOptions(Args{"--speak"})->settings.speak);
 
   std::optional<WindowOptions> w = ParseWindowOptions(
       Args{"--text-out", "t.jsonl", "--text-socket", "1", "--copy-text", "--speak", "game"});
@@ -51,8 +53,6 @@ TEST(TextOutOptions, BadValuesAreBadUsage) {
     EXPECT_FALSE(ParseHeadlessOptions(bad)) << bad[0];
     EXPECT_FALSE(ParseWindowOptions(bad)) << bad[0];
   }
-  // The runner has no speech.
-  EXPECT_FALSE(ParseHeadlessOptions(Args{"--speak"}));
 }
 
 TEST(TextOutOptions, BadUsageNamesTheOptionAndItsValue) {

@@ -1,0 +1,76 @@
+#!/bin/bash
+# Games dropped from a file manager (an XDND drop): a folder dropped onto the list of games
+# plays; another dropped onto the playing window asks 終了しますか, and "No" plays on, "Yes"
+# plays the one dropped in the same program.
+#
+# usage: tests/window/drop.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
+# Needs: xvfb, xauth, xdotool, python3-xlib.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" != "--inner" ]; then
+  bin=${1:-$here/../../build/twd3}
+  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  [ -x "$bin" ] || { echo "drop: FAIL: no program at $bin"; exit 1; }
+  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
+fi
+bin=$2
+work=$(mktemp -d /tmp/twd3-drop.XXXXXX)
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+unset DBUS_SESSION_BUS_ADDRESS
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "drop: FAIL: $*"
+  [ -f "$work/err" ] && sed 's/^/  | /' "$work/err"
+  exit 1
+}
+until_true() {
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
+other_window() { local w; w=$(window); [ -n "$w" ] && [ "$w" != "$wid" ]; }
+gone() { ! xdotool search --name '^twd3$' 2>/dev/null | grep -qx "$1"; }
+first_game() { head -1 "$work/data/twd3/recent-games" 2>/dev/null | grep -q "	$1	"; }
+drop() { /usr/bin/python3 "$here/xdnd_drop.py" "$wid" "$1" || fail "the drop of $1 did not go through"; }
+
+mkdir -p "$work/games" "$work/empty"
+cp -r "$here/../../games/demo" "$work/games/first"
+cp -r "$here/../../games/demo" "$work/games/second"
+
+export TWD3_SDL_DEBUG=1
+(cd "$work/empty" && exec "$bin") 2>"$work/err" &
+pid=$!
+wid=
+until_true other_window || fail "no window"
+wid=$(window)
+until_true grep -qxF "picker shows list of 0 games" "$work/err" || fail "the list is not shown"
+drop "$work/games/first"
+until_true first_game "$work/games/first" || fail "the folder dropped onto the list did not play"
+
+until_true gone "$wid" || fail "the list's window stayed"
+# The server may give the game's window the number the list's had.
+wid=
+until_true other_window || fail "no game window"
+wid=$(window)
+sleep 1  # the game's first page
+drop "$work/games/second"
+sleep 1  # the question on the screen
+xdotool key --window "$wid" n
+until_true grep -q "^\[ask\] .* | 終了しますか -> no" "$work/err" ||
+  fail "the game did not ask before closing"
+first_game "$work/games/first" || fail "\"No\" did not play on"
+kill -0 "$pid" 2>/dev/null || fail "\"No\" ended the program"
+drop "$work/games/second"
+sleep 1
+xdotool key --window "$wid" y
+until_true grep -q "^\[ask\] .* | 終了しますか -> yes" "$work/err" || fail "no second question"
+until_true first_game "$work/games/second" || fail "the folder dropped onto the game did not play"
+kill -0 "$pid" 2>/dev/null || fail "the program ended instead of playing the game dropped"
+echo "drop: ok"

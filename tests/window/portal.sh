@@ -1,0 +1,61 @@
+#!/bin/bash
+# With the desktop's file chooser portal on the session bus (a stand-in that answers with the
+# demo's 0.txt), フォルダを開く… in the list of games asks the portal, and the folder of the file
+# chosen plays.
+#
+# usage: tests/window/portal.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
+# Needs: xvfb, xauth, xdotool, dbus-daemon, python3-dbus, python3-gi.
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" != "--inner" ]; then
+  bin=${1:-$here/../../build/twd3}
+  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  [ -x "$bin" ] || { echo "portal: FAIL: no program at $bin"; exit 1; }
+  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" \
+    dbus-run-session -- "$0" --inner "$bin"
+fi
+bin=$2
+work=$(mktemp -d /tmp/twd3-portal.XXXXXX)
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+pid= portal=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$portal" ] && kill "$portal" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "portal: FAIL: $*"
+  [ -f "$work/err" ] && sed 's/^/  | /' "$work/err"
+  [ -f "$work/portal.log" ] && sed 's/^/  portal| /' "$work/portal.log"
+  exit 1
+}
+until_true() {
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
+has_window() { [ -n "$(window)" ]; }
+shows() { grep -qxF "picker shows $1" "$work/err"; }
+
+mkdir -p "$work/games" "$work/empty"
+cp -r "$here/../../games/demo" "$work/games/demo"
+# Debian's own Python, which has python3-dbus and python3-gi.
+/usr/bin/python3 "$here/portal_standin.py" "$work/games/demo/0.txt" "$work/portal.log" 2>>"$work/portal.log" &
+portal=$!
+until_true grep -qx ready "$work/portal.log" || fail "the stand-in portal did not start"
+
+export TWD3_SDL_DEBUG=1
+(cd "$work/empty" && exec "$bin") 2>"$work/err" &
+pid=$!
+until_true has_window || fail "no window"
+wid=$(window)
+until_true shows "list of 0 games" || fail "the list is not shown"
+xdotool mousemove --window "$wid" 80 406 click 1   # フォルダを開く…
+until_true grep -q "^OpenFile" "$work/portal.log" || fail "the portal was not asked"
+until_true grep -qs "^game	[0-9]*	folder	$work/games/demo	twd3\$" "$work/data/twd3/recent-games" ||
+  fail "the folder chosen through the portal did not play"
+kill -0 "$pid" 2>/dev/null || fail "the game did not go on"
+echo "portal: ok"
