@@ -78,6 +78,10 @@ class SdlHostTest : public testing::Test {
     uint16_t mod = KMOD_NONE;
   };
   std::vector<std::string> PlayKeys(const std::vector<KeyAt>& script, int endTick);
+  // A fresh window's menu after F10 then these keys, each pressed and let go, one every other
+  // tick or all at once: the commands taken.
+  std::vector<std::string> WalkTheMenu(const std::vector<SDL_Keycode>& keys,
+                                       bool atOnce = false);
 
   // The pixel last presented at window point (x, y), as "r,g,b".
   static std::string PixelAt(int x, int y) {
@@ -171,6 +175,21 @@ Lines SdlHostTest::PlayKeys(const std::vector<KeyAt>& script, int endTick) {
     if (s != "timer 1" && s != "paint") seen.push_back(s);
   }
   return seen;
+}
+
+Lines SdlHostTest::WalkTheMenu(const std::vector<SDL_Keycode>& then, bool atOnce) {
+  host_.reset();
+  SetUp();
+  host_->CreateWindow("test", TheMenu());
+  std::vector<KeyAt> keys;
+  auto press = [&](SDL_Keycode key) {
+    for (bool down : {true, false}) {
+      keys.push_back({atOnce ? 2 : 2 * static_cast<int>(keys.size() + 1), key, down});
+    }
+  };
+  press(SDLK_F10);
+  for (SDL_Keycode k : then) press(k);
+  return PlayKeys(keys, 2 * static_cast<int>(keys.size() + 5));
 }
 
 TEST_F(SdlHostTest, DeliversPostedMessagesThenInputThenPaintThenTimers) {
@@ -423,20 +442,168 @@ TEST_F(SdlHostTest, TheKeyboardWalksEveryEntryOfTheBar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rights) + " rights");
+    std::vector<SDL_Keycode> keys(static_cast<size_t>(std::abs(c.rights)),
+                                  c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT);
+    keys.insert(keys.end(), c.then.begin(), c.then.end());
+    EXPECT_EQ(WalkTheMenu(keys), (Lines{"command " + std::to_string(c.expected)}));
+  }
+}
+
+// Down and Up walk 設定 through every entry, past those that open a sub-menu; Right or Enter
+// opens one, Left or Escape comes back to its entry, and Enter takes a value in it.
+TEST_F(SdlHostTest, TheKeyboardWalksTheSettingsAndTheirSubMenus) {
+  using Keys = std::vector<SDL_Keycode>;
+  std::vector<const MenuEntry*> entries;  // those the keyboard stands on
+  for (const MenuEntry& e : TheMenu().bar.back().entries) {
+    if (!e.separator) entries.push_back(&e);
+  }
+  const auto firstSub =
+      std::find_if(entries.begin(), entries.end(), [](const MenuEntry* e) { return e->IsPopup(); });
+  ASSERT_NE(firstSub, entries.end());
+  ASSERT_NE(firstSub, entries.begin());
+  ASSERT_NE(firstSub + 1, entries.end());
+  const size_t sub = static_cast<size_t>(firstSub - entries.begin());
+  const auto walk = [](std::initializer_list<Keys> parts) {
+    Keys keys;
+    for (const Keys& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+  };
+  const auto downs = [](size_t n) { return Keys(n, SDLK_DOWN); };
+  // Enter on an entry takes its command; on a sub-menu's it opens it, and again takes the first
+  // value.
+  const auto enter = [&](size_t i) {
+    return entries[i]->IsPopup() ? Keys{SDLK_RETURN, SDLK_RETURN} : Keys{SDLK_RETURN};
+  };
+  const auto taken = [&](size_t i) {
+    return entries[i]->IsPopup() ? entries[i]->entries.front().command : entries[i]->command;
+  };
+  struct Case {
+    std::string name;
+    Keys keys;  // after F10 and Left, which opens 設定
+    int expected;
+  };
+  std::vector<Case> cases;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MenuEntry& e = *entries[i];
+    if (e.IsPopup()) {
+      cases.push_back({e.label + ": Right, down to the last value",
+                       walk({downs(i), {SDLK_RIGHT}, downs(e.entries.size() - 1), {SDLK_RETURN}}),
+                       e.entries.back().command});
+    } else {
+      cases.push_back({e.label, walk({downs(i), enter(i)}), taken(i)});
+    }
+  }
+  const std::string& label = entries[sub]->label;
+  cases.push_back({label + ": Enter opens it", walk({downs(sub), enter(sub)}), taken(sub)});
+  cases.push_back(
+      {label + ": Left comes back",
+       walk({downs(sub), {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN}, enter(sub + 1)}),
+       taken(sub + 1)});
+  cases.push_back({label + ": Escape comes back",
+                   walk({downs(sub), {SDLK_RETURN, SDLK_ESCAPE, SDLK_DOWN}, enter(sub + 1)}),
+                   taken(sub + 1)});
+  cases.push_back({label + ": Up walks past it",
+                   walk({downs(sub + 1), {SDLK_UP, SDLK_UP}, enter(sub - 1)}), taken(sub - 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WalkTheMenu(walk({{SDLK_LEFT}, c.keys})),
+              (Lines{"command " + std::to_string(c.expected)}));
+  }
+  // Right from the bar's first entry to 設定, as a player goes; and the same keys typed faster
+  // than the frames come, each step of the walk taking several.
+  const Keys fromTheFirst =
+      walk({Keys(6, SDLK_RIGHT), downs(sub), {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN},
+            enter(sub + 1)});
+  for (bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "typed at once" : "typed one by one");
+    EXPECT_EQ(WalkTheMenu(fromTheFirst, atOnce),
+              (Lines{"command " + std::to_string(taken(sub + 1))}));
+  }
+}
+
+// The pad walks 設定 as the keyboard does: Start, the d-pad round to 設定 and down to a sub-menu's
+// entry, right into it (or A), down to a value and A; left or B comes back out of it.
+TEST_F(SdlHostTest, TheGamepadWalksTheSettingsAndTheirSubMenus) {
+  std::vector<const MenuEntry*> entries;
+  for (const MenuEntry& e : TheMenu().bar.back().entries) {
+    if (!e.separator) entries.push_back(&e);
+  }
+  size_t sub = 0;
+  while (sub < entries.size() && !entries[sub]->IsPopup()) ++sub;
+  ASSERT_LT(sub + 1, entries.size());
+  const MenuEntry& next = *entries[sub + 1];
+  using Buttons = std::vector<SDL_GameControllerButton>;
+  // A on the next entry: its command, or its sub-menu opening and a second A its first value.
+  Buttons takeNext{SDL_CONTROLLER_BUTTON_A};
+  if (next.IsPopup()) takeNext.push_back(SDL_CONTROLLER_BUTTON_A);
+  const int taken = next.IsPopup() ? next.entries.front().command : next.command;
+  const auto walk = [&](const Buttons& then, const Buttons& last = {}) {
+    Buttons all{SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+    all.insert(all.end(), sub, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    all.insert(all.end(), then.begin(), then.end());
+    all.insert(all.end(), last.begin(), last.end());
+    return all;
+  };
+  const struct {
+    const char* name;
+    Buttons buttons;
+    int expected;
+  } cases[] = {
+      {"right, down, A",
+       walk({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+             SDL_CONTROLLER_BUTTON_A}),
+       entries[sub]->entries[1].command},
+      {"right, left, down, A",
+       walk({SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+             SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            takeNext),
+       taken},
+      {"A, B, down, A",
+       walk({SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            takeNext),
+       taken},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     host_.reset();
     SetUp();
     host_->CreateWindow("test", TheMenu());
-    // A key every second tick, each pressed and let go.
-    std::vector<KeyAt> keys;
-    auto press = [&](SDL_Keycode key) {
-      keys.push_back({2 * static_cast<int>(keys.size() + 1), key, true});
-      keys.push_back({2 * static_cast<int>(keys.size() + 1), key, false});
+    Recorder app;
+    app.onPad = [this](PadButton button, bool down) {
+      if (button == PadButton::kStart && down) host_->OpenMenuBar();
     };
-    press(SDLK_F10);
-    for (int i = 0; i < std::abs(c.rights); ++i) press(c.rights > 0 ? SDLK_RIGHT : SDLK_LEFT);
-    for (SDL_Keycode k : c.then) press(k);
-    EXPECT_EQ(PlayKeys(keys, 2 * static_cast<int>(keys.size() + 5)),
-              (Lines{"command " + std::to_string(c.expected)}));
+    int device = -1;
+    SDL_Joystick* stick = nullptr;
+    int ticks = 0;
+    const size_t steps = 2 * c.buttons.size();
+    app.onTimer = [&](int) {
+      ++ticks;
+      if (ticks == 1) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        stick = SDL_JoystickOpen(device);
+        ASSERT_NE(stick, nullptr) << SDL_GetError();
+      } else if (ticks >= 4 && ticks % 2 == 0 && static_cast<size_t>(ticks - 4) / 2 < steps) {
+        const size_t step = static_cast<size_t>(ticks - 4) / 2;
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, c.buttons[step / 2], step % 2 == 0), 0)
+            << SDL_GetError();
+      } else if (static_cast<size_t>(ticks) == 4 + 2 * steps + 8) {
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(device);
+        host_->DestroyWindow();
+      }
+    };
+    host_->SetTimer(1, 20);
+    host_->Run(app);
+    Lines seen;
+    for (const std::string& s : app.Events()) {
+      if (s.starts_with("command") || s.starts_with("pad")) seen.push_back(s);
+    }
+    const std::string start = "pad " + std::to_string(static_cast<int>(PadButton::kStart));
+    EXPECT_EQ(seen,
+              (Lines{start + " down", start + " up", "command " + std::to_string(c.expected)}));
   }
 }
 

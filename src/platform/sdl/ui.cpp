@@ -232,21 +232,52 @@ void Ui::MouseMoved(int x, int y) {
 }
 
 void Ui::Key(int scancode, bool down) {
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
   // Enter chooses an entry as Space does.
   if (scancode == SDL_SCANCODE_KP_ENTER || scancode == SDL_SCANCODE_RETURN) {
     scancode = SDL_SCANCODE_SPACE;
   }
+  // A held key's repeats: ImGui repeats it itself.
+  bool isDown = false;
+  const auto last = std::find_if(keys_.rbegin(), keys_.rend(),
+                                 [&](const auto& key) { return key.first == scancode; });
+  if (last != keys_.rend()) {
+    isDown = last->second;
+  } else if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown))) {
+    ImGui::SetCurrentContext(context_);
+    isDown = ImGui::GetIO().KeysDown[scancode];
+  }
+  if (down && isDown) return;
+  keys_.emplace_back(scancode, down);
+}
+
+// Keys typed faster than the frames come: one press a frame, once the walk's last step has
+// settled (or has had a few frames to), and a release after the frame its press showed in.
+void Ui::TakeKeys() {
+  constexpr int kMaxFramesSettling = 8;
+  const bool wait = settling_ && framesSettling_ < kMaxFramesSettling;
+  framesSettling_ = wait ? framesSettling_ + 1 : 0;
+  int pressed = -1;
+  while (!keys_.empty()) {
+    const auto [scancode, down] = keys_.front();
+    if (down ? wait || pressed >= 0 : scancode == pressed) break;
+    keys_.pop_front();
+    ApplyKey(scancode, down);
+    if (down) pressed = scancode;
+  }
+}
+
+void Ui::ApplyKey(int scancode, bool down) {
+  ImGuiIO& io = ImGui::GetIO();
   // Left from the first popup goes round to the last, as the right arrow from the last entry
-  // of a window's menu bar comes back to the first.
-  if (scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
-    if (down) wrapToLast_ = true;
+  // of a window's menu bar comes back to the first. A release always reaches ImGui: the press
+  // may have reached it before the walk came here, and a key it holds down repeats.
+  if (down && scancode == SDL_SCANCODE_LEFT && firstIsCurrent_) {
+    wrapToLast_ = true;
     return;
   }
   // Right from the last goes round to the first, unless it opens the sub-menu it stands on.
-  if (scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
-    if (down) wrapToFirst_ = true;
+  if (down && scancode == SDL_SCANCODE_RIGHT && lastIsCurrent_ && !onSubMenu_) {
+    wrapToFirst_ = true;
     return;
   }
   if (scancode >= 0 && scancode < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) {
@@ -289,6 +320,7 @@ void Ui::BeginFrame(int windowW, int windowH, float scaleX, float scaleY) {
     io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
     pressedSinceFrame_[i] = false;
   }
+  TakeKeys();
   if (renderer_ != nullptr) ImGui_ImplSDLRenderer_NewFrame();
   ImGui::NewFrame();
 }
@@ -315,16 +347,10 @@ void Ui::MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& comma
     if (entry.separator) {
       ImGui::Separator();
     } else if (entry.IsPopup()) {
-      ImGuiContext& g = *ImGui::GetCurrentContext();
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
       const bool inPopup = ImGui::GetCurrentWindow() != barWindow_;
       if (inPopup && g.NavId == ImGui::GetID(entry.label.c_str())) onSubMenu_ = true;
-      // ImGui takes the keyboard's highlight for the mouse's hover and would open a sub-menu, and
-      // walk into it, as soon as Down reaches its entry; it opens for Right or Enter instead.
-      const bool keyboardHovers = g.NavDisableMouseHover;
-      if (inPopup && !ImGui::IsPopupOpen(entry.label.c_str())) g.NavDisableMouseHover = false;
-      const bool opened = ImGui::BeginMenu(entry.label.c_str(), entry.enabled);
-      g.NavDisableMouseHover = keyboardHovers;
-      if (opened) {
+      if (ImGui::BeginMenu(entry.label.c_str(), entry.enabled)) {
         MenuEntries(entry.entries, commands, settings);
         ImGui::EndMenu();
       }

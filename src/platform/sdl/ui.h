@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -59,8 +61,9 @@ class Ui {
   void StopKeyboardWalk() { walking_ = false; }
   // Whether keys belong to the menu: it is open, walked from the keyboard or about to open.
   bool TakesKeys() const { return popupOpen_ || openFromKeyboard_ || walking_; }
-  // The keyboard's walk needs more frames before it stands still (as of the last frame).
-  bool Settling() const { return settling_; }
+  // The keyboard's walk needs more frames before it stands still (as of the last frame), or keys
+  // wait for their frames.
+  bool Settling() const { return settling_ || !keys_.empty(); }
   // A key (SDL scancode) pressed or released while the menu takes keys.
   void Key(int scancode, bool down);
 
@@ -86,6 +89,8 @@ class Ui {
 
  private:
   void BuildFonts();
+  void TakeKeys();
+  void ApplyKey(int scancode, bool down);
   void MenuEntries(std::span<const MenuEntry> entries, std::vector<int>& commands,
                    const PlayerSettings& settings);
   void DrawModal(const std::vector<Dialog*>& stack, size_t index);
@@ -110,6 +115,8 @@ class Ui {
   std::vector<ImRect> barRects_;  // each entry of the bar, relative to the bar, last frame
   bool tookCommand_ = false;     // an entry was taken this frame
   bool settling_ = false;        // the walk's last step needs more frames
+  int framesSettling_ = 0;       // how long the next key has waited for it
+  std::deque<std::pair<int, bool>> keys_;  // scancode, down: not yet given to ImGui
   unsigned lastNavId_ = 0;
   bool lastPopupOpen_ = false;
   ImGuiWindow* barWindow_ = nullptr;
