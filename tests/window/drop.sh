@@ -35,7 +35,9 @@ until_true() {
   return 1
 }
 window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
-other_window() { local w; w=$(window); [ -n "$w" ] && [ "$w" != "$wid" ]; }
+# A window other than $wid, taken as $wid in the same look (a second look may find none while
+# one window gives way to the next).
+other_window() { local w; w=$(window); [ -n "$w" ] && [ "$w" != "$wid" ] && wid=$w; }
 gone() { ! xdotool search --name '^twd3$' 2>/dev/null | grep -qx "$1"; }
 first_game() { head -1 "$work/data/twd3/recent-games" 2>/dev/null | grep -q "	$1	"; }
 drop() { /usr/bin/python3 "$here/xdnd_drop.py" "$wid" "$1" || fail "the drop of $1 did not go through"; }
@@ -49,7 +51,6 @@ export TWD3_SDL_DEBUG=1
 pid=$!
 wid=
 until_true other_window || fail "no window"
-wid=$(window)
 until_true grep -qxF "picker shows list of 0 games" "$work/err" || fail "the list is not shown"
 drop "$work/games/first"
 until_true first_game "$work/games/first" || fail "the folder dropped onto the list did not play"
@@ -58,7 +59,6 @@ until_true gone "$wid" || fail "the list's window stayed"
 # The server may give the game's window the number the list's had.
 wid=
 until_true other_window || fail "no game window"
-wid=$(window)
 sleep 1  # the game's first page
 drop "$work/games/second"
 sleep 1  # the question on the screen

@@ -37,7 +37,9 @@ until_true() {
   return 1
 }
 window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
-has_window() { [ -n "$(window)" ]; }
+# A window, taken as $wid in the same look (a second look may find none while one window gives
+# way to the next).
+has_window() { wid=$(window); [ -n "$wid" ]; }
 shows() { grep -qxF "picker shows $1" "$work/err"; }
 click() {  # x y, in the window; then what the picker must show
   xdotool mousemove --window "$wid" "$1" "$2" click 1
@@ -53,7 +55,6 @@ export TWD3_SDL_DEBUG=1
 (cd "$work/empty" && exec "$bin") 2>"$work/err" &
 pid=$!
 until_true has_window || fail "no window"
-wid=$(window)
 until_true shows "list of 1 games" || fail "the list is not shown"
 click 575 83 "list of 0 games"                   # 削除 beside the game that is gone
 grep -q "	gone$" "$work/data/twd3/recent-games" && fail "the game removed is still in the file"
@@ -71,7 +72,6 @@ kill "$pid"; wait "$pid" 2>/dev/null; pid=
 (cd "$work/empty" && exec "$bin" "$work/missing") 2>"$work/err" &
 pid=$!
 until_true has_window || fail "no window for a missing game"
-wid=$(window)
 until_true shows "list of 1 games under a box" || fail "no box over the list"
 [ -n "${PICKER_SHOT:-}" ] && import -window "$wid" "$PICKER_SHOT"
 xdotool key --window "$wid" Return

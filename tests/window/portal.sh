@@ -37,7 +37,9 @@ until_true() {
   return 1
 }
 window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
-has_window() { [ -n "$(window)" ]; }
+# A window, taken as $wid in the same look (a second look may find none while one window gives
+# way to the next).
+has_window() { wid=$(window); [ -n "$wid" ]; }
 shows() { grep -qxF "picker shows $1" "$work/err"; }
 
 mkdir -p "$work/games" "$work/empty"
@@ -51,7 +53,6 @@ export TWD3_SDL_DEBUG=1
 (cd "$work/empty" && exec "$bin") 2>"$work/err" &
 pid=$!
 until_true has_window || fail "no window"
-wid=$(window)
 until_true shows "list of 0 games" || fail "the list is not shown"
 xdotool mousemove --window "$wid" 80 406 click 1   # フォルダを開く…
 until_true grep -q "^OpenFile" "$work/portal.log" || fail "the portal was not asked"
