@@ -118,7 +118,9 @@ std::optional<twd3::GameSource> ChooseGame(std::optional<std::string> gameDir, b
         *status = 0;  // the player closed the list
         return std::nullopt;
       } else if (!picker.errorEn.empty()) {
-        *status = 2;  // told on standard error already; no window shows it
+        // The game's fault is told on standard error already; and why no window shows it.
+        std::fprintf(stderr, "twd3: %s\n", why.c_str());
+        *status = 2;
 
         return std::nullopt;
       } else {
