@@ -35,9 +35,9 @@ until_true() {
   return 1
 }
 window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
-# A window other than $wid, taken as $wid in the same look (a second look may find none while
-# one window gives way to the next).
-other_window() { local w; w=$(window); [ -n "$w" ] && [ "$w" != "$wid" ] && wid=$w; }
+# The window the program last said it opened (TWD3_SDL_DEBUG), as $wid: "picker window" for the
+# list, "window" for a game. Looking for it by name could miss it on a loaded display.
+logged_window() { wid=$(sed -n "s/^$1 //p" "$work/err" | tail -1); [ -n "$wid" ]; }
 gone() { ! xdotool search --name '^twd3$' 2>/dev/null | grep -qx "$1"; }
 first_game() { head -1 "$work/data/twd3/recent-games" 2>/dev/null | grep -q "	$1	"; }
 drop() { /usr/bin/python3 "$here/xdnd_drop.py" "$wid" "$1" || fail "the drop of $1 did not go through"; }
@@ -49,16 +49,15 @@ cp -r "$here/../../games/demo" "$work/games/second"
 export TWD3_SDL_DEBUG=1
 (cd "$work/empty" && exec "$bin") 2>"$work/err" &
 pid=$!
-wid=
-until_true other_window || fail "no window"
+until_true logged_window "picker window" || fail "no window"
 until_true grep -qxF "picker shows list of 0 games" "$work/err" || fail "the list is not shown"
 drop "$work/games/first"
 until_true first_game "$work/games/first" || fail "the folder dropped onto the list did not play"
 
-until_true gone "$wid" || fail "the list's window stayed"
+list=$wid
+until_true logged_window window || fail "no game window"
 # The server may give the game's window the number the list's had.
-wid=
-until_true other_window || fail "no game window"
+[ "$wid" = "$list" ] || until_true gone "$list" || fail "the list's window stayed"
 sleep 1  # the game's first page
 drop "$work/games/second"
 sleep 1  # the question on the screen

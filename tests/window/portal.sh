@@ -36,10 +36,9 @@ until_true() {
   for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
   return 1
 }
-window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
-# A window, taken as $wid in the same look (a second look may find none while one window gives
-# way to the next).
-has_window() { wid=$(window); [ -n "$wid" ]; }
+# The list's window as the program says it opened it (TWD3_SDL_DEBUG), as $wid. Looking for it
+# by name could miss it on a loaded display.
+has_window() { wid=$(sed -n 's/^picker window //p' "$work/err" | tail -1); [ -n "$wid" ]; }
 shows() { grep -qxF "picker shows $1" "$work/err"; }
 
 mkdir -p "$work/games" "$work/empty"

@@ -16,6 +16,7 @@
 #include "platform/sdl/folder_browser.h"
 #include "platform/sdl/portal_chooser.h"
 #include "platform/sdl/ui.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/user_dirs.h"
 
 namespace twd3 {
@@ -398,6 +399,9 @@ std::optional<fs::path> PickGame(RecentGames& recent, const PickerOptions& optio
   box.done = options.errorJa.empty() && options.errorEn.empty();
   ui.NeedText(box.text);
   const bool debug = std::getenv("TWD3_SDL_DEBUG") != nullptr;
+  if (const std::string number = WindowNumber(video.window); debug && !number.empty()) {
+    std::fprintf(stderr, "picker window %s\n", number.c_str());
+  }
   std::string traced;
   bool tracedBox = false;
   int frames = 3;  // frames still to draw before waiting for input: ImGui settles over a few

@@ -194,6 +194,9 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
       WriteLogLine(std::string("renderer ") + info.name);
+    if (const std::string number = WindowNumber(window_); !number.empty()) {
+      WriteLogLine("window " + number);
+    }
   }
   if (engineWindow) {
     SDL_SetWindowMinimumSize(window_, ClientFrame::kWidth / 2,

@@ -61,6 +61,17 @@ int OnDisplayError(Display* display, XErrorEvent* error) {
 
 void TakeDisplayErrors() { XSetErrorHandler(&OnDisplayError); }
 
+std::string WindowNumber(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return {};
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(info.info.x11.window));
+  return text;
+}
+
 void SyncWithDisplay(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

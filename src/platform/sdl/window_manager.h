@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
 
 namespace twd3 {
@@ -21,6 +23,10 @@ bool DirectRenderingOffered(SDL_Window* window);
 // a window that no longer exists is dropped; any other error is said on standard error and the
 // program goes on.
 void TakeDisplayErrors();
+
+// The window's number on its display in decimal (X11's window id, as xdotool writes it), for tests
+// that drive the window from outside; empty where it has none.
+std::string WindowNumber(SDL_Window* window);
 
 // Waits until the display has handled what was sent to the window so far, so that nothing still
 // on its way reaches a window that is about to be destroyed.
