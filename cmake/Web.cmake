@@ -3,6 +3,16 @@
 # it plays the native ones.
 set(TWD3_WEB_NODE_FLAGS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sTOTAL_STACK=8MB -sEXIT_RUNTIME=1 -sMINIFY_HTML=0)
+set(node_environment ${CMAKE_SOURCE_DIR}/src/platform/web/node_environment.js)
 foreach(program twd3-headless twd3-scp twd3-check)
-  target_link_options(${program} PRIVATE ${TWD3_WEB_NODE_FLAGS})
+  target_link_options(${program} PRIVATE ${TWD3_WEB_NODE_FLAGS} --pre-js ${node_environment})
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_environment})
+endforeach()
+
+# Launchers that run each program in node as the native one runs (scripts/test-web).
+foreach(program twd3-headless twd3-scp twd3-check)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/${program}
+       CONTENT "#!/bin/sh\n# Node 18 and later would fetch the .wasm by URL, which fails for a file.\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:${program}>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+       WORLD_EXECUTE)
 endforeach()

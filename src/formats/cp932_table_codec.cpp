@@ -12,12 +12,12 @@ size_t Utf8Length(uint8_t lead) {
 
 // The code point of the UTF-8 sequence at the start of `in`, or -1 where glibc's decoder stops
 // (a malformed, overlong, surrogate or cut sequence).
-long DecodeUtf8At(std::string_view in) {
+int64_t DecodeUtf8At(std::string_view in) {
   const auto lead = static_cast<uint8_t>(in[0]);
   if (lead < 0x80) return lead;
   const size_t length = Utf8Length(lead);
   if (lead < 0xC2 || lead > 0xF4 || in.size() < length) return -1;
-  long cp = lead & (0x7F >> length);
+  int64_t cp = lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
     const auto next = static_cast<uint8_t>(in[k]);
     if ((next & 0xC0) != 0x80) return -1;
@@ -31,13 +31,13 @@ long DecodeUtf8At(std::string_view in) {
 }
 
 // The CP932 bytes of `cp` appended to `out`; false when it has none.
-bool AppendCp932(std::string& out, long cp) {
+bool AppendCp932(std::string& out, int64_t cp) {
   if (cp < 0) return false;
   const auto* end = kCp932Encodings + kCp932EncodingCount;
   const auto* found = std::lower_bound(
       kCp932Encodings, end, cp,
-      [](const Cp932Encoding& entry, long value) { return entry.codePoint < value; });
-  if (found == end || found->codePoint != cp) return false;
+      [](const Cp932Encoding& entry, int64_t value) { return int64_t{entry.codePoint} < value; });
+  if (found == end || int64_t{found->codePoint} != cp) return false;
   if (found->length == 2) out += static_cast<char>(found->bytes >> 8);
   if (found->length >= 1) out += static_cast<char>(found->bytes & 0xFF);
   return true;

@@ -124,7 +124,7 @@ std::string OriginalSpelling(const ScenarioBuffer& buffer, SourceTexts* texts, i
   const SourceFile& file = buffer.sources.files[at->file];
   const std::vector<uint8_t>* original = texts ? texts->Original(buffer, at->file) : nullptr;
   const size_t end = static_cast<size_t>(file.start) + file.length;
-  length = std::min(length, end > static_cast<size_t>(pos) ? end - pos : 0);
+  length = std::min(length, end > static_cast<size_t>(pos) ? end - static_cast<size_t>(pos) : 0);
   const uint8_t* text = original ? original->data() + (pos - file.start) : &buffer.bytes[pos];
   return std::string(reinterpret_cast<const char*>(text), length);
 }

@@ -20,7 +20,8 @@ std::unique_ptr<CdAudioReader> CdAudioReader::Open(const CdDriveSource&, std::st
 CdAudioReader::CdAudioReader(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
 CdAudioReader::~CdAudioReader() = default;
 
-bool CdAudioReader::Read(int32_t, std::span<uint8_t, kRawSectorBytes>, std::string& error) {
+bool CdAudioReader::Read(int32_t lba, std::span<uint8_t, kRawSectorBytes>, std::string& error) {
+  next_ = lba;
   error = "this build reads no CD drive";
   return false;
 }

@@ -21,6 +21,7 @@ FontFinder::FontFinder() : ready_(true) {}
 FontFinder::~FontFinder() = default;
 
 bool FontFinder::Installed(const std::string& family) {
+  if (!ready_) return false;
   for (const char* listed : kListedFamilies) {
     if (*listed && family == listed) return true;
   }
