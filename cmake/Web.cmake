@@ -16,3 +16,18 @@ foreach(program twd3-headless twd3-scp twd3-check)
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
        WORLD_EXECUTE)
 endforeach()
+
+# The benchmarks that compare the wasm with the native program (the interpreter, a crossfade
+# frame), run in node as the native ones run: build-web/bin/bench_script …
+if(TWD3_BENCH)
+  find_package(benchmark REQUIRED)
+  foreach(name script transitions)
+    add_executable(bench_${name} bench/${name}.cpp)
+    target_link_libraries(bench_${name} PRIVATE twd3_headless_runner benchmark::benchmark)
+    target_link_options(bench_${name} PRIVATE ${TWD3_WEB_NODE_FLAGS} --pre-js ${node_environment})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/bench_${name}
+         CONTENT "#!/bin/sh\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:bench_${name}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+         WORLD_EXECUTE)
+  endforeach()
+endif()

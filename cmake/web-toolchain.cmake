@@ -8,6 +8,9 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TWD3_WEB_PREFIX)
 set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/bin/node;--no-experimental-fetch" CACHE STRING
     "Runs the wasm programs")
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+# 128-bit SIMD (every current browser and node has it): the compiler vectorises the pixel loops.
+set(CMAKE_C_FLAGS_INIT "-msimd128")
+set(CMAKE_CXX_FLAGS_INIT "-msimd128")
 if(TWD3_WEB_PREFIX)
   list(PREPEND CMAKE_FIND_ROOT_PATH "${TWD3_WEB_PREFIX}")
   list(PREPEND CMAKE_PREFIX_PATH "${TWD3_WEB_PREFIX}")
