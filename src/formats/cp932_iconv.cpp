@@ -1,9 +1,9 @@
-#include "formats/cp932_codec.h"
-
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "formats/cp932_codec.h"
 
 namespace twd3 {
 namespace {

@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
   }
   std::printf("const Cp932Encoding kCp932Encodings[%zu] = {", encoded.size());
   for (size_t i = 0; i < encoded.size(); ++i) {
-    std::printf("%s{0x%04X, 0x%04X, %u},", i % 5 ? " " : "\n    ", encoded[i].cp,
-                encoded[i].bytes, encoded[i].length);
+    std::printf("%s{0x%04X, 0x%04X, %u},", i % 5 ? " " : "\n    ", encoded[i].cp, encoded[i].bytes,
+                encoded[i].length);
   }
   std::printf("\n};\nconst size_t kCp932EncodingCount = %zu;\n\n}  // namespace twd3\n",
               encoded.size());

@@ -8,7 +8,9 @@ std::unique_ptr<DiscImage> OpenCdDrive(const CdDriveSource&, std::string& error)
   return nullptr;
 }
 
-const CdDriveSource* CdDriveOf(const DiscImage&) { return nullptr; }
+const CdDriveSource* CdDriveOf(const DiscImage&) {
+  return nullptr;
+}
 
 struct CdAudioReader::Handles {};
 
