@@ -1,4 +1,5 @@
-// The pixel paths of a frame and picture decoding, each against the plain loop it replaces.
+// The pixel paths of a frame and picture decoding, each against the plain loop it replaces; a
+// picture's name looked up in a large game folder.
 
 #include <benchmark/benchmark.h>
 
@@ -6,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "formats/bmp_reader.h"
 #include "formats/image_decoders.h"
@@ -14,6 +18,7 @@
 #include "graphics/clipping.h"
 #include "graphics/composition.h"
 #include "graphics/keyed_copy.h"
+#include "platform/game_folder.h"
 #include "support/test_pictures.h"
 
 namespace twd3 {
@@ -172,6 +177,30 @@ void BM_ReadBmp640x480x24(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadBmp640x480x24)->Unit(benchmark::kMillisecond);
+
+// ---- lookup ----
+
+// A picture that the scenario names in another case than its file's ("CG1.BMP" for Cg1.bmp), in
+// a game folder of `state.range(0)` other files: the lookup every load of it makes.
+void BM_FindPictureNamedInAnotherCase(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "twd3-bench-lookup-XXXXXX").string();
+  const fs::path dir = mkdtemp(pattern.data());
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    std::ofstream(dir / ("ev" + std::to_string(i) + ".bmp"));
+  }
+  std::ofstream(dir / "Cg1.bmp");
+  {
+    GameFolder folder(dir);
+    for (auto _ : state) {
+      std::optional<fs::path> found = folder.Find("CG1.BMP");
+      if (!found) state.SkipWithError("not found");
+      benchmark::DoNotOptimize(found);
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FindPictureNamedInAnotherCase)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace twd3

@@ -27,11 +27,24 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// A folder of its own for each user, so that one leaving takes nothing of another's.
 fs::path BenchDir() {
-  const fs::path dir = fs::temp_directory_path() / ("twd3-bench-media-" + std::to_string(getpid()));
+  static int made = 0;
+  const fs::path dir = fs::temp_directory_path() / ("twd3-bench-media-" + std::to_string(getpid()) +
+                                                    "-" + std::to_string(made++));
   fs::create_directories(dir);
   return dir;
 }
+
+// A folder that lasts as long as the program: the files made once and shared by the benchmarks
+// (and by each repetition of one).
+struct SharedDir {
+  fs::path dir = BenchDir();
+  ~SharedDir() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 
 // Watches the mixer's output for the first sample that is not silence.
 struct FirstSample {
@@ -199,8 +212,9 @@ BENCHMARK(BM_StartMidiToFirstSample)->UseManualTime()->Unit(benchmark::kMillisec
 
 // A 640x480 Cinepak movie at 15 pictures a second, of moving bands and a gradient.
 const fs::path& CinepakMovie() {
+  static const SharedDir shared;
   static const fs::path file = [] {
-    const fs::path f = BenchDir() / "cinepak.avi";
+    const fs::path f = shared.dir / "cinepak.avi";
     std::string why;
     MakeMovie(
         f, "cinepak", 640, 480, 15, 30,

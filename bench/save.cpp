@@ -1,11 +1,15 @@
-// Saved games: the save point taken at every page turn, reading a record, opening the slot menu.
+// Saved games: the save point taken at every page turn, reading a record, opening the slot menu;
+// the memory of read text, on a first read skipped through and at one wait of a large game.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 
+#include "engine/read_text_memory.h"
 #include "engine/save_point.h"
 #include "engine/slot_menu.h"
 #include "save/save_record.h"
@@ -85,6 +89,105 @@ void BM_OpenSlotMenu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenSlotMenu)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Bytes this process has handed to write() so far.
+uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "wchar:") return value;
+  }
+  return 0;
+}
+
+// A first read of a game of `waits` text waits (four clicks and a page a line of five), skipped
+// through with Ctrl held, one wait a tick as the window passes them; the choice at the end stops
+// it. The time is the whole pass; the bytes are all the program wrote meanwhile.
+void BM_SkipThroughAFirstRead(benchmark::State& state) {
+  const int64_t waits = state.range(0);
+  std::string scenario = "*START\n";
+  for (int64_t i = 0; i < waits; ++i) scenario += i % 5 == 4 ? "かきくけこ\\\n" : "あいうえお@\n";
+  scenario += "SELECT 2,\"A\",*START,\"B\",*START\n";
+  double written = 0;
+  bool ended = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::GameRun run({{"0.txt", scenario}});
+    run.Host().SetCtrl(true);
+    const uint64_t before = BytesWritten();
+    state.ResumeTiming();
+    while (run.State() != ExecState::ChoiceWait && !run.Closed()) run.Advance(100);
+    state.PauseTiming();
+    written += static_cast<double>(BytesWritten() - before);
+    ended = ended && run.State() == ExecState::ChoiceWait;
+    state.ResumeTiming();
+  }
+  if (!ended) state.SkipWithError("the game did not reach its end");
+  state.counters["MB_written"] =
+      benchmark::Counter(written / 1e6, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SkipThroughAFirstRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A game of `lines` lines of text, each ended by a click wait, all but the last read before (a
+// 10 MB scenario has about a million waits), at its first wait.
+struct LargeReadGame {
+  explicit LargeReadGame(int64_t lines) : run({}, false) {
+    std::string scenario = "*START\n";
+    for (int64_t i = 0; i < lines; ++i) scenario += "\x82\xa0@\n";
+    run.WriteRaw("0.txt", scenario + "END\n");
+    if (!run.Start()) return;
+    while (run.State() != ExecState::ClickWait && !run.Closed()) run.Advance(100);
+    Engine& e = run.Engine();
+    std::string memory = "twd3 read text 1\n";
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(ScenarioKey(e.script.scenario.bytes)));
+    memory += std::string(key) + "\n";
+    for (int64_t i = 0; i + 1 < lines; ++i) memory += std::to_string(7 + 4 * i + 2) + "\n";
+    run.WriteRaw(kReadTextFile, memory);
+    ready = TextWaitRead(e);  // the first wait was read
+  }
+  test::GameRun run;
+  bool ready = false;
+};
+
+// One click past a wait not read before, in a large game read nearly to its end: what the click
+// itself costs. Each pass is at another position.
+void BM_PassAWaitNotReadBefore(benchmark::State& state) {
+  LargeReadGame game(state.range(0));
+  if (!game.ready) state.SkipWithError("the memory was not read");
+  Engine& e = game.run.Engine();
+  const int64_t at = e.reading.waitPos;
+  int64_t next = 8;  // beside the waits, never one of them
+  for (auto _ : state) {
+    e.reading.waitPos = next;
+    next += 4;
+    MarkTextWaitRead(e);
+  }
+  e.reading.waitPos = at;
+}
+BENCHMARK(BM_PassAWaitNotReadBefore)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
+
+// The write that follows a few seconds of reading in such a game: the memory merged with the file
+// and written whole.
+void BM_WriteTheMemoryOfALargeGame(benchmark::State& state) {
+  LargeReadGame game(state.range(0));
+  if (!game.ready) state.SkipWithError("the memory was not read");
+  Engine& e = game.run.Engine();
+  int64_t next = 8;
+  for (auto _ : state) {
+    e.reading.waitPos = next;
+    next += 4;
+    MarkTextWaitRead(e);
+    WriteReadTextMemory(e, true);
+  }
+}
+BENCHMARK(BM_WriteTheMemoryOfALargeGame)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

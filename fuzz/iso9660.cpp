@@ -14,6 +14,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(16 * 2048);
   image.insert(image.end(), data, data + size);
+  // Seeds end at their last sector that is not empty: the volume's size, when near, gives back
+  // the zeros (further off, the image is one cut short, which is refused as such).
+  if (size >= 88) {
+    const uint64_t claimed = uint64_t(data[80]) | uint64_t(data[81]) << 8 |
+                             uint64_t(data[82]) << 16 | uint64_t(data[83]) << 24;
+    const uint64_t have = image.size() / 2048;
+    if (claimed > have && claimed <= have + 64) image.resize(claimed * 2048);
+  }
   std::string error;
   std::unique_ptr<twd3::DiscImage> disc =
       twd3::ReadPlainImage({"fuzz.iso", twd3::MemoryImageFile(std::span(image))}, error);

@@ -72,6 +72,24 @@ OptionRead ReadSettingOption(Program program, std::span<const std::string_view> 
   return OptionRead::kNotASetting;
 }
 
+std::string BadUsage(Program program, std::span<const std::string_view> args, size_t at,
+                     std::span<const std::string_view> valued) {
+  if (at >= args.size()) return {};
+  const std::string arg(args[at]);
+  bool takesValue = std::find(valued.begin(), valued.end(), arg) != valued.end();
+  for (const SettingRow& row : SettingRows()) {
+    if (row.kind != SettingKind::kFlag && !OptionOf(program, row).empty() &&
+        OptionOf(program, row) == arg) {
+      takesValue = true;
+    }
+  }
+  if (takesValue) {
+    return at + 1 < args.size() ? "bad value for " + arg + ": " + std::string(args[at + 1])
+                                : arg + " needs a value";
+  }
+  return (arg.starts_with("-") ? "unknown option: " : "one game folder only: ") + arg;
+}
+
 std::string SettingOptionsUsage(Program program) {
   std::string out;
   for (const SettingRow& row : SettingRows()) {

@@ -31,6 +31,12 @@ OptionRead ReadSettingOption(Program program, std::span<const std::string_view> 
 // The option's name in the program; empty when it has none.
 std::string_view OptionOf(Program program, const SettingRow& row);
 
+// What is wrong with args[at], where a program's parser stopped: "bad value for --scale: 9",
+// "--text-out needs a value", "unknown option: --x", "one game folder only: b". `valued` are
+// the program's own options that take a value, besides its setting options.
+std::string BadUsage(Program program, std::span<const std::string_view> args, size_t at,
+                     std::span<const std::string_view> valued);
+
 // "[--smooth-text] [--auto-speed N] …" for the usage line.
 std::string SettingOptionsUsage(Program program);
 

@@ -11,6 +11,7 @@
 
 #include "app/engine_app.h"
 #include "platform/common/settings_file.h"
+#include "platform/common/text_out_path.h"
 #include "platform/game_source.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
@@ -20,8 +21,10 @@
 // Running out of memory ends the program with a word, never an abort.
 int main(int argc, char** argv) try {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args);
+  std::string badUsage;
+  std::optional<twd3::WindowOptions> parsed = twd3::ParseWindowOptions(args, &badUsage);
   if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3: %s\n", badUsage.c_str());
     std::fputs(twd3::WindowUsage().c_str(), stderr);
     return 2;
   }
@@ -77,9 +80,24 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "twd3: %s\n", error.c_str());
     return 1;
   }
+  // settings.ini's out is the player's reading log, kept across runs in their own folder, never
+  // the game's.
+  twd3::PlayerSettings textSettings = options.settings;
+  auto outMode = twd3::TextOutFile::Mode::kReplace;
+  if (!given.Gave(textOut) && !textSettings.textOutPath.empty()) {
+    std::string why;
+    const std::filesystem::path log = twd3::PlayerTextOutPath(textSettings.textOutPath, why);
+    if (log.empty()) {
+      std::fprintf(stderr, "twd3: no text out to %s: %s\n", textSettings.textOutPath.c_str(),
+                   why.c_str());
+    }
+    textSettings.textOutPath = log.string();
+    outMode = twd3::TextOutFile::Mode::kAppendSession;
+  }
   // After the window: the clipboard needs SDL's video.
   twd3::WindowText text(
-      options.settings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); });
+      textSettings, [](const std::string& w) { std::fprintf(stderr, "twd3: %s\n", w.c_str()); },
+      outMode);
   host->SetTextSink(text.Sink());
   host->OnSettingsChanged([&](const twd3::PlayerSettings& s) {
     text.Apply(s);

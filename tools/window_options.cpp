@@ -9,11 +9,13 @@ std::string WindowUsage() {
 
 std::string WindowHelp() {
   std::vector<OptionHelp> options = {
-      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--warp PLACE",
+       "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
+       "(3.txt:40)"},
       {"--watch",
-       "load the scenario again whenever its files change and go on from the page's save "
-       "point, variables and flags kept; a script error shows its place and waits for the next "
-       "change instead of closing the window"},
+       "load the scenario again whenever its files change and play the page again from its "
+       "save point, with the variables recorded there; a script error shows its place and "
+       "waits for the next change instead of closing the window"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kWindow)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
@@ -41,9 +43,13 @@ std::string WindowHelp() {
                  SettingsFileKeys() + ".");
 }
 
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<WindowOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   WindowOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     const OptionRead setting = ReadSettingOption(Program::kWindow, args, i, options.settings);
     if (setting == OptionRead::kBad) return std::nullopt;
@@ -63,6 +69,19 @@ std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view
     } else {
       return std::nullopt;
     }
+  }
+  return options;
+}
+
+}  // namespace
+
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args,
+                                                std::string* why) {
+  size_t at = 0;
+  std::optional<WindowOptions> options = Parse(args, at);
+  if (!options && why != nullptr) {
+    constexpr std::string_view kValued[] = {"--warp"};
+    *why = BadUsage(Program::kWindow, args, at, kValued);
   }
   return options;
 }

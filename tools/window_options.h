@@ -25,7 +25,9 @@ struct WindowOptions {
 std::string WindowUsage();
 std::string WindowHelp();
 
-// The options after the program's name; nothing when they cannot be read (bad usage).
-std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args);
+// The options after the program's name; nothing when they cannot be read (bad usage), and then
+// `why`, when given, says which option and why.
+std::optional<WindowOptions> ParseWindowOptions(std::span<const std::string_view> args,
+                                                std::string* why = nullptr);
 
 }  // namespace twd3

@@ -1,7 +1,8 @@
-// Makes the seeds of the disc fuzzers (cue_sheet, clone_cd, alcohol_mds, iso9660), all of our
-// own: twd3-make-disc-seeds CORPUS_FOLDER (fuzz/corpus). The sheets fit the fuzzers' files of
-// 60 sectors; the file systems start at sector 16, as the iso9660 fuzzer expects.
+// Makes the seeds of the disc fuzzers (cue_sheet, clone_cd, alcohol_mds, nero_image, iso9660),
+// all of our own: twd3-make-disc-seeds CORPUS_FOLDER (fuzz/corpus). The sheets fit the fuzzers'
+// files of 60 sectors; the file systems start at sector 16, as the iso9660 fuzzer expects.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -88,13 +89,40 @@ int main(int argc, char** argv) {
   put("alcohol_mds", "cooked.mds", Mds({{1, 0xaa, 2048, 0, 0, 150, 60}}, 60, "game.mdf", true));
   put("alcohol_mds", "subchannels.mds", Mds({{1, 0xec, 2448, 0, 0, 150, 50, 8}}, 50, "*.mdf"));
 
+  // Nero chunk chains over the fuzzer's 60 raw sectors: disc-at-once with 64-bit offsets (the
+  // first byte even), track-at-once with 32-bit ones (odd).
+  const auto be = [](std::vector<uint8_t>& to, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) to.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  std::vector<uint8_t> daox = Bytes("DAOX");
+  be(daox, 22 + 2 * 42, 4);
+  daox.resize(daox.size() + 20);
+  daox.push_back(1);
+  daox.push_back(2);
+  for (const auto& [mode, from, start, end] :
+       {std::array<uint64_t, 4>{5, 0, 4 * 2352, 30 * 2352}, {7, 30 * 2352, 32 * 2352, 60 * 2352}}) {
+    daox.resize(daox.size() + 12, '0');
+    be(daox, 2352, 2);
+    be(daox, mode, 2);
+    be(daox, 0, 2);
+    for (uint64_t at : {from, start, end}) be(daox, at, 8);
+  }
+  put("nero_image", "dao", daox + Bytes("END!") + std::vector<uint8_t>(4));
+  std::vector<uint8_t> etnf = Bytes("ETNF");
+  be(etnf, 40, 4);
+  for (const uint64_t v : {0, 20 * 2352, 5, 0, 0, 20 * 2352, 40 * 2352, 7, 22, 0}) be(etnf, v, 4);
+  // An odd first byte picks the version 1 footer: a one-byte chunk of no meaning leads.
+  put("nero_image", "tao",
+      Bytes("SINF") + std::vector<uint8_t>{0, 0, 0, 4, 0, 0, 0, 2} + etnf + Bytes("END!") +
+          std::vector<uint8_t>(4));
+
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"Game/0.txt", Bytes("*START\r\n")},
       {"Game/bg/Bg01.bmp", Bytes("BM picture")},
       {"Other/0.scp", Bytes("scrambled")},
       {"readme.txt", Bytes("read me")},
   };
-  for (const char* options : {"-J -R -no-pad", "-J -no-pad", "-no-pad"}) {
+  for (const char* options : {"-J -R -no-pad", "-J -no-pad", "-no-pad", "-R -XA -no-pad"}) {
     std::string log;
     const std::vector<uint8_t> iso = MakeIso(files, options, &log);
     if (iso.empty()) {
@@ -119,5 +147,19 @@ int main(int argc, char** argv) {
   rr.Record(21, rr.Dots(21, 2048, 20), 0, 0, 0, "BACK", SuspCl(20));
   std::copy_n("hello", 5, rr.Sector(23));
   put("iso9660", "rock_ridge_by_hand", FromSector16(rr.Bytes()));
+  // A file in three extents, then an interleaved one.
+  TinyIso extents(26);
+  extents.Volume(20, 2048);
+  at = extents.Dots(20, 2048, 20);
+  at = extents.Record(20, at, 21, 2048, 0x80, "BIG.DAT;1");
+  at = extents.Record(20, at, 23, 2048, 0x80, "BIG.DAT;1");
+  at = extents.Record(20, at, 22, 700, 0, "BIG.DAT;1");
+  const size_t woven = at;
+  at = extents.Record(20, at, 24, 3000, 0, "WOVEN.DAT;1");
+  extents.Sector(20)[woven + 26] = 1;
+  extents.Sector(20)[woven + 27] = 1;
+  extents.Record(20, at, 25, 5, 0, "0.TXT;1");
+  for (uint32_t lba = 21; lba < 26; ++lba) std::fill_n(extents.Sector(lba), 2048, uint8_t(lba));
+  put("iso9660", "extents_by_hand", FromSector16(extents.Bytes()));
   return 0;
 }

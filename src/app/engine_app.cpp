@@ -6,6 +6,7 @@
 #include "app/config_file.h"
 #include "app/engine_window.h"
 #include "engine/music.h"
+#include "engine/read_text_memory.h"
 #include "formats/sjis.h"
 #include "script/lexer.h"
 
@@ -52,6 +53,8 @@ int EngineApp::ExitInstance() {
   host_.Media().SendMedia("stop myavi");
   host_.Media().SendMedia("close myavi");
   if (window_) {
+    // A window that never closed (the host's loop ended first) still has its reading to keep.
+    WriteReadTextMemory(window_->engine, true);
     StopMidi(window_->engine);
     StopCd(window_->engine, true);
   } else {
@@ -68,11 +71,16 @@ bool EngineApp::WindowOpen() const {
 }
 
 void EngineApp::OnTimer(int id) {
-  if (WindowOpen()) window_->OnTimer(id);
+  if (!WindowOpen()) return;
+  window_->OnTimer(id);
+  window_->ShowSkipState();
 }
 
 bool EngineApp::OnIdle() {
-  return WindowOpen() && window_->OnIdle();
+  if (!WindowOpen()) return false;
+  const bool more = window_->OnIdle();
+  window_->ShowSkipState();
+  return more;
 }
 
 void EngineApp::OnPaint() {
@@ -84,11 +92,15 @@ void EngineApp::OnMouseMove(int x, int y) {
 }
 
 void EngineApp::OnLButtonUp(int x, int y) {
-  if (WindowOpen()) window_->OnLButtonUp(x, y);
+  if (!WindowOpen()) return;
+  window_->OnLButtonUp(x, y);
+  window_->ShowSkipState();
 }
 
 void EngineApp::OnRButtonDown(int x, int y) {
-  if (WindowOpen()) window_->OnRButtonDown(x, y);
+  if (!WindowOpen()) return;
+  window_->OnRButtonDown(x, y);
+  window_->ShowSkipState();
 }
 
 void EngineApp::OnRButtonUp(int x, int y) {
@@ -96,11 +108,15 @@ void EngineApp::OnRButtonUp(int x, int y) {
 }
 
 void EngineApp::OnKeyDown(int key) {
-  if (WindowOpen()) window_->OnKeyDown(key);
+  if (!WindowOpen()) return;
+  window_->OnKeyDown(key);
+  window_->ShowSkipState();
 }
 
 void EngineApp::OnCommand(int id) {
-  if (WindowOpen()) window_->OnCommand(id);
+  if (!WindowOpen()) return;
+  window_->OnCommand(id);
+  window_->ShowSkipState();
 }
 
 void EngineApp::OnClose() {
@@ -114,11 +130,15 @@ void EngineApp::OnKillFocus() {
 }
 
 void EngineApp::OnMouseWheel(int notches) {
-  if (WindowOpen()) window_->OnMouseWheel(notches);
+  if (!WindowOpen()) return;
+  window_->OnMouseWheel(notches);
+  window_->ShowSkipState();
 }
 
 void EngineApp::OnPadButton(PadButton button, bool down) {
-  if (WindowOpen()) window_->OnPadButton(button, down);
+  if (!WindowOpen()) return;
+  window_->OnPadButton(button, down);
+  window_->ShowSkipState();
 }
 
 }  // namespace twd3

@@ -4,6 +4,7 @@
 #include "engine/choices.h"
 #include "engine/engine_reset.h"
 #include "engine/music.h"
+#include "engine/read_text_memory.h"
 #include "engine/slot_menu.h"
 #include "formats/sjis.h"
 
@@ -69,6 +70,7 @@ void EngineWindow::OnClose() {
     if (engine.cursor.cursorBlinking) engine.clock.SetTimer(Engine::kCursorTimer, 500);
     return;
   }
+  WriteReadTextMemory(engine, true);
   engine.window.KeepPictureMemory(engine.surfaces.ReleaseAll());
   engine.script.scenario = ScenarioBuffer{};
   // The window's wave sound ends with it.

@@ -30,6 +30,10 @@ class EngineWindow {
   void OnMouseWheel(int notches);
   void OnPadButton(PadButton button, bool down);
 
+  // Tells the host when skipping to the next choice has begun or ended; called after every
+  // event, since a command, a click, a choice or a reset may change it.
+  void ShowSkipState();
+
   // Whether the menu now holds command `id`.
   bool MenuHas(int id) const { return menu_.Has(id); }
   const AppMenu& Menu() const { return menu_; }
@@ -50,6 +54,7 @@ class EngineWindow {
 
   AppMenu menu_;
   bool constructed_ = false;
+  bool skipShown_ = false;
 };
 
 }  // namespace twd3

@@ -48,7 +48,9 @@ bool AutoWaitOver(Engine& e) {
 }  // namespace
 
 void EngineWindow::OnTimer(int id) {
-  if (engine.windowState.destroyed || engine.backlog.open) return;
+  if (engine.windowState.destroyed) return;
+  WriteReadTextMemory(engine);
+  if (engine.backlog.open) return;
   engine.script.inputReady = true;
   if (FastForward(engine) && IsClickWait(engine.script.execState) && HaltsAtUnreadText(engine)) {
     // Skip mode ends here; Ctrl held just lets the text stand.
@@ -59,7 +61,8 @@ void EngineWindow::OnTimer(int id) {
     Click();
   }
   if (id == Engine::kCursorTimer) {
-    if (engine.script.execState == ExecState::TextHidden) return;
+    // A wait this very tick ended (auto mode, skipping) has stopped the cursor for good.
+    if (engine.script.execState == ExecState::TextHidden || !engine.cursor.cursorBlinking) return;
     if (engine.cursor.cursorDrawn) {
       EraseWaitCursor(engine);
     } else {
@@ -101,6 +104,13 @@ bool EngineWindow::OnIdle() {
     return true;
   }
   return false;
+}
+
+void EngineWindow::ShowSkipState() {
+  const bool skipping = engine.script.skipMode;
+  if (engine.windowState.destroyed || skipping == skipShown_) return;
+  skipShown_ = skipping;
+  engine.window.ShowSkipping(skipping);
 }
 
 void EngineWindow::OnLButtonUp(int, int) {

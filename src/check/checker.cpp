@@ -65,6 +65,7 @@ class Analysis {
       }
     }
     CollectLabels();
+    CheckStart();
     while (At(p_) != 0) Dispatch();
     CheckEnd();
     CheckCursor();
@@ -130,6 +131,19 @@ class Analysis {
                {NoteAt(it->second, "the first definition")});
       }
     }
+  }
+
+  // The game jumps to *START first; without it, it stops with an error before anything is shown.
+  void CheckStart() {
+    if (labels_.count("START")) return;
+    Diagnostic d;
+    d.file = b_.sources.files.empty() ? "0.txt" : b_.sources.files.front().name;
+    int64_t p = 0;
+    while (At(p) == ' ' || At(p) == '\t' || At(p) == '\r' || At(p) == '\n') ++p;
+    d.message = At(p) == 0
+                    ? "the scenario is empty, so the game cannot start: it begins at label *START"
+                    : "no label *START, so the game cannot start: it begins there";
+    Add(std::move(d));
   }
 
   void Reference(const std::string& label, int64_t pos) {
@@ -279,7 +293,7 @@ class Analysis {
       if (c == '\\') c = '/';
     }
     const std::string actual = path->lexically_relative(folder_.Root()).generic_string();
-    if (!written.empty() && written != actual) {
+    if (!written.empty() && written != actual && folder_.NamesHaveCase()) {
       Report(Severity::kWarning, name.pos,
              "\"" + Utf8(written) + "\" is found only by ignoring case: the file is \"" + actual +
                  "\"");

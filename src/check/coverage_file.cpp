@@ -1,6 +1,7 @@
 #include "check/coverage_file.h"
 
 #include <map>
+#include <set>
 
 #include "formats/decimal.h"
 #include "formats/sjis.h"
@@ -44,8 +45,9 @@ std::string WriteCoverage(const ScenarioBuffer& buffer, const GameInventory& inv
   const SourceMap& map = buffer.sources;
   std::string out = "# twd3 coverage 1\n";
   for (const GameInventory::Label& label : inventory.labels) {
-    out += "label " + map.Where(buffer.bytes, label.linePos) + " *" + SjisToUtf8(label.name) +
-           " " + std::to_string(route.labelsReached.count(label.linePos)) + "\n";
+    auto reached = route.labelsReached.find(label.linePos);
+    out += "label " + map.Where(buffer.bytes, label.linePos) + " *" + SjisToUtf8(label.name) + " " +
+           std::to_string(reached == route.labelsReached.end() ? 0 : reached->second) + "\n";
   }
   for (const GameInventory::Select& select : inventory.selects) {
     const std::string place = map.Where(buffer.bytes, select.pos);
@@ -133,6 +135,25 @@ std::vector<Diagnostic> Unreached(const Coverage& coverage) {
     } else {
       continue;  // the SELECT itself is listed
     }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::vector<Diagnostic> Unnamed(const Coverage& coverage, const ScenarioBuffer& buffer,
+                                const GameInventory& inventory) {
+  std::set<std::string> named;
+  for (const CoverageItem& item : coverage.items) {
+    if (item.kind == "label") named.insert(item.name);
+  }
+  std::vector<Diagnostic> out;
+  for (const GameInventory::Label& label : inventory.labels) {
+    const std::string name = "*" + SjisToUtf8(label.name);
+    if (named.count(name)) continue;
+    Diagnostic d;
+    d.severity = Diagnostic::Severity::kWarning;
+    SplitPlace(buffer.sources.Where(buffer.bytes, label.linePos), d.file, d.line);
+    d.message = "no coverage file names label " + name;
     out.push_back(std::move(d));
   }
   return out;

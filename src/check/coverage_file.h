@@ -51,4 +51,10 @@ bool MergeCoverage(std::string_view text, Coverage& into, std::string& error);
 // The labels, SELECT statements and options that no route reached, as warnings.
 std::vector<Diagnostic> Unreached(const Coverage& coverage);
 
+// The labels of a game (its inventory over its loaded scenario) that no coverage item names, by
+// name: labels written since the routes were played, or in files they never loaded. Warnings at
+// the labels' lines.
+std::vector<Diagnostic> Unnamed(const Coverage& coverage, const ScenarioBuffer& buffer,
+                                const GameInventory& inventory);
+
 }  // namespace twd3

@@ -343,7 +343,8 @@ class FormReader {
                          "s with commas: " + FormText(syntax_.keyword, form_));
     }
     if (extra > 0 && (q > p_ || s_.At(q) == ',')) {
-      a_.error = {Severity::kError, keywordPos_, CountMessage(a_.params.size() + extra)};
+      // Said where the first one too many stands, as the game says it.
+      a_.error = {Severity::kError, q, CountMessage(a_.params.size() + extra)};
       a_.end = q;
       return false;
     }

@@ -24,6 +24,14 @@ void Engine::PresentScreen() {
   PresentRect(0, 0, SceneSurfaces::kWidth, SceneSurfaces::kHeight);
 }
 
+void Engine::PresentFrame() {
+  const Surface& screen = surfaces.screenSurface;
+  if (screen.Empty()) return;
+  const Rect all{0, 0, ClientFrame::kWidth, ClientFrame::kHeight};
+  CopyRect(screen, window.Client(), all);
+  window.ShowFrame(all);
+}
+
 void Engine::PresentRect(int left, int top, int right, int bottom) {
   const Surface& screen = surfaces.screenSurface;
   const Rect area =
@@ -64,7 +72,9 @@ void Engine::ShowBox(const std::string& sjisText, const std::string& sjisCaption
 bool Engine::Ask(const std::string& sjisText) {
   LoseFocus();
   SendBox(*this, sjisText);
-  return window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
+  const bool yes = window.AskYesNo(window.AppName(), SjisToUtf8(sjisText));
+  SendAnswer(*this, yes);
+  return yes;
 }
 
 void Engine::ScenarioError(const std::string& sjisMessage) {

@@ -72,6 +72,8 @@ class Engine : public ScriptErrorSink {
   // Copies screenSurface (or a part) to the client area and shows it.
   void PresentScreen();
   void PresentRect(int left, int top, int right, int bottom);
+  // PresentScreen for a step of a transition: it returns once the display has shown the step.
+  void PresentFrame();
 
   Host& host;
   HostClock& clock;
@@ -106,6 +108,10 @@ class Engine : public ScriptErrorSink {
   std::set<std::string> toldFiles;
   // Ticks since --watch last looked at the scenario files.
   int32_t watchTicks = 0;
+  // Where --warp goes at the start's first wait (a buffer position), or -1.
+  int32_t warpTarget = -1;
+  // Engine resets so far: a game's end is seen by the one after it.
+  int32_t resets = 0;
 };
 
 }  // namespace twd3

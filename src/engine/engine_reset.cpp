@@ -1,6 +1,5 @@
 #include "engine/engine_reset.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,7 +8,7 @@
 #include "engine/flags_file.h"
 #include "engine/pictures.h"
 #include "engine/save_point.h"
-#include "formats/sjis.h"
+#include "engine/warp.h"
 #include "script/diagnostic.h"
 #include "script/scenario_loader.h"
 
@@ -17,6 +16,8 @@ namespace twd3 {
 
 void ResetEngine(Engine& e) {
   e.random.Seed(e.clock.RandomSeed());
+  e.warpTarget = -1;
+  ++e.resets;
   // A new game has nothing to roll back to.
   e.save.history.clear();
   e.save.waitPassed = false;
@@ -67,8 +68,26 @@ void ResetEngine(Engine& e) {
   e.sourceTexts.Clear();
   e.lexer.MarkAt(-1);
   const ScenarioLoad load = LoadScenario(e.folder, e.script.scenario);
+  // A first file that is there but cannot be read (a damaged disc) is the error to show, not
+  // the *START its lost text lacks; a folder in its place is no scenario, as before.
+  const ScenarioLoad::Failure* unreadableFirst = nullptr;
   for (const ScenarioLoad::Failure& failure : load.unreadable) {
+    if ((failure.name == "0.txt" || failure.name == "0.scp") &&
+        failure.error != std::errc::is_a_directory && failure.error != FileError::kNotRegular) {
+      unreadableFirst = &failure;
+      continue;
+    }
     e.window.Warn("cannot read " + failure.name + ": " + failure.error.message());
+  }
+  if (unreadableFirst) {
+    e.script.readPos = -1;
+    e.script.execState = ExecState::Ready;
+    ErrorDetail detail;
+    detail.stderrMessage =
+        "cannot read " + unreadableFirst->name + ": " + unreadableFirst->error.message();
+    e.ScenarioError(FormatMessage("シナリオファイル%sを読み込めません", unreadableFirst->name),
+                    detail);
+    return;
   }
   e.script.readPos = load.Loaded() ? 0 : -1;
   e.script.execState = ExecState::Ready;
@@ -100,51 +119,6 @@ void ResetEngine(Engine& e) {
     if (!Warp(e, place)) return;
   }
   TakeSavePoint(e);
-}
-
-bool Warp(Engine& e, std::string_view place) {
-  const ScenarioBuffer& buffer = e.script.scenario;
-  if (place.starts_with("*")) {
-    // The buffer is case-folded, and so are the labels.
-    std::string label;
-    for (char c : place) label += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    return e.lexer.FindLabel(Utf8ToSjis(label));
-  }
-  const size_t colon = place.rfind(':');
-  const std::string_view file = place.substr(0, colon == std::string_view::npos ? 0 : colon);
-  int64_t line = 0;
-  for (char c : place.substr(colon == std::string_view::npos ? place.size() : colon + 1)) {
-    line = c >= '0' && c <= '9' && line < 100000000 ? line * 10 + (c - '0') : -1;
-    if (line < 0) break;
-  }
-  ErrorDetail detail;
-  const std::string where = "cannot start at " + std::string(place) + ": ";
-  const SourceMap& sources = buffer.sources;
-  int32_t index = -1;
-  for (size_t i = 0; i < sources.files.size(); ++i) {
-    const std::string& name = sources.files[i].name;
-    if (name.size() == file.size() &&
-        std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
-          auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-          return lower(a) == lower(b);
-        })) {
-      index = static_cast<int32_t>(i);
-    }
-  }
-  if (colon == std::string_view::npos || file.empty() || line <= 0) {
-    detail.stderrMessage = where + "give *LABEL or FILE:LINE";
-  } else if (index < 0) {
-    detail.stderrMessage = where + "the scenario has no file " + std::string(file);
-  } else if (line > sources.LineCount(index)) {
-    detail.stderrMessage =
-        where + std::string(file) + " has " + std::to_string(sources.LineCount(index)) + " lines";
-  } else {
-    e.script.readPos = sources.lineStarts[sources.firstLine[index] + line - 1];
-    return true;
-  }
-  e.lexer.MarkAt(-1);
-  e.ScenarioError(Message("開始位置が見つかりません"), detail);
-  return false;
 }
 
 }  // namespace twd3

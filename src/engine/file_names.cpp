@@ -45,7 +45,7 @@ std::string PluginLineCause(const GameFolder& folder, const std::string& name,
 }
 
 void CheckFileSpelling(Engine& e, int32_t literalPos, const std::string& name) {
-  if (name.empty() || !e.checkedNames.insert(name).second) return;
+  if (name.empty() || !e.folder.NamesHaveCase() || !e.checkedNames.insert(name).second) return;
   const std::optional<std::filesystem::path> path = e.folder.Find(name);
   if (!path) return;
   std::string written =

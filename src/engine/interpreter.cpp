@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/message_page.h"
 #include "engine/text_loop.h"
+#include "engine/warp.h"
 #include "script/params.h"
 
 namespace twd3 {
@@ -21,10 +22,7 @@ bool SkipToLineEnd(Lexer& lx) {
   return true;
 }
 
-}  // namespace
-
-void RunScript(Engine& e) {
-  if (e.Failed() || e.Destroyed()) return;
+void RunStatements(Engine& e) {
   e.script.inputReady = false;
   e.script.execState = ExecState::Running;
   Lexer& lx = e.lexer;
@@ -43,7 +41,7 @@ void RunScript(Engine& e) {
     } else if (b == ' ' || b == '\t') {
       lx.Advance();
     } else if (b == '*') {
-      if (lx.coverage) lx.coverage->labelsReached.insert(lx.Pos());
+      if (lx.coverage) ++lx.coverage->labelsReached[lx.Pos()];
       if (SkipToLineEnd(lx)) lx.Advance();
     } else if (b == ';') {
       if (!SkipToLineEnd(lx)) {
@@ -76,6 +74,14 @@ void RunScript(Engine& e) {
     }
     if (e.Failed()) return;
   }
+}
+
+}  // namespace
+
+void RunScript(Engine& e) {
+  if (e.Failed() || e.Destroyed()) return;
+  RunStatements(e);
+  FinishWarp(e);
 }
 
 }  // namespace twd3

@@ -16,7 +16,7 @@ void MosaicSteps(Engine& e, std::initializer_list<int> blockSizes, uint32_t inte
   for (int block : blockSizes) {
     StepClock clock(e.clock);
     MosaicFill(e.surfaces.screenSurface, e.window.Client(), block);
-    e.window.ShowClient(Rect{0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
+    e.window.ShowFrame(Rect{0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
     clock.WaitMoreThan(intervalMs);
   }
 }

@@ -75,10 +75,13 @@ void RestoreMusic(Engine& e) {
 }
 
 // Everything after the record has been read, in the order the screen and the music are rebuilt.
-void Rebuild(Engine& e, const SaveRecord& record) {
+void Rebuild(Engine& e, const SaveRecord& record, bool keepSameMusic = false) {
   SceneSurfaces& s = e.surfaces;
   FinishBacklogPage(e.backlog);
   s.textLayer.Fill(1, 1, 1);
+  const int32_t mediumBefore = e.media.currentMedium;
+  const int32_t trackBefore = e.media.cdTrack;
+  const std::string midiBefore = e.media.midiFileName;
   ApplyRecord(e, record);
   for (int i = 0; i < 2; ++i) LoadPicture(e, e.cursor.cursorFiles[i], s.cursorPictures[i]);
   RestoreBackgroundWave(e);
@@ -89,13 +92,20 @@ void Rebuild(Engine& e, const SaveRecord& record) {
   ApplyTintIfOn(e);
   e.PresentScreen();
   e.window.RequestRepaint();
-  RestoreMusic(e);
+  const MediaState& now = e.media;
+  const bool same = now.currentMedium == mediumBefore &&
+                    (now.currentMedium == 1   ? now.cdTrack == trackBefore
+                     : now.currentMedium == 2 ? now.midiFileName == midiBefore
+                                              : true);
+  if (!keepSameMusic || !same) RestoreMusic(e);
   e.script.execState = ExecState::Ready;
   e.SetCaption(e.config.windowCaption);
   e.script.inputReady = true;
   e.clock.SetTimer(Engine::kMainTimer, 100);
   e.text.textCol = 0;
   e.text.textRow = 0;
+  // The screen shows the bare scene: the first glyph or cursor draws the text window again.
+  e.text.windowDimmed = 0;
 }
 
 }  // namespace
@@ -126,7 +136,9 @@ bool WriteSlotFile(Engine& e, const std::string& name) {
                      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
     if (e.host.Settings().richSlots) {
       // The card follows its slot; without it the menu shows the row as before.
-      SlotCard card{e.clock.LocalTimeText(), e.save.savePointPicture};
+      SlotCard card{
+          e.clock.LocalTimeText(), e.save.savePointPicture,
+          SlotFileHash(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))};
       const std::string text = FormatSlotCard(card);
       e.folder.Write(SlotCardFileName(name),
                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -162,18 +174,21 @@ LoadOutcome LoadSlotFile(Engine& e, const std::string& name) {
     return LoadOutcome::kDamaged;
   }
   Rebuild(e, *parsed.record);
-  // Rollback starts again from the game just loaded.
-  e.save.history.assign(
-      1, FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  // The game loaded is the last save point, so that a save at once writes it again, and rollback
+  // starts again from it.
+  e.save.saveRecord =
+      FromCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  e.save.history.assign(1, e.save.saveRecord);
   e.save.waitPassed = false;
+  if (e.host.Settings().richSlots) TakeSavePointPicture(e);
   return LoadOutcome::kLoaded;
 }
 
-bool RestoreRecord(Engine& e, std::string_view record) {
+bool RestoreRecord(Engine& e, std::string_view record, bool keepSameMusic) {
   RecordParse parsed =
       ParseSaveRecord(record, static_cast<int64_t>(e.script.scenario.bytes.size()));
   if (!parsed.record) return false;
-  Rebuild(e, *parsed.record);
+  Rebuild(e, *parsed.record, keepSameMusic);
   if (e.host.Settings().richSlots) TakeSavePointPicture(e);
   return true;
 }
@@ -192,10 +207,18 @@ void ReadSlotCards(Engine& e) {
     SlotCard& card = e.save.cards[static_cast<size_t>(i)];
     card = SlotCard{};
     constexpr uint64_t kMaxCardBytes = 64 << 10;
-    const std::optional<std::vector<uint8_t>> bytes =
-        e.folder.Read(SlotCardFileName(SlotFileName(i)), kMaxCardBytes);
+    const std::string slot = SlotFileName(i), cardFile = SlotCardFileName(slot);
+    const std::optional<std::vector<uint8_t>> bytes = e.folder.Read(cardFile, kMaxCardBytes);
     if (!bytes) continue;
-    if (std::optional<SlotCard> parsed = ParseSlotCard(*bytes)) card = std::move(*parsed);
+    std::optional<SlotCard> parsed = ParseSlotCard(*bytes);
+    if (!parsed) continue;
+    const std::optional<std::vector<uint8_t>> slotBytes =
+        e.folder.Read(slot, RecordLimits::kFileBytes);
+    // A card left from the slot's last save shows nothing rather than another game's picture.
+    if (slotBytes && CardBelongsToSlot(*parsed, *slotBytes, e.folder.ModifiedNs(slot),
+                                       e.folder.ModifiedNs(cardFile))) {
+      card = std::move(*parsed);
+    }
   }
 }
 

@@ -39,7 +39,8 @@ void TakeSavePointPicture(Engine& e);
 void ReadSlotCards(Engine& e);
 
 // Restores a record kept in memory (LF line ends) as loading a slot would; false, with nothing
-// changed, when it does not read as a record of this game.
-bool RestoreRecord(Engine& e, std::string_view record);
+// changed, when it does not read as a record of this game. With `keepSameMusic`, music that is
+// already the recorded one plays on rather than starting again.
+bool RestoreRecord(Engine& e, std::string_view record, bool keepSameMusic = false);
 
 }  // namespace twd3

@@ -1,5 +1,7 @@
 #include "engine/text_events.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -13,6 +15,38 @@ void AppendCells(std::string& out, std::string_view sjis) {
   for (const char c : sjis) {
     if (c != '\0') out.push_back(c);
   }
+}
+
+// A name of the place `pos` that lines added above it do not move: the nearest label line above
+// it in its file and the count of lines holding statements or text from there down to pos's
+// line ("*SEA+3"), or above the file's first label the file and the count from its top
+// ("0.txt+2"). Blank lines and comments are not counted, so adding them moves nothing.
+std::string StablePlace(const ScenarioBuffer& b, int64_t pos) {
+  const std::optional<SourceLocation> at = b.sources.Locate(b.bytes, pos);
+  if (!at) return {};
+  const int32_t first = b.sources.firstLine[at->file];
+  const int64_t fileStart = b.sources.lineStarts[first];
+  const int64_t lineStart = b.sources.lineStarts[first + at->line - 1];
+  int64_t labelPos = -1;
+  std::string name = b.sources.files[at->file].name;
+  for (const auto& [label, target] : b.labels.targets) {
+    if (target.linePos >= fileStart && target.linePos <= lineStart && target.linePos > labelPos) {
+      labelPos = target.linePos;
+      name = "*" + SjisToUtf8(label);
+    }
+  }
+  auto nextLine = [&b](int64_t p) {
+    while (b.At(p) != '\n' && b.At(p) != 0) ++p;
+    return b.At(p) == 0 ? -1 : p + 1;
+  };
+  int count = 0;
+  for (int64_t p = labelPos >= 0 ? nextLine(labelPos) : fileStart; p >= 0 && p <= lineStart;
+       p = nextLine(p)) {
+    int64_t q = p;
+    while (b.At(q) == ' ' || b.At(q) == '\t') ++q;
+    if (b.At(q) != '\n' && b.At(q) != ';' && b.At(q) != 0) ++count;
+  }
+  return name + "+" + std::to_string(count);
 }
 
 }  // namespace
@@ -47,7 +81,7 @@ void SendPendingText(Engine& e) {
     file = scenario.sources.files[at->file].name;
     line = at->line;
   }
-  sink->Text(SjisToUtf8(text), file, line);
+  sink->TextAt(SjisToUtf8(text), file, line, StablePlace(scenario, pos));
 }
 
 void SendChoices(Engine& e) {
@@ -66,7 +100,14 @@ void SendChosen(Engine& e, int index) {
 }
 
 void SendBox(Engine& e, const std::string& sjis) {
-  if (TextSink* sink = e.host.Text()) sink->Box(SjisToUtf8(sjis));
+  TextSink* sink = e.host.Text();
+  if (!sink) return;
+  SendPendingText(e);
+  sink->Box(SjisToUtf8(sjis));
+}
+
+void SendAnswer(Engine& e, bool yes) {
+  if (TextSink* sink = e.host.Text()) sink->Answered(yes);
 }
 
 void SendCaption(Engine& e, const std::string& sjis) {

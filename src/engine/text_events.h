@@ -23,7 +23,9 @@ void SendPendingText(Engine& e);
 // The options on screen; the one the player took.
 void SendChoices(Engine& e);
 void SendChosen(Engine& e, int index);
+// A box or a question; the text before it comes first. Then a question's answer.
 void SendBox(Engine& e, const std::string& sjis);
+void SendAnswer(Engine& e, bool yes);
 void SendCaption(Engine& e, const std::string& sjis);
 void SendMenuRows(Engine& e, const std::string* sjisRows, int count);
 void SendAdvanced(Engine& e);

@@ -131,7 +131,7 @@ void RevealSpiral(Engine& e, const Surface& source) {
         CopyCellPixel(from, screen, left, top + kCell - 1, offset);
       }
     }
-    e.PresentScreen();
+    e.PresentFrame();
     clock.WaitForTick();
   }
   e.clock.Sleep(kClosingPauseMs);
@@ -158,7 +158,7 @@ void RevealDissolve(Engine& e, const Surface& source) {
         CopyCellPixel(from, screen, left, kHeight - 1 - up, order[(i + left + 2 * up) % kPixels]);
       }
     }
-    e.PresentScreen();
+    e.PresentFrame();
     clock.WaitForTick();
   }
   e.clock.Sleep(kClosingPauseMs);
@@ -173,7 +173,7 @@ void Crossfade(Engine& e, int32_t divisor) {
     StepClock clock(e.clock);
     CrossfadeFrame(e.surfaces.sceneSurface, previous, e.surfaces.screenSurface,
                    static_cast<int>(a));
-    e.PresentScreen();
+    e.PresentFrame();
     if (a == 255) break;
     a = std::min<uint64_t>(255, a + clock.Elapsed() / d + 1);
   }

@@ -10,7 +10,9 @@ class Engine;
 
 // The transitions PRINT brings a new picture on with. Each holds the thread until it has
 // finished, timing its steps on the host's clock, shows every step on the window, and (but for
-// the plain PRINT 0) ends with a pause of kClosingPauseMs.
+// the plain PRINT 0) ends with a pause of kClosingPauseMs. The spiral, the dissolve, the mosaics
+// and the crossfade show each step for a frame of the display at least, so that a fast machine
+// does not run them through unseen.
 
 // screenSurface onto the window in 32 passes of one-pixel columns (rows), every 32nd per pass.
 void RevealColumns(Engine& e);
@@ -32,7 +34,8 @@ void RevealDissolve(Engine& e, const Surface& source);
 void MosaicIn(Engine& e, uint32_t intervalMs);
 
 // From the picture on screenSurface to sceneSurface through blended frames; each frame advances
-// the blend by one plus its own duration divided by `divisor` (0 counts as 1).
+// the blend by one plus its own duration (a frame of the display at least) divided by `divisor`
+// (0 counts as 1).
 void Crossfade(Engine& e, int32_t divisor);
 
 }  // namespace twd3

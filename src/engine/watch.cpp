@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/message_page.h"
 #include "engine/save_point.h"
+#include "engine/slots.h"
 #include "engine/wait_cursor.h"
 #include "script/scenario_loader.h"
 
@@ -98,11 +99,16 @@ bool WatchTick(Engine& e) {
   const int32_t from = !e.save.saveRecord.empty() ? e.save.scratch.readPos : e.script.readPos;
   const std::optional<Place> place = PlaceOf(e.script.scenario, from);
   const int32_t pos = place ? Find(fresh, *place) : -1;
+  if (s == ExecState::ClickWait || s == ExecState::PageWait) StopWaitCursor(e);
+  if (e.cursor.cursorDrawn) EraseWaitCursor(e);
+  // The page is played again from its save point, so the state recorded there comes back:
+  // a statement run since then (an ADD) is not applied a second time. Read against the old
+  // scenario, whose positions the record holds.
+  if (!e.save.saveRecord.empty()) RestoreRecord(e, e.save.saveRecord, true);
   e.script.scenario = std::move(fresh);
   e.sourceTexts.Clear();
   e.checkedNames.clear();
   e.script.failed = false;
-  if (e.cursor.cursorDrawn) EraseWaitCursor(e);
   e.choices.choiceCount = 0;
   e.choices.hoverIndex = -1;
   e.script.trapActive = false;

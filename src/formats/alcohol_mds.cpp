@@ -219,7 +219,11 @@ std::unique_ptr<DiscImage> BuildMdsImage(const MdsDescriptor& mds, std::string_v
         std::string why;
         std::unique_ptr<ImageFile> file = open(m.fileName, why);
         if (!file) return fail(which + ": " + why);
-        files.push_back({m.fileName, std::move(file)});
+        // "*.mdf" is named in messages as the file it stands for.
+        std::string shown = m.fileName;
+        if (shown.size() > 1 && shown[0] == '*' && shown[1] == '.')
+          shown = std::filesystem::path(name).stem().string() + shown.substr(1);
+        files.push_back({std::move(shown), std::move(file)});
       }
       t.start = static_cast<int32_t>(start);
       const int index = static_cast<int>(tracks.size());

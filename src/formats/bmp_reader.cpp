@@ -1,9 +1,10 @@
 #include "formats/bmp_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-
+#include <vector>
 
 namespace twd3 {
 
@@ -51,9 +52,58 @@ struct Channel {
   }
 };
 
+// The headers, the masks and the colour table lie within this many bytes of the start.
+constexpr size_t kMaxHeadBytes = kFileHeaderSize + kMaxHeaderSize + 12 + 256 * 4;
+
+// The file's bytes at rising offsets: its head kept, the rest taken from the reader as the rows
+// come, the gaps between them passed over.
+class BmpInput {
+ public:
+  explicit BmpInput(SequentialReader& in) : in_(in) {
+    head_.resize(static_cast<size_t>(std::min<uint64_t>(in.Size(), kMaxHeadBytes)));
+    read_ = in_.Read(head_);
+    if (read_ < head_.size()) head_.clear();  // cut short: too small for any check to pass
+  }
+  std::span<const uint8_t> Head() const { return head_; }
+  uint64_t Size() const { return in_.Size(); }
+
+  // `out.size()` bytes from `at`, at or past the end of the bytes asked for before.
+  bool ReadAt(uint64_t at, std::span<uint8_t> out) {
+    if (at < read_ && read_ > head_.size()) return false;  // behind what was read
+    if (at < read_) {
+      const size_t kept = static_cast<size_t>(std::min<uint64_t>(read_ - at, out.size()));
+      std::memcpy(out.data(), head_.data() + at, kept);
+      out = out.subspan(kept);
+      at += kept;
+    }
+    uint8_t gap[4096];
+    while (read_ < at) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(at - read_, sizeof gap));
+      if (in_.Read({gap, n}) != n) return false;
+      read_ += n;
+    }
+    if (in_.Read(out) != out.size()) return false;
+    read_ += out.size();
+    return true;
+  }
+
+ private:
+  SequentialReader& in_;
+  std::vector<uint8_t> head_;
+  uint64_t read_ = 0;
+};
+
 }  // namespace
 
 std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
+  SpanReader reader(bytes);
+  return ReadBmpFrom(reader);
+}
+
+std::optional<Picture> ReadBmpFrom(SequentialReader& reader) {
+  BmpInput input(reader);
+  const uint64_t fileSize = input.Size();
+  const std::span<const uint8_t> bytes = input.Head();
   if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
   const uint32_t pixelOffset = U32(bytes, 10);
   const uint32_t headerSize = U32(bytes, 14);
@@ -76,7 +126,7 @@ std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
   // The colour table follows the header (and, behind the short header, the three masks).
   uint64_t tableStart = kFileHeaderSize + headerSize;
   if (masked && headerSize == kInfoHeaderSize) tableStart += 12;
-  if (tableStart > bytes.size()) return std::nullopt;
+  if (tableStart > fileSize) return std::nullopt;
   if (masked && bytes.size() < kFileHeaderSize + kInfoHeaderSize + 12) return std::nullopt;
   const uint32_t colourCount = bits <= 8 ? uint32_t{1} << bits : 0;
   uint32_t entries = 0;
@@ -85,18 +135,18 @@ std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
     entries = coloursUsed != 0 ? coloursUsed : colourCount;
   }
   const uint64_t tableEnd = tableStart + uint64_t{4} * entries;
-  if (tableEnd > bytes.size()) return std::nullopt;
+  if (tableEnd > fileSize) return std::nullopt;
 
   // Pixels follow the colour table directly, as in every file with the short header; only the
   // longer headers are trusted to say where their pixels start.
   uint64_t pixelStart = tableEnd;
-  if (headerSize > kInfoHeaderSize && pixelOffset >= tableEnd && pixelOffset < bytes.size()) {
+  if (headerSize > kInfoHeaderSize && pixelOffset >= tableEnd && pixelOffset < fileSize) {
     pixelStart = pixelOffset;
   }
   const uint64_t sourceStride = (static_cast<uint64_t>(bits) * width + 31) / 32 * 4;
   const uint64_t lastRowBytes = (static_cast<uint64_t>(bits) * width + 7) / 8;
   // The padding of the last row may be missing; anything more is a truncated file.
-  if (bytes.size() - pixelStart < sourceStride * (height - 1) + lastRowBytes) return std::nullopt;
+  if (fileSize - pixelStart < sourceStride * (height - 1) + lastRowBytes) return std::nullopt;
 
   std::array<uint8_t, 256 * 3> palette{};
   for (uint32_t i = 0; i < entries; ++i) {
@@ -123,12 +173,16 @@ std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes) {
   Picture surface = Picture::Create(static_cast<int>(width), static_cast<int>(height));
   if (surface.Empty()) return std::nullopt;
   const int w = surface.width;
+  // 24-bit rows go straight into the picture; the others through one row of the file.
+  std::vector<uint8_t> fileRowBytes(bits == 24 ? 0 : static_cast<size_t>(lastRowBytes));
   for (int fileRow = 0; fileRow < surface.height; ++fileRow) {
-    const uint8_t* src = bytes.data() + pixelStart + sourceStride * fileRow;
     uint8_t* dst = surface.Row(topDown ? fileRow : surface.height - 1 - fileRow);
+    const std::span<uint8_t> row =
+        bits == 24 ? std::span<uint8_t>(dst, static_cast<size_t>(lastRowBytes)) : fileRowBytes;
+    if (!input.ReadAt(pixelStart + sourceStride * fileRow, row)) return std::nullopt;
+    const uint8_t* src = row.data();
     switch (bits) {
       case 24:
-        std::memcpy(dst, src, static_cast<size_t>(w) * 3);
         break;
       case 32:
         for (int x = 0; x < w; ++x, src += 4, dst += 3) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "formats/picture.h"
+#include "formats/sequential_reader.h"
 
 namespace twd3 {
 
@@ -13,5 +14,7 @@ namespace twd3 {
 // run-length compression, headers that contradict the file, truncated pixel data, pictures beyond
 // the size limits — gives nothing.
 std::optional<Picture> ReadBmp(std::span<const uint8_t> bytes);
+// The same from a file as it is read, row by row into the picture.
+std::optional<Picture> ReadBmpFrom(SequentialReader& reader);
 
 }  // namespace twd3

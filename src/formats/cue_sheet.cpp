@@ -379,8 +379,10 @@ std::unique_ptr<DiscImage> BuildCueImage(const CueSheet& sheet, std::string_view
           return fail(mark.line, "track " + std::to_string(track.number) + "'s INDEX " +
                                      (mark.number == 0 ? "00 " : "01 ") + Msf(mark.frame) +
                                      " lies past the end of " + files[o.disc].name + " (" +
-                                     std::to_string(o.dataBytes) +
-                                     " bytes): the file is cut short or the sheet is wrong");
+                                     std::to_string(o.dataBytes) + " bytes): the file is cut " +
+                                     "short (at least " +
+                                     std::to_string(byte + (mark.number == 1 ? size : 0) - end) +
+                                     " bytes are missing) or the sheet is wrong");
       }
       if (count > kMaxDiscSectors) return tooLong(track.line);
       if (count > 0 || !known) {

@@ -122,11 +122,20 @@ std::unique_ptr<DiscImage> DiscImage::Create(std::string name, std::vector<DiscF
     if (!HasBytes(s.format)) continue;
     if (s.stride < SectorBytes(s.format) || s.stride > kRawSectorBytes + kSubchannelBytes)
       return fail(track + ": " + std::to_string(s.stride) + " bytes a sector");
+    // Every sector the table gives must be in the file: a cut image is told at once, not when
+    // a read reaches the lost part.
     const uint64_t size = files[s.file].file->Size();
+    const uint64_t end =
+        s.count > 0 ? s.offset + uint64_t(s.count - 1) * s.stride + SectorBytes(s.format) : 0;
     if (s.count > 0 && s.offset >= size)
       return fail(track + " starts at byte " + std::to_string(s.offset) + " of " +
                   files[s.file].name + ", past its end (" + std::to_string(size) +
-                  " bytes): the file is cut short or the table is wrong");
+                  " bytes): the file is cut short (" + std::to_string(end - size) +
+                  " bytes are missing) or the table is wrong");
+    if (end > size)
+      return fail(files[s.file].name + " is cut short: " + track + " ends at byte " +
+                  std::to_string(end) + ", but the file has " + std::to_string(size) + " bytes; " +
+                  std::to_string(end - size) + " bytes are missing");
   }
   for (size_t i = 0; i < tracks.size(); ++i) {
     DiscTrack& t = tracks[i];

@@ -62,12 +62,46 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
   }
 }
 
+// The file as the library asks for it, a buffer at a time; its end is an error, as the
+// library's own memory source makes it (JpegMessage escapes).
+struct JpegSource {
+  jpeg_source_mgr manager;
+  SequentialReader* reader;
+  JOCTET buffer[16384];
+};
+
+boolean JpegFill(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<JpegSource*>(info->src);
+  size_t n = source->reader->Read(source->buffer);
+  if (n == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xff;
+    source->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  source->manager.next_input_byte = source->buffer;
+  source->manager.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void JpegSkip(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& manager = *info->src;
+  while (count > static_cast<long>(manager.bytes_in_buffer)) {
+    count -= static_cast<long>(manager.bytes_in_buffer);
+    JpegFill(info);
+  }
+  if (count <= 0) return;
+  manager.next_input_byte += count;
+  manager.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
 // Kept free of objects with destructors: the library leaves it by longjmp.
-bool DecodeJpegInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
+bool DecodeJpegInto(SequentialReader& reader, std::optional<Picture>* out,
                     std::vector<uint8_t>* scratch) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   jpeg_progress_mgr progress;
+  JpegSource source;
   std::memset(&info, 0, sizeof info);
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = JpegEscape;
@@ -81,7 +115,15 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
   info.mem->max_memory_to_use = 512L << 20;
   progress.progress_monitor = JpegProgress;
   info.progress = &progress;
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  source.reader = &reader;
+  source.manager.next_input_byte = nullptr;
+  source.manager.bytes_in_buffer = 0;
+  source.manager.init_source = [](j_decompress_ptr) {};
+  source.manager.fill_input_buffer = JpegFill;
+  source.manager.skip_input_data = JpegSkip;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = [](j_decompress_ptr) {};
+  info.src = &source.manager;
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -289,16 +331,9 @@ void PutGifFrame(std::span<const uint8_t> data, int minimumCodeSize, const GifFr
 // Longer chunks are refused, as by the library's usual build, whatever this build of it says.
 constexpr png_alloc_size_t kMaxPngChunk = 8 << 20;
 
-struct PngInput {
-  std::span<const uint8_t> bytes;
-  size_t position = 0;
-};
-
 void PngRead(png_structp png, png_bytep out, size_t wanted) {
-  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-  if (wanted > input->bytes.size() - input->position) png_error(png, "file ends early");
-  std::memcpy(out, input->bytes.data() + input->position, wanted);
-  input->position += wanted;
+  auto* reader = static_cast<SequentialReader*>(png_get_io_ptr(png));
+  if (reader->Read({out, wanted}) != wanted) png_error(png, "file ends early");
 }
 
 [[noreturn]] void PngEscape(png_structp png, png_const_charp) {
@@ -318,7 +353,7 @@ void ComposeOverBlack(const uint8_t* bgra, uint8_t* bgr, int width) {
 // Kept free of objects with destructors: the library leaves it by longjmp. Samples are taken as
 // stored, whatever gAMA, sRGB or iCCP say, as the viewers of the time showed them; 16-bit ones
 // keep their high byte.
-bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
+bool DecodePngInto(SequentialReader& reader, std::optional<Picture>* out,
                    std::vector<uint8_t>* scratch, std::vector<png_bytep>* rows) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngEscape, PngIgnoreWarning);
@@ -328,12 +363,11 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
     png_destroy_read_struct(&png, nullptr, nullptr);
     return false;
   }
-  PngInput input{bytes};
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &input, PngRead);
+  png_set_read_fn(png, &reader, PngRead);
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(png, kMaxPngChunk);
   // Only IHDR, PLTE, tRNS and IDAT matter; the rest is skipped unread, checksums still checked.
@@ -350,7 +384,7 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
   png_set_tRNS_to_alpha(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   Picture& picture = **out;
   const int channels = png_get_channels(png, info);
@@ -360,6 +394,16 @@ bool DecodePngInto(std::span<const uint8_t> bytes, std::optional<Picture>* out,
     return false;
   }
   const size_t alphaStride = static_cast<size_t>(picture.width) * 4;
+  if (channels == 4 && passes == 1) {
+    // Composed a row at a time as the rows come: no second picture of four bytes a pixel.
+    scratch->resize(alphaStride);
+    for (int y = 0; y < picture.height; ++y) {
+      png_read_row(png, scratch->data(), nullptr);
+      ComposeOverBlack(scratch->data(), RowOf(picture, y), picture.width);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
   if (channels == 4) scratch->resize(alphaStride * picture.height);
   rows->resize(static_cast<size_t>(picture.height));
   for (int y = 0; y < picture.height; ++y) {
@@ -406,10 +450,21 @@ ImageFormat FormatOfPlugin(std::string_view pluginFile) {
 }
 
 std::optional<Picture> DecodeJpeg(std::span<const uint8_t> bytes) {
+  SpanReader reader(bytes);
+  return DecodeJpegFrom(reader);
+}
+
+std::optional<Picture> DecodeJpegFrom(SequentialReader& reader) {
   std::optional<Picture> picture;
   std::vector<uint8_t> scratch;
-  if (bytes.empty() || !DecodeJpegInto(bytes, &picture, &scratch)) return std::nullopt;
+  if (reader.Size() == 0 || !DecodeJpegInto(reader, &picture, &scratch)) return std::nullopt;
   return picture;
+}
+
+std::optional<Picture> DecodeGifFrom(SequentialReader& reader) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(reader.Size()));
+  if (reader.Read(bytes) != bytes.size()) return std::nullopt;
+  return DecodeGif(bytes);
 }
 
 std::optional<Picture> DecodeGif(std::span<const uint8_t> bytes) {
@@ -466,10 +521,15 @@ std::optional<Picture> DecodeGif(std::span<const uint8_t> bytes) {
 }
 
 std::optional<Picture> DecodePng(std::span<const uint8_t> bytes) {
+  SpanReader reader(bytes);
+  return DecodePngFrom(reader);
+}
+
+std::optional<Picture> DecodePngFrom(SequentialReader& reader) {
   std::optional<Picture> picture;
   std::vector<uint8_t> scratch;
   std::vector<png_bytep> rows;
-  if (!DecodePngInto(bytes, &picture, &scratch, &rows)) return std::nullopt;
+  if (!DecodePngInto(reader, &picture, &scratch, &rows)) return std::nullopt;
   return picture;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/picture.h"
+#include "formats/sequential_reader.h"
 
 namespace twd3 {
 
@@ -27,5 +28,11 @@ std::optional<Picture> DecodeGif(std::span<const uint8_t> bytes);
 // Samples as stored, without gamma correction, 16-bit ones by their high byte; alpha is composed
 // over black.
 std::optional<Picture> DecodePng(std::span<const uint8_t> bytes);
+
+// The same from a file as it is read: JPEG and PNG are decoded as their bytes arrive; a GIF,
+// whose frame is gathered whole first, is read whole.
+std::optional<Picture> DecodeJpegFrom(SequentialReader& reader);
+std::optional<Picture> DecodeGifFrom(SequentialReader& reader);
+std::optional<Picture> DecodePngFrom(SequentialReader& reader);
 
 }  // namespace twd3

@@ -15,6 +15,15 @@ constexpr size_t kMinRecord = 34;
 constexpr size_t kMaxNameBytes = 1024;
 // Directory sectors read at a time.
 constexpr int32_t kDirectoryChunk = 16;
+// CD-ROM XA attributes in a record's system use area: 14 bytes, "XA" at 6.
+constexpr size_t kXaBytes = 14;
+// Track-at-once discs end each track with two run-out sectors that drives do not read; an
+// image of one may lack them.
+constexpr int64_t kRunOutSectors = 2;
+
+bool IsXa(const uint8_t* p) {
+  return p[6] == 'X' && p[7] == 'A';
+}
 
 uint16_t Le16(const uint8_t* p) {
   return uint16_t(p[0] | p[1] << 8);
@@ -112,6 +121,23 @@ bool IsoNameMatches(std::string_view onDisc, std::string_view wanted) {
   return true;
 }
 
+bool IsoNameLess(std::string_view a, std::string_view b) {
+  // Both names folded as IsoNameMatches compares them, then compared byte by byte.
+  const auto folded = [](std::string_view s, size_t i, bool afterLead) {
+    unsigned char c = s[i];
+    if (!afterLead && c >= 'a' && c <= 'z') c -= 32;
+    return c;
+  };
+  bool leadA = false, leadB = false;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const unsigned char x = folded(a, i, leadA), y = folded(b, i, leadB);
+    if (x != y) return x < y;
+    leadA = !leadA && IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size();
+    leadB = !leadB && IsLeadByte(static_cast<unsigned char>(b[i])) && i + 1 < b.size();
+  }
+  return a.size() < b.size();
+}
+
 std::unique_ptr<IsoFileSystem> IsoFileSystem::Mount(const DiscImage& disc, std::string& error,
                                                     const IsoLimits& limits) {
   const DiscTrack* track = disc.FirstDataTrack();
@@ -177,12 +203,33 @@ std::unique_ptr<IsoFileSystem> IsoFileSystem::Mount(const DiscImage& disc, std::
             ") is damaged or lies off the track";
     return nullptr;
   }
-  // Rock Ridge announces itself with an "SP" entry in the root's "." record.
+  // The volume's size says how far the file system reaches: an image that holds less of it
+  // was cut short, and would fail only when a file in the lost part is read. Some mixed-mode
+  // discs count their audio tracks in it too: the image is whole when the disc holds it all.
+  const int64_t volume = Le32(&primary[80]);
+  const int64_t held = fs->trackEnd_ - fs->base_;
+  if (volume > held + kRunOutSectors && volume > int64_t{disc.End()} - fs->base_) {
+    const uint64_t stride = track->sectorSize ? track->sectorSize : kDataSectorBytes;
+    const std::string file =
+        track->file >= 0 ? disc.Files()[track->file].name : std::string("the image");
+    error = where + ": " + file + " is cut short: its file system has " + std::to_string(volume) +
+            " sectors, of which the image holds " + std::to_string(held) + "; " +
+            std::to_string(uint64_t(volume - held) * stride) + " bytes are missing";
+    return nullptr;
+  }
+  // Rock Ridge announces itself with an "SP" entry in the root's "." record, first in its
+  // system use area or after CD-ROM XA attributes.
+  const auto spAt = [&](size_t at) {
+    return first[0] >= at + 7 && std::memcmp(first + at, "SP", 2) == 0 && first[at + 4] == 0xbe &&
+           first[at + 5] == 0xef;
+  };
   const size_t suAt = 33 + 1;  // after the one-byte name (odd: no padding)
-  if (first[0] >= suAt + 7 && std::memcmp(first + suAt, "SP", 2) == 0 && first[suAt + 4] == 0xbe &&
-      first[suAt + 5] == 0xef) {
+  const bool xaFirst =
+      !spAt(suAt) && first[0] >= suAt + kXaBytes && IsXa(first + suAt) && spAt(suAt + kXaBytes);
+  if (spAt(suAt) || xaFirst) {
     fs->names_ = IsoNames::kRockRidge;
-    fs->suspSkip_ = first[suAt + 6];
+    fs->xaFirst_ = xaFirst;
+    fs->suspSkip_ = first[suAt + (xaFirst ? kXaBytes : 0) + 6];
   } else if (!joliet.empty()) {
     fs->names_ = IsoNames::kJoliet;
     fs->root_ = rootOf(joliet);
@@ -251,8 +298,8 @@ bool IsoFileSystem::RockRidge(const uint8_t* area, size_t bytes, IsoEntry& entry
       return false;
     }
     if (!haveContinuation_ || continuationLba_ != block) {
-      if (++continuationReads_ > limits_.maxContinuationReads) {
-        error = disc_.Name() + ": more than " + std::to_string(limits_.maxContinuationReads) +
+      if (++continuationReads_ > continuationBound_) {
+        error = disc_.Name() + ": more than " + std::to_string(continuationBound_) +
                 " Rock Ridge continuation areas in one directory";
         return false;
       }
@@ -289,7 +336,9 @@ bool IsoFileSystem::ParseRecord(const uint8_t* r, IsoEntry& entry, bool& hidden,
     TrimVersion(entry.name, true);
   }
   if (names_ == IsoNames::kRockRidge) {
-    const size_t su = 33 + nameBytes + (nameBytes % 2 == 0 ? 1 : 0) + size_t(suspSkip_);
+    size_t su = 33 + nameBytes + (nameBytes % 2 == 0 ? 1 : 0) + size_t(suspSkip_);
+    // genisoimage's SP skips the attributes; a disc whose SP does not is read as Linux does.
+    if (xaFirst_ && suspSkip_ == 0 && su + kXaBytes <= len && IsXa(r + su)) su += kXaBytes;
     if (su < len && !RockRidge(r + su, len - su, entry, hidden, error)) return false;
   }
   return true;
@@ -310,7 +359,8 @@ bool IsoFileSystem::ParseDirectory(const IsoEntry& directory, std::vector<IsoEnt
   }
   if (dir.size > limits_.maxDirectoryBytes) {
     error = disc_.Name() + ": " + name + " claims " + std::to_string(dir.size) +
-            " bytes, more than a directory we read";
+            " bytes, more than the " + std::to_string(limits_.maxDirectoryBytes) +
+            " bytes of directories a CD can hold";
     return false;
   }
   if (!InTrack(dir.lba, dir.size)) {
@@ -320,8 +370,14 @@ bool IsoFileSystem::ParseDirectory(const IsoEntry& directory, std::vector<IsoEnt
   const int32_t sectors =
       static_cast<int32_t>((dir.size + kDataSectorBytes - 1) / kDataSectorBytes);
   continuationReads_ = 0;
+  // Continuation areas come a few to a sector: a large directory has more of them.
+  continuationBound_ = std::max(limits_.maxContinuationReads, sectors);
   size_t nameBytes = 0;
-  bool inChain = false;  // the records after one marked "more extents follow" are its own
+  // The records after one marked "more extents follow" hold the rest of its file; `chain` is
+  // that file's entry, or null when it is not listed.
+  bool inChain = false;
+  constexpr size_t kNone = SIZE_MAX;
+  size_t chain = kNone;
   for (int32_t s = 0; s < sectors; s += kDirectoryChunk) {
     const int32_t n = std::min(kDirectoryChunk, sectors - s);
     if (!ReadSectors(dir.lba + s, n, chunk.data(), error)) return false;
@@ -343,50 +399,84 @@ bool IsoFileSystem::ParseDirectory(const IsoEntry& directory, std::vector<IsoEnt
         pos += len;
         const bool continuation = inChain;
         inChain = (r[25] & 0x80) != 0;
-        if (continuation) continue;
+        if (continuation) {
+          if (chain == kNone) continue;
+          IsoEntry& file = entries[chain];
+          if (file.extents.size() >= limits_.maxExtentsPerFile) {
+            error = disc_.Name() + ": " + ForMessage(file.name) + " in " + name +
+                    " is kept in more than " + std::to_string(limits_.maxExtentsPerFile) +
+                    " extents";
+            return false;
+          }
+          const uint64_t lba = uint64_t{Le32(r + 2)} + r[1];
+          if (lba > 0xffffffffu) {
+            error = disc_.Name() + ": a directory record points past any disc";
+            return false;
+          }
+          const IsoExtent extent{static_cast<uint32_t>(lba), Le32(r + 10)};
+          file.extents.push_back(extent);
+          file.size += extent.size;
+          if (r[26] != 0 || r[27] != 0) file.scattered = true;
+          if (!inChain) chain = kNone;
+          continue;
+        }
+        chain = kNone;
         if (r[32] == 1 && (r[33] == 0 || r[33] == 1)) continue;  // "." and ".."
         if (r[25] & 0x04) continue;  // associated files (Macintosh resource forks)
         IsoEntry entry;
         bool hidden = false;
         if (!ParseRecord(r, entry, hidden, error)) return false;
-        if (inChain) entry.scattered = true;
         if (hidden || entry.name.empty()) continue;
         nameBytes += entry.name.size();
         if (entries.size() >= limits_.maxEntriesPerDirectory ||
             nameBytes > limits_.maxNameBytesPerDirectory) {
-          error = disc_.Name() + ": " + name + " holds more entries than a directory we read";
+          error = disc_.Name() + ": " + name + " holds more than " +
+                  std::to_string(limits_.maxEntriesPerDirectory) + " entries or " +
+                  std::to_string(limits_.maxNameBytesPerDirectory) +
+                  " bytes of names, more than a CD can";
           return false;
         }
+        if (inChain && !entry.directory) entry.extents.push_back({entry.lba, entry.size});
         entries.push_back(std::move(entry));
+        if (inChain && !entries.back().directory) chain = entries.size() - 1;
       }
     }
   }
   return true;
 }
 
-const std::vector<IsoEntry>* IsoFileSystem::Directory(const IsoEntry& directory,
+const IsoFileSystem::Cached* IsoFileSystem::Directory(const IsoEntry& directory,
                                                       std::string& error) {
   if (auto it = cacheIndex_.find(directory.lba); it != cacheIndex_.end()) {
     cache_.splice(cache_.begin(), cache_, it->second);
-    return &cache_.front().entries;
+    return &cache_.front();
   }
-  std::vector<IsoEntry> entries;
-  if (!ParseDirectory(directory, entries, error)) return nullptr;
-  size_t bytes = sizeof(Cached) + entries.capacity() * sizeof(IsoEntry);
-  for (const IsoEntry& e : entries) bytes += e.name.size();
-  if (bytes > limits_.cacheBytes) {
-    uncached_ = std::move(entries);
-    return &uncached_;
+  if (large_ && large_->lba == directory.lba) return &*large_;
+  Cached made;
+  made.lba = directory.lba;
+  if (!ParseDirectory(directory, made.entries, error)) return nullptr;
+  made.byName.resize(made.entries.size());
+  for (size_t i = 0; i < made.byName.size(); ++i) made.byName[i] = static_cast<uint32_t>(i);
+  std::stable_sort(made.byName.begin(), made.byName.end(), [&](uint32_t a, uint32_t b) {
+    return IsoNameLess(made.entries[a].name, made.entries[b].name);
+  });
+  made.bytes = sizeof(Cached) + made.entries.capacity() * sizeof(IsoEntry) +
+               made.byName.capacity() * sizeof(uint32_t);
+  for (const IsoEntry& e : made.entries)
+    made.bytes += e.name.size() + e.extents.capacity() * sizeof(IsoExtent);
+  if (made.bytes > limits_.cacheBytes) {
+    large_ = std::move(made);
+    return &*large_;
   }
-  while (!cache_.empty() && cacheBytes_ + bytes > limits_.cacheBytes) {
+  while (!cache_.empty() && cacheBytes_ + made.bytes > limits_.cacheBytes) {
     cacheBytes_ -= cache_.back().bytes;
     cacheIndex_.erase(cache_.back().lba);
     cache_.pop_back();
   }
-  cache_.push_front({directory.lba, std::move(entries), bytes});
+  cacheBytes_ += made.bytes;
+  cache_.push_front(std::move(made));
   cacheIndex_[directory.lba] = cache_.begin();
-  cacheBytes_ += bytes;
-  return &cache_.front().entries;
+  return &cache_.front();
 }
 
 std::optional<IsoEntry> IsoFileSystem::Find(std::string_view path, std::string& error) {
@@ -396,12 +486,16 @@ std::optional<IsoEntry> IsoFileSystem::Find(std::string_view path, std::string& 
   IsoEntry at = root_;
   for (std::string_view part : parts) {
     if (!at.directory || part == "..") return std::nullopt;
-    const std::vector<IsoEntry>* entries = Directory(at, error);
-    if (!entries) return std::nullopt;
-    const auto hit = std::find_if(entries->begin(), entries->end(),
-                                  [&](const IsoEntry& e) { return IsoNameMatches(e.name, part); });
-    if (hit == entries->end()) return std::nullopt;
-    at = *hit;
+    const Cached* dir = Directory(at, error);
+    if (!dir) return std::nullopt;
+    // The first of the names that match, in the disc's order.
+    const auto hit = std::lower_bound(dir->byName.begin(), dir->byName.end(), part,
+                                      [&](uint32_t i, std::string_view wanted) {
+                                        return IsoNameLess(dir->entries[i].name, wanted);
+                                      });
+    if (hit == dir->byName.end() || !IsoNameMatches(dir->entries[*hit].name, part))
+      return std::nullopt;
+    at = dir->entries[*hit];
   }
   return at;
 }
@@ -413,9 +507,9 @@ bool IsoFileSystem::List(const IsoEntry& directory, std::vector<IsoEntry>& entri
     error = ForMessage(directory.name) + " is not a folder";
     return false;
   }
-  const std::vector<IsoEntry>* found = Directory(directory, error);
+  const Cached* found = Directory(directory, error);
   if (!found) return false;
-  entries = *found;
+  entries = found->entries;
   return true;
 }
 
@@ -438,7 +532,7 @@ bool IsoFileSystem::Read(const IsoEntry& file, uint64_t offset, std::span<uint8_
     return false;
   }
   if (file.scattered) {
-    error = name + " is kept in several extents or interleaved, which we do not read";
+    error = name + " is interleaved (its sectors alternate with gaps), which is not read";
     return false;
   }
   if (offset > file.size || out.size() > file.size - offset) {
@@ -446,16 +540,36 @@ bool IsoFileSystem::Read(const IsoEntry& file, uint64_t offset, std::span<uint8_
     return false;
   }
   if (out.empty()) return true;
-  if (!InTrack(file.lba, file.size)) {
-    error = disc_.Name() + ": the data of " + name + " (from sector " + std::to_string(file.lba) +
-            ", " + std::to_string(file.size) + " bytes) lies past the end of the data track";
+  if (file.extents.empty()) return ReadExtent(file, {file.lba, file.size}, offset, out, error);
+  uint64_t at = 0;  // where the extent starts in the file
+  size_t done = 0;
+  for (const IsoExtent& extent : file.extents) {
+    const uint64_t want = offset + done;
+    if (done == out.size()) break;
+    if (want < at + extent.size) {
+      const size_t take =
+          static_cast<size_t>(std::min<uint64_t>(at + extent.size - want, out.size() - done));
+      if (!ReadExtent(file, extent, want - at, out.subspan(done, take), error)) return false;
+      done += take;
+    }
+    at += extent.size;
+  }
+  return true;
+}
+
+bool IsoFileSystem::ReadExtent(const IsoEntry& file, const IsoExtent& extent, uint64_t offset,
+                               std::span<uint8_t> out, std::string& error) {
+  if (!InTrack(extent.lba, extent.size)) {
+    error = disc_.Name() + ": the data of " + ForMessage(file.name) + " (from sector " +
+            std::to_string(extent.lba) + ", " + std::to_string(extent.size) +
+            " bytes) lies past the end of the data track";
     return false;
   }
   uint8_t bounce[kDataSectorBytes];
   size_t done = 0;
   while (done < out.size()) {
     const uint64_t at = offset + done;
-    const uint32_t sector = file.lba + static_cast<uint32_t>(at / kDataSectorBytes);
+    const uint32_t sector = extent.lba + static_cast<uint32_t>(at / kDataSectorBytes);
     const size_t within = at % kDataSectorBytes;
     if (within == 0 && out.size() - done >= kDataSectorBytes) {
       const int32_t n =

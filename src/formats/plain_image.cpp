@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/nero_image.h"
+
 namespace twd3 {
 
 namespace {
@@ -27,13 +29,22 @@ bool RawSectorAt(const ImageFile& file, uint64_t offset, uint8_t& mode, std::str
 
 std::unique_ptr<DiscImage> ReadPlainImage(DiscFile file, std::string& error) {
   const ImageFile& f = *file.file;
+  if (IsNeroImage(f)) return ReadNeroImage(std::move(file), error);
   uint8_t mode = 0;
   bool failed = false;
-  // A raw image's first sector has the sync pattern; so has its volume descriptor, sector 16.
-  bool raw = RawSectorAt(f, 0, mode, error, failed);
-  if (!raw && !failed) raw = RawSectorAt(f, 16 * uint64_t{kRawSectorBytes}, mode, error, failed);
+  // A raw image's first sector has the sync pattern; so has its volume descriptor, sector 16,
+  // one raw sector apart, or one raw sector and its subchannel data apart (a lone .mdf).
+  uint32_t size = kDataSectorBytes;
+  for (const uint32_t stride : {kRawSectorBytes, kRawSectorBytes + kSubchannelBytes}) {
+    if (!failed && RawSectorAt(f, 16 * uint64_t{stride}, mode, error, failed)) {
+      size = stride;
+      break;
+    }
+  }
+  if (size == kDataSectorBytes && !failed && RawSectorAt(f, 0, mode, error, failed))
+    size = kRawSectorBytes;
   if (failed) return nullptr;
-  const uint32_t size = raw ? kRawSectorBytes : kDataSectorBytes;
+  const bool raw = size != kDataSectorBytes;
   const int64_t sectors = std::min<int64_t>(f.Size() / size, kMaxDiscSectors);
   if (sectors == 0) {
     error = file.name + ": too small to hold a sector";

@@ -1,9 +1,12 @@
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "formats/archive.h"
 #include "formats/bmp_reader.h"
 #include "formats/image_decoders.h"
+#include "formats/sequential_reader.h"
 #include "graphics/plugin_table.h"
 #include "graphics/surface.h"
 #include "platform/game_folder.h"
@@ -23,28 +26,28 @@ constexpr uint64_t kMaxPictureFileBytes = uint64_t{512} << 20;
 LoadResult Surface::LoadPicture(const GameFolder& folder, std::string_view name,
                                 const PluginTable& plugins, const ArchiveSettings& archive) {
   std::string_view current = name;
-  std::optional<std::vector<uint8_t>> bytes;
+  std::unique_ptr<SequentialReader> reader;
   if (archive.archiveMode) {
     if (FindArchiveHandler(archive.archiveDllName) == ArchiveHandler::kUnavailable) {
       return LoadResult::kArchiveHandlerUnavailable;
     }
     ArchiveEntry entry = folder.ExtractFromArchive(archive.archiveFileName, name);
     if (entry.status == ArchiveStatus::kExtracted) {
-      bytes = std::move(entry.bytes);
+      reader = std::make_unique<SpanReader>(SpanReader::Own(std::move(entry.bytes)));
     } else {
       current = kNotFoundPicture;
     }
   }
-  if (!bytes) {
-    const std::optional<uint64_t> size = folder.Size(current);
-    if (!size || *size > kMaxPictureFileBytes) return LoadResult::kNothing;
-    bytes = folder.Read(current, kMaxPictureFileBytes);
+  if (!reader) {
+    // Decoded from the file as it is read: the file and the picture are never held at once.
+    std::error_code error;
+    reader = folder.OpenReader(current, kMaxPictureFileBytes, error);
   }
-  if (!bytes) return LoadResult::kNothing;
+  if (!reader) return LoadResult::kNothing;
 
   // A name ending in BMP (any case) is a bitmap, whatever comes before: A.B.BMP is one.
   if (current.size() >= 3 && AsciiUpper(current.substr(current.size() - 3)) == "BMP") {
-    std::optional<Picture> picture = ReadBmp(*bytes);
+    std::optional<Picture> picture = ReadBmpFrom(*reader);
     if (!picture) return LoadResult::kNothing;
     *this = Surface(std::move(*picture));
     return LoadResult::kLoaded;
@@ -55,27 +58,35 @@ LoadResult Surface::LoadPicture(const GameFolder& folder, std::string_view name,
   if (dot == std::string_view::npos) return LoadResult::kNothing;
   const PluginTable::Row* row = plugins.Find(AsciiUpper(current.substr(dot + 1)));
   if (row == nullptr) return LoadResult::kNothing;
-  return LoadWithPlugin(*bytes, row->pluginFile);
+  return LoadWithPlugin(*reader, row->pluginFile);
 }
 
 LoadResult Surface::LoadWithPlugin(const std::vector<uint8_t>& bytes, std::string_view pluginFile) {
+  SpanReader reader(bytes);
+  return LoadWithPlugin(reader, pluginFile);
+}
+
+LoadResult Surface::LoadWithPlugin(SequentialReader& reader, std::string_view pluginFile) {
   // The file's own signature decides, as plug-ins check what they are given; the plug-in's name
   // only matters for data no decoder recognises.
-  ImageFormat format = DetectImageFormat(bytes);
+  std::array<uint8_t, 8> magic{};
+  const size_t got = reader.Read(magic);
+  PrefixedReader file(std::span(magic.data(), got), reader);
+  ImageFormat format = DetectImageFormat(std::span(magic.data(), got));
   if (format == ImageFormat::kUnknown) format = FormatOfPlugin(pluginFile);
   std::optional<Picture> picture;
   switch (format) {
     case ImageFormat::kBmp:
-      picture = ReadBmp(bytes);
+      picture = ReadBmpFrom(file);
       break;
     case ImageFormat::kJpeg:
-      picture = DecodeJpeg(bytes);
+      picture = DecodeJpegFrom(file);
       break;
     case ImageFormat::kGif:
-      picture = DecodeGif(bytes);
+      picture = DecodeGifFrom(file);
       break;
     case ImageFormat::kPng:
-      picture = DecodePng(bytes);
+      picture = DecodePngFrom(file);
       break;
     case ImageFormat::kUnknown:
       return LoadResult::kPluginUnavailable;

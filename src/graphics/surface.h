@@ -11,6 +11,7 @@
 namespace twd3 {
 
 class GameFolder;
+class SequentialReader;
 struct PluginTable;
 struct ArchiveSettings;
 
@@ -42,6 +43,8 @@ struct Surface : Picture {
                          const PluginTable& plugins, const ArchiveSettings& archive);
   // Decodes `bytes` as the image plug-in `pluginFile` would (any depth becomes 24-bit).
   LoadResult LoadWithPlugin(const std::vector<uint8_t>& bytes, std::string_view pluginFile);
+  // The same from a file as it is read.
+  LoadResult LoadWithPlugin(SequentialReader& reader, std::string_view pluginFile);
 };
 
 }  // namespace twd3

@@ -58,7 +58,7 @@ bool IsDiscSheetName(const fs::path& path) {
 
 bool IsDiscSectorsName(const fs::path& path) {
   const std::string ext = Lower(path.extension().string());
-  return ext == ".iso" || ext == ".bin" || ext == ".img" || ext == ".mdf";
+  return ext == ".iso" || ext == ".bin" || ext == ".img" || ext == ".mdf" || ext == ".nrg";
 }
 
 std::shared_ptr<DiscGame> DiscGame::Open(const fs::path& path, std::string& error) {
@@ -121,7 +121,8 @@ std::shared_ptr<DiscGame> DiscGame::FromImage(const fs::path& path,
   if (game->fs_->List(game->gameFolder_, entries, why)) {
     for (const IsoEntry& e : entries) {
       hash = Fnv1a(hash, e.name.data(), e.name.size());
-      const uint64_t row[2] = {e.lba, e.size};
+      // A file's first extent, as the disc's name was made before files in several were read.
+      const uint64_t row[2] = {e.lba, e.extents.empty() ? e.size : e.extents[0].size};
       hash = Fnv1a(hash, row, sizeof row);
     }
   }

@@ -31,6 +31,9 @@ class DiscGame {
   // The volume label and a short hash of the table of tracks and the volume descriptor, safe as
   // a file name: two discs never share it, one disc keeps it whatever its image is called.
   const std::string& Id() const { return id_; }
+  // False when the disc has only ISO 9660 names, which are upper case by rule: no name on it
+  // can be said to differ from the game's spelling only in case.
+  bool CaseKept() const { return caseKept_; }
   // The game's folder on the disc ("" for the root).
   const std::string& GameFolderOnDisc() const { return gameFolder_; }
 
@@ -62,7 +65,7 @@ class DiscGame {
 };
 
 // Whether a file's name says it is a disc image: a sheet (.cue, .ccd, .mds, .toc) or sectors
-// (.iso, .bin, .img, .mdf).
+// (.iso, .bin, .img, .mdf, .nrg).
 bool IsDiscSheetName(const std::filesystem::path& path);
 bool IsDiscSectorsName(const std::filesystem::path& path);
 

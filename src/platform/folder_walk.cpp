@@ -98,7 +98,8 @@ const std::error_category& FolderErrorCategory() {
 }
 
 std::optional<FolderEntry> WalkFolder(const fs::path& root, std::string_view name, LinkRule links,
-                                      bool ignoreCase, std::error_code& error) {
+                                      bool ignoreCase, std::error_code& error,
+                                      FolderNameIndex* names) {
   error.clear();
   std::vector<Step> steps;
   Split(name, true, true, steps);
@@ -136,8 +137,19 @@ std::optional<FolderEntry> WalkFolder(const fs::path& root, std::string_view nam
     struct stat info {};
     int found = fstatat(dir, actual.c_str(), &info, AT_SYMLINK_NOFOLLOW);
     if (found != 0 && errno == ENOENT && ignoreCase) {
-      actual = MatchIgnoringCase(dir, step.name);
-      found = fstatat(dir, actual.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+      if (names != nullptr) {
+        std::optional<std::string> match = names->Match(dir, step.name);
+        found = match ? fstatat(dir, match->c_str(), &info, AT_SYMLINK_NOFOLLOW) : -1;
+        if (match && found != 0 && errno == ENOENT) {
+          match = names->Match(dir, step.name, true);  // gone since the folder was read
+          found = match ? fstatat(dir, match->c_str(), &info, AT_SYMLINK_NOFOLLOW) : -1;
+        }
+        actual = match.value_or(step.name);
+        if (!match) errno = ENOENT;
+      } else {
+        actual = MatchIgnoringCase(dir, step.name);
+        found = fstatat(dir, actual.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+      }
     }
     const bool last = pending.empty();
     if (step.asked) path /= actual;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "formats/file_reading.h"
+#include "platform/folder_name_index.h"
 
 namespace twd3 {
 
@@ -45,9 +46,11 @@ struct FolderEntry {
 // itself, as the user gave it, may be or lie under a link. `..` in `name` leaves nothing: the
 // walk fails with ENOENT. With `ignoreCase` a name that is not there as spelled matches an entry
 // that differs only in the case of ASCII letters. The last name need not exist (a file about to
-// be made): then `error` is ENOENT but the entry is returned.
+// be made): then `error` is ENOENT but the entry is returned. `names`, when given, keeps the
+// folders' names between walks for the matching without regard to case.
 std::optional<FolderEntry> WalkFolder(const std::filesystem::path& root, std::string_view name,
-                                      LinkRule links, bool ignoreCase, std::error_code& error);
+                                      LinkRule links, bool ignoreCase, std::error_code& error,
+                                      FolderNameIndex* names = nullptr);
 
 // The same for a file named by a whole path (a media device's file name), which must lie below
 // `root` as spelled, or once both are made absolute and free of links; otherwise

@@ -45,6 +45,10 @@ fs::path GameFolder::WriteFallbackFor(std::string_view captionUtf8) const {
   return data / "twd3" / disc_->Id();
 }
 
+bool GameFolder::NamesHaveCase() const {
+  return !disc_ || disc_->CaseKept();
+}
+
 std::optional<IsoEntry> GameFolder::DiscFile(std::string_view name, std::error_code& error,
                                              std::string* spelled) const {
   std::string why;
@@ -56,10 +60,6 @@ std::optional<IsoEntry> GameFolder::DiscFile(std::string_view name, std::error_c
   }
   if (found->entry.directory) {
     error = std::make_error_code(std::errc::is_a_directory);
-    return std::nullopt;
-  }
-  if (found->entry.scattered) {
-    error = std::make_error_code(std::errc::io_error);
     return std::nullopt;
   }
   error.clear();
@@ -161,7 +161,7 @@ std::optional<fs::path> GameFolder::TakeFallbackNotice() {
 std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule links,
                                               std::error_code& error) const {
   if (FallbackActive()) {
-    std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error);
+    std::optional<FolderEntry> kept = WalkFolder(fallback_, name, links, true, error, &names_);
     if (kept && !error) return kept;
   }
   if (disc_) {
@@ -169,7 +169,7 @@ std::optional<FolderEntry> GameFolder::Locate(std::string_view name, LinkRule li
     if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
     return std::nullopt;
   }
-  return WalkFolder(root_, name, links, true, error);
+  return WalkFolder(root_, name, links, true, error, &names_);
 }
 
 namespace {
@@ -240,11 +240,42 @@ std::optional<uint64_t> GameFolder::Size(std::string_view name, std::error_code&
   return entry->size;
 }
 
+std::optional<int64_t> GameFolder::ModifiedNs(std::string_view name) const {
+  std::error_code error;
+  const std::optional<FolderEntry> entry = LocateFile(name, error, nullptr);
+  struct stat info {};
+  if (!entry || fstatat(entry->dir.Get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name, uint64_t maxBytes,
                                                      std::error_code& error) const {
   FileDescriptor fd = OpenToRead(name, error);
   if (!fd) return disc_ ? ReadDisc(name, maxBytes, error) : std::nullopt;
   return ReadWholeFile(fd.Get(), maxBytes, error);
+}
+
+std::unique_ptr<SequentialReader> GameFolder::OpenReader(std::string_view name, uint64_t maxBytes,
+                                                         std::error_code& error) const {
+  FileDescriptor fd = OpenToRead(name, error);
+  if (!fd) {
+    if (!disc_) return nullptr;
+    std::optional<std::vector<uint8_t>> bytes = ReadDisc(name, maxBytes, error);
+    if (!bytes) return nullptr;
+    return std::make_unique<SpanReader>(SpanReader::Own(std::move(*bytes)));
+  }
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) {
+    error.assign(errno, std::generic_category());
+    return nullptr;
+  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return nullptr;
+  }
+  return std::make_unique<FileReader>(std::move(fd), static_cast<uint64_t>(info.st_size));
 }
 
 std::optional<std::vector<uint8_t>> GameFolder::Read(std::string_view name,
@@ -290,7 +321,7 @@ bool GameFolder::Write(std::string_view name, std::span<const uint8_t> bytes) co
   if (fallback) fs::create_directories(fallback_, ec);
   // No link is written through: the walk follows none, and the file is renamed into place.
   std::optional<FolderEntry> entry =
-      WalkFolder(fallback ? fallback_ : root_, name, LinkRule::kNone, true, ec);
+      WalkFolder(fallback ? fallback_ : root_, name, LinkRule::kNone, true, ec, &names_);
   if (!entry || (ec && ec != std::errc::no_such_file_or_directory)) return false;
   if (!WriteFileAtomicallyAt(entry->dir.Get(), entry->name, bytes)) return false;
   if (fallback) noticePending_ = true;

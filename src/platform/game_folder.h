@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/archive.h"
+#include "formats/sequential_reader.h"
 #include "platform/folder_walk.h"
 
 namespace twd3 {
@@ -52,18 +53,27 @@ class GameFolder {
   // on the way points out of the folder.
   std::optional<std::filesystem::path> Find(std::string_view name, std::error_code& error) const;
   bool Exists(std::string_view name) const { return Find(name).has_value(); }
+  // Whether its names have a case of their own: not on a disc of plain ISO 9660 names.
+  bool NamesHaveCase() const;
   // An existing file that this process may open for reading.
   bool Readable(std::string_view name) const;
   std::optional<uint64_t> Size(std::string_view name) const;
   // The size of the regular file `name`; otherwise nullopt and why (ENOENT when nothing has the
   // name, EISDIR for a folder).
   std::optional<uint64_t> Size(std::string_view name, std::error_code& error) const;
+  // When the regular file `name` was last written, in nanoseconds since 1970; nothing for none
+  // and for a file on a disc.
+  std::optional<int64_t> ModifiedNs(std::string_view name) const;
   // The whole regular file `name` when it holds at most `maxBytes` bytes (the most its format can
   // need); otherwise nothing and why in `error`: ENOENT, EISDIR, FileError::kNotRegular (a FIFO or
   // a device, which is never opened), EFBIG over the cap, ENOMEM when memory ran out.
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes,
                                            std::error_code& error) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxBytes) const;
+  // The same file to be read from its start as it is taken (a file on a disc is read whole
+  // first); null, and why, as for Read.
+  std::unique_ptr<SequentialReader> OpenReader(std::string_view name, uint64_t maxBytes,
+                                               std::error_code& error) const;
   // Reads at most `into.size()` bytes of the regular file `name` into `into` and returns how many
   // arrived; `error` says why the file could not be opened or read to its end (the count then
   // stops there).
@@ -126,8 +136,9 @@ class GameFolder {
   // That file opened for reading.
   FileDescriptor OpenToRead(std::string_view name, std::error_code& error) const;
   bool FallbackActive() const;
-  // The disc's entry for `name` when no file of the fallback has it: a readable file, else
-  // nothing and why (ENOENT, EISDIR, EIO for a damaged or scattered file).
+  // The disc's entry for `name` when no file of the fallback has it: a file, else
+  // nothing and why (ENOENT, EISDIR, EIO for a damaged directory). An interleaved file is
+  // there, but reading it fails.
   std::optional<IsoEntry> DiscFile(std::string_view name, std::error_code& error,
                                    std::string* spelled = nullptr) const;
   std::optional<std::vector<uint8_t>> ReadDisc(std::string_view name, uint64_t maxBytes,
@@ -142,6 +153,9 @@ class GameFolder {
   mutable std::optional<bool> rootWritable_;
   mutable bool noticePending_ = false;
   bool noticeGiven_ = false;
+
+  // The folders' names, for the names spelt in another case than their files'.
+  mutable FolderNameIndex names_;
 
   std::filesystem::path root_;
   std::filesystem::path temp_;

@@ -28,6 +28,7 @@ struct PlayerSettings {
   // The text for readers, look-up pages and speech (docs/text-out.md); all off by default.
   std::string textOutPath;  // JSON Lines of the text events; empty: none
   int textSocketPort{};     // loopback WebSocket server; 0: none
+  std::string textSocketOrigins;  // web pages the socket lets in besides the loopback's
   bool copyText{};          // each text onto the clipboard (the window only)
   bool speak{};             // read aloud through speech-dispatcher (the window only)
   std::string speechLanguage;

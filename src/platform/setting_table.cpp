@@ -24,7 +24,8 @@ constexpr std::array kRows = {
         .high = S::kMaxScale,
         .initial = 1,
         .help = "the window-mode picture enlarged N times (1 to 8), or as large as the screen "
-                "allows (0, on the command line fit); never larger than the screen",
+                "allows (0, on the command line fit; a fraction unless whole_scale); never larger "
+                "than the screen",
         .windowOption = "--scale",
         .valueName = "N|fit",
         .zeroIsSpecial = true,
@@ -78,7 +79,8 @@ constexpr std::array kRows = {
         .low = S::kMinTextSpeed,
         .high = S::kMaxTextSpeed,
         .initial = 5,
-        .help = "the text's speed, 1 slow to 9 near instant; 5 draws it as the game was written",
+        .help = "the text's speed, 1 slow (a dozen glyphs a second) to 9 near instant; 5 draws it "
+                "as the game was written",
         .runnerOption = "--text-speed",
         .valueName = "N",
         .menuLabel = "文字の速さ",
@@ -146,7 +148,8 @@ constexpr std::array kRows = {
         .kind = kText,
         .text = &S::textOutPath,
         .help = "the text, choices, boxes and captions as JSON Lines into FILE, the route's "
-                "transcript (docs/text-out.md); empty: none",
+                "transcript (docs/text-out.md); in settings.ini a reading log each run adds to, "
+                "a relative one in $XDG_DATA_HOME/twd3; empty: none",
         .windowOption = "--text-out",
         .runnerOption = "--text-out",
         .valueName = "FILE",
@@ -159,17 +162,26 @@ constexpr std::array kRows = {
         .low = 0,
         .high = 65535,
         .clamps = false,
-        .help = "each text to WebSocket clients on 127.0.0.1:PORT; 0: none",
+        .help = "each text to WebSocket clients on 127.0.0.1:PORT, at most 8, web pages only "
+                "from the loopback or socket_origins; 0: none",
         .windowOption = "--text-socket",
         .runnerOption = "--text-socket",
         .valueName = "PORT",
         .zeroIsSpecial = true,
     },
     SettingRow{
+        .key = "socket_origins",
+        .section = SettingSection::kText,
+        .kind = kText,
+        .text = &S::textSocketOrigins,
+        .help = "the web pages the socket lets in besides the loopback's: origins such as "
+                "https://example.org, by spaces or commas (docs/text-out.md)",
+    },
+    SettingRow{
         .key = "copy",
         .section = SettingSection::kText,
         .flag = &S::copyText,
-        .help = "each text onto the clipboard",
+        .help = "each text, and a choice's options, onto the clipboard and the primary selection",
         .windowOption = "--copy-text",
         .runnerOption = "--copy-text",
         .runnerHelp = "accepted for the window's sake; the runner has no clipboard",

@@ -15,10 +15,19 @@ class TextSink {
   // The text drawn since the previous text event, stopped for the player: line breaks as "\n",
   // no markup. `file` and `line` name the source of its first glyph (empty and 0 when unknown).
   virtual void Text(const std::string& text, const std::string& file, int line) = 0;
+  // The same with `at`, a name of that place that lines added above it do not move ("*SEA+3":
+  // the third line of statements or text after the label line *SEA); for the sinks that keep it.
+  virtual void TextAt(const std::string& text, const std::string& file, int line,
+                      const std::string& at) {
+    (void)at;
+    Text(text, file, line);
+  }
   virtual void Choice(const std::vector<std::string>& options) = 0;
   virtual void Chosen(int index) = 0;
   // A message box or a yes/no question.
   virtual void Box(const std::string& text) = 0;
+  // The player's answer to the yes/no question last sent as a box.
+  virtual void Answered(bool yes) { (void)yes; }
   virtual void Caption(const std::string& text) = 0;
   // The rows of the slot menu (load or save), as shown.
   virtual void Menu(const std::vector<std::string>& rows) { (void)rows; }

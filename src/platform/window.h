@@ -128,6 +128,9 @@ class HostWindow {
   // The client area. The engine draws into it and calls ShowClient for the part that changed.
   virtual ClientFrame& Client() = 0;
   virtual void ShowClient(const Rect& area) = 0;
+  // ShowClient for one step of a transition: returns once the display has had its frame, so that
+  // steps drawn faster than the display refreshes are each seen, one a frame.
+  virtual void ShowFrame(const Rect& area) { ShowClient(area); }
 
   // Modal dialogs (UTF-8 text). While one is open the host keeps delivering timers.
   virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
@@ -154,6 +157,9 @@ class HostWindow {
   virtual void Notice(const std::string& text) { (void)text; }
   // The menu bar, opened for the keyboard's walk (the gamepad's Start).
   virtual void OpenMenuBar() {}
+  // While on, a mark over the picture (the host's, never part of the game's picture) says that
+  // the game skips to the next choice, and how to stop it.
+  virtual void ShowSkipping(bool on) { (void)on; }
 
   // The program's name as message boxes show it.
   virtual std::string AppName() = 0;

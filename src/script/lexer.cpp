@@ -130,8 +130,10 @@ int32_t Lexer::ReadNumber() {
     while (IsNumberContinuation(Peek())) ++pos_;
     return static_cast<int32_t>(value);
   }
-  ++pos_;
+  const int32_t dollar = pos_++;
   std::string name = ReadToken();
+  // A variable stands where its "$" does, for errors about it or its value.
+  MarkAt(dollar);
   int index = variables_.Find(name);
   if (index < 0) {
     Error(FormatMessage("定義されていない変数$%sを参照しようとしました", name));
@@ -223,7 +225,7 @@ bool Lexer::FindLabel(std::string_view label) {
     return false;
   }
   pos_ = it->second.readPos;
-  if (coverage) coverage->labelsReached.insert(it->second.linePos);
+  if (coverage) ++coverage->labelsReached[it->second.linePos];
   return true;
 }
 

@@ -49,15 +49,18 @@ namespace twd3 {
   return text;
 }
 
-// N numbers, consecutive parameters separated as the readers separate them.
+// N numbers, consecutive parameters separated as the readers separate them; where each stands in
+// `at` when given, for an error about its value.
 template <size_t N>
-[[nodiscard]] std::optional<std::array<int32_t, N>> ReadNumbers(Lexer& lx) {
+[[nodiscard]] std::optional<std::array<int32_t, N>> ReadNumbers(
+    Lexer& lx, std::array<int32_t, N>* at = nullptr) {
   std::array<int32_t, N> numbers{};
   for (size_t i = 0; i < N; ++i) {
     if (i > 0) lx.SkipParamSeparators();
     const std::optional<int32_t> number = ReadNumberParam(lx);
     if (!number) return std::nullopt;
     numbers[i] = *number;
+    if (at) (*at)[i] = lx.MarkPos();
   }
   return numbers;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 
 namespace twd3 {
@@ -11,7 +10,7 @@ namespace twd3 {
 // SELECT statements it showed and the options it took. Kept across engine resets, which load the
 // same files again.
 struct RouteCoverage {
-  std::set<int32_t> labelsReached;                  // position of the label line's "*"
+  std::map<int32_t, int32_t> labelsReached;         // label line's "*" -> times reached
   std::map<int32_t, int32_t> selectsOffered;        // SELECT's keyword position -> times shown
   std::map<std::pair<int32_t, int32_t>, int32_t> optionsTaken;  // (SELECT, option) -> times
 };

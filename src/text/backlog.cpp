@@ -59,11 +59,15 @@ uint32_t AutoWaitMs(int32_t glyphs, int speed) {
 }
 
 int32_t ScaledGlyphDelay(int32_t delay, int speed) {
-  // Percent of the scenario's pause for each speed; 5 keeps it exact.
+  // Percent of the scenario's pause for each speed; 5 keeps it exact. The slow speeds also hold
+  // a least pause, since games mostly pause only a few milliseconds: speed 1 reads at about a
+  // dozen glyphs a second.
   static constexpr int64_t kPercent[] = {300, 200, 150, 120, 100, 70, 40, 15, 3};
+  static constexpr int64_t kLeastMs[] = {80, 50, 30, 15, 0, 0, 0, 0, 0};
   if (delay <= 0) return delay;
-  const int64_t percent = kPercent[std::clamp(speed, 1, 9) - 1];
-  return static_cast<int32_t>(std::min<int64_t>(int64_t{delay} * percent / 100, INT32_MAX));
+  const size_t at = static_cast<size_t>(std::clamp(speed, 1, 9) - 1);
+  const int64_t scaled = std::max(int64_t{delay} * kPercent[at] / 100, kLeastMs[at]);
+  return static_cast<int32_t>(std::min<int64_t>(scaled, INT32_MAX));
 }
 
 }  // namespace twd3

@@ -61,7 +61,8 @@ struct ReadingState {
 uint32_t AutoWaitMs(int32_t glyphs, int speed);
 
 // The pause after a glyph at the player's text speed (1 slow … 5 the scenario's own … 9 near
-// instant), in proportion to what the scenario asked; 0 or less stays no pause.
+// instant), in proportion to what the scenario asked and, below 5, never shorter than a pause of
+// the speed's own (80 ms at 1); 0 or less stays no pause.
 int32_t ScaledGlyphDelay(int32_t delay, int speed);
 
 }  // namespace twd3

@@ -1,5 +1,7 @@
 #include "text/read_text.h"
 
+#include <charconv>
+
 #include "formats/decimal.h"
 
 namespace twd3 {
@@ -28,7 +30,13 @@ uint64_t ScenarioKey(std::span<const uint8_t> bytes) {
 std::string FormatReadText(uint64_t key, const std::set<int64_t>& positions) {
   std::string text(kHeader);
   text += "\n" + Hex(key) + "\n";
-  for (int64_t pos : positions) text += std::to_string(pos) + "\n";
+  text.reserve(text.size() + positions.size() * 9);
+  char digits[24];
+  for (int64_t pos : positions) {
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits - 1, pos);
+    *end.ptr = '\n';
+    text.append(digits, end.ptr + 1);
+  }
   return text;
 }
 

@@ -15,7 +15,16 @@ namespace twd3 {
 struct ReadTextState {
   std::set<int64_t> positions;
   uint64_t scenarioKey = 0;
+  // The scenario's size when the memory was read, which bounds the positions in its file.
+  int64_t scenarioBytes = 0;
   bool loaded = false;
+  // Some positions are not in the file yet; the first of them came at `unwrittenSinceMs`.
+  bool unwritten = false;
+  uint32_t unwrittenSinceMs = 0;
+  // The file as this run last wrote it (its time and size): while it is so, no other run has
+  // added to it, and it need not be read again.
+  std::optional<int64_t> writtenNs;
+  uint64_t writtenBytes = 0;
 };
 
 // Tells one scenario's bytes from another's (FNV-1a over the bytes and their count).

@@ -58,6 +58,34 @@ mkdir -p "$tmp/loop"
 diff "$loop/expected" "$tmp/loop.out"
 diff "$loop/mci.expected" "$tmp/loop.mci"
 
+# Plain ISO 9660 names are upper case by rule: no name is found "only by ignoring case" on such a
+# disc, as it is on a Rock Ridge one whose file is spelled otherwise.
+genisoimage -quiet -o "$tmp/plain.iso" "$tmp/folder"
+"$check" "$tmp/plain.iso" >"$tmp/plain.check" 2>&1
+if grep -q "ignoring case" "$tmp/plain.check"; then cat "$tmp/plain.check"; exit 1; fi
+mv "$tmp/folder/tune.mid" "$tmp/folder/Tune.MID"
+genisoimage -quiet -R -o "$tmp/rock.iso" "$tmp/folder"
+"$check" "$tmp/rock.iso" >"$tmp/rock.check" 2>&1 || true
+grep -q '"tune.mid" is found only by ignoring case: the file is "Tune.MID"' "$tmp/rock.check" ||
+  { cat "$tmp/rock.check"; exit 1; }
+
+# A disc whose 0.txt cannot be read (its record points past the end of the disc) says so, not that
+# *START is missing.
+python3 - "$tmp/rock.iso" "$tmp/unreadable.iso" <<'PY'
+import struct, sys
+iso = bytearray(open(sys.argv[1], 'rb').read())
+root = struct.unpack_from('<I', iso, 16 * 2048 + 156 + 2)[0] * 2048
+at = iso.index(b'0.TXT;1', root) - 33
+struct.pack_into('<I', iso, at + 2, 0x7fffff)
+struct.pack_into('>I', iso, at + 6, 0x7fffff)
+open(sys.argv[2], 'wb').write(iso)
+PY
+"$headless" --limit 1000 "$tmp/unreadable.iso" >"$tmp/unreadable.out" 2>"$tmp/unreadable.err" || true
+grep -qx '\[box\] twd3 | シナリオファイル0.txtを読み込めません' "$tmp/unreadable.out" ||
+  { cat "$tmp/unreadable.out" "$tmp/unreadable.err"; exit 1; }
+grep -q 'cannot read 0.txt: Input/output error' "$tmp/unreadable.err" ||
+  { cat "$tmp/unreadable.err"; exit 1; }
+
 # Bad images: the file and the fault named, status 2, as for a missing game folder.
 head -c 100000 "$tmp/disc/demo.bin" >"$tmp/cut.bin"
 sed 's/demo.bin/cut.bin/' "$tmp/disc/demo.cue" >"$tmp/cut.cue"

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     const auto tone = [](int n) { return static_cast<int16_t>(8000 * std::sin(n / 10.0)); };
     WriteFile(seeds / "tiny.flac", MakeEncodedSound("flac", "flac", 0.05, 44100, tone));
     WriteFile(seeds / "tiny.ogg", MakeEncodedSound("libvorbis", "ogg", 0.05, 44100, tone));
+    WriteFile(seeds / "tiny.mp3", MakeEncodedSound("libmp3lame", "mp3", 0.05, 44100, tone));
     if (!Movie(seeds / "tiny.avi", 16, 16, 2, true)) return 1;
   }
   return 0;

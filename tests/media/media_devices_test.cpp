@@ -953,3 +953,59 @@ TEST(PlayerLoader, LoadsTheModuleBesideTheProgramOnce) {
 
 }  // namespace
 }  // namespace twd3
+namespace twd3 {
+namespace {
+
+// A sound file opened at a start inside it gives the sound from there as decoding it from the
+// top gives it: MP3's encoder delay and padding (its LAME header) are honoured whatever the start,
+// not only at the top, so a cue's tracks in one MP3 start and end where the sheet says.
+TEST(SoundStream, FromAnyStartTheSameSoundAsFromTheTop) {
+  struct Case {
+    const char* encoder;
+    const char* container;
+    int frameSize;  // the encoder's: the fixture pads the sound to whole frames
+  } cases[] = {{"libmp3lame", "mp3", 1152}, {"flac", "flac", 4608}, {"libvorbis", "ogg", 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoder);
+    // Silence, then a tone from sample 35000.
+    const std::vector<uint8_t> file =
+        MakeEncodedSound(c.encoder, c.container, 2.0, 44100, [](int n) {
+          return static_cast<int16_t>(n < 35000 ? 0 : 12000 * std::sin(2 * M_PI * 441 * n / 44100));
+        });
+    ASSERT_FALSE(file.empty());
+    const auto decode = [&](int64_t start) {
+      auto read = [&](uint64_t offset, std::span<uint8_t> out, std::string&) {
+        std::memcpy(out.data(), file.data() + offset, out.size());
+        return true;
+      };
+      std::string why;
+      auto sound = SoundStream::Open(file.size(), read, {44100, 2}, start, &why);
+      EXPECT_TRUE(sound) << why;
+      std::vector<int16_t> all, out(4704 * 2);
+      for (int i = 0; sound && i < 100 && !sound->Ended(); ++i) {
+        const size_t n = sound->Read(out);
+        all.insert(all.end(), out.begin(), out.begin() + static_cast<ptrdiff_t>(n * 2));
+      }
+      return all;
+    };
+    const std::vector<int16_t> top = decode(0);
+    const size_t length = (88200 + c.frameSize - 1) / c.frameSize * c.frameSize;
+    if (std::string(c.container) != "ogg") {
+      EXPECT_EQ(top.size() / 2, length);
+    }
+    const auto onset = std::find_if(top.begin(), top.end(), [](int16_t v) { return v > 1500; });
+    EXPECT_NEAR((onset - top.begin()) / 2, 35000, 8);
+    for (const int64_t start : {17640, 30000, 34000, 60000}) {
+      SCOPED_TRACE(start);
+      const std::vector<int16_t> from = decode(start);
+      ASSERT_EQ(from.size() + size_t(start) * 2, top.size());
+      int worst = 0;
+      for (size_t i = 0; i < from.size(); ++i)
+        worst = std::max(worst, std::abs(from[i] - top[i + size_t(start) * 2]));
+      EXPECT_LE(worst, 64);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twd3

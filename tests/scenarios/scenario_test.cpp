@@ -16,7 +16,8 @@
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED,
 //                                      with the game folder written GAME and the program's
 //                                      temporary folder TEMP
-//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED
+//                 stderr EXPECTED      after the run: standard error equals scenario file EXPECTED,
+//                                      with the events file written EVENTS
 //                 env NAME VALUE       the run's environment variable NAME is VALUE, with the
 //                                      game folder written GAME
 //                 replay               the run made again in a fresh copy gives the same output,
@@ -208,7 +209,11 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
     } else if (c[0] == "mci" && c.size() == 2) {
       EXPECT_EQ(PortableMediaLog(ReadAll(mci), work), ReadAll(dir / c[1]));
     } else if (c[0] == "stderr" && c.size() == 2) {
-      EXPECT_EQ(ReadAll(work / ".stderr"), ReadAll(dir / c[1]));
+      std::string err = ReadAll(work / ".stderr");
+      const std::string events = (dir / "events").string();
+      for (size_t at; (at = err.find(events)) != std::string::npos;)
+        err.replace(at, events.size(), "EVENTS");
+      EXPECT_EQ(err, ReadAll(dir / c[1]));
     } else if (c[0] == "env" && c.size() == 3) {
       // Set for the run itself.
     } else if (c[0] == "replay" && c.size() == 1) {
@@ -287,6 +292,37 @@ TEST(RunnerDoc, EveryExampleRuns) {
     }
   }
   EXPECT_GT(examples, 0) << "no example found in " << doc;
+}
+
+// twd3-check --coverage with the game folder among the files: a label that the route's coverage
+// file does not name (written after the route was played) is listed; a folder is no file to read.
+TEST(CheckCoverage, TheGameFolderNamesTheLabelsNoFileLists) {
+  const fs::path game = fs::path(SCENARIO_DIR) / "three_routes" / "game";
+  const fs::path work = fs::temp_directory_path() / ("twd3-cover-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  // The route's coverage, from before *EPILOGUE was written.
+  std::string old = ReadAll(fs::path(SCENARIO_DIR) / "three_routes" / "coverage.expected");
+  const size_t at = old.find("label 0.txt:41 *EPILOGUE");
+  ASSERT_NE(at, std::string::npos);
+  old.erase(at, old.find('\n', at) + 1 - at);
+  std::ofstream(work / "old.coverage") << old;
+  auto check = [&](const std::string& args) {
+    return Shell(std::string(CHECK_BIN) + " --coverage " + args + " > " + Quote(work / "out") +
+                 " 2> " + Quote(work / "err"));
+  };
+  EXPECT_EQ(check(Quote(work / "old.coverage") + " " + Quote(game)), 1) << ReadAll(work / "err");
+  const std::string out = ReadAll(work / "out");
+  EXPECT_NE(out.find("0.txt:41: warning: no coverage file names label *EPILOGUE\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(ReadAll(work / "err"), "");
+  EXPECT_EQ(check(Quote(work / "old.coverage")), 1);
+  EXPECT_EQ(ReadAll(work / "out").find("no coverage file names"), std::string::npos);
+  EXPECT_EQ(check(Quote(game) + " " + Quote(game)), 2);
+  if (!testing::Test::HasFailure()) fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ScenarioTest, testing::ValuesIn(AllScenarios()),

@@ -25,8 +25,8 @@ bool HaveDisplay() {
 
 // What happens when the program quits: SDL's waits wake through an event sent to its window from
 // a second connection, and the window goes before the server has read that event. Here SDL's
-// window is one of another connection's, destroyed there, and a second thread keeps waking the
-// waiting one; the error reaches Xlib when SDL closes its connections.
+// window is one of another connection's, destroyed there, and a second thread wakes the waiting
+// one; the error reaches Xlib when SDL closes its connections.
 void WakeAWindowThatIsGone(bool takeErrors) {
   if (takeErrors) TakeDisplayErrors();
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -39,18 +39,24 @@ void WakeAWindowThatIsGone(bool takeErrors) {
   SyncWithDisplay(window);  // what SDL set on the window, before it goes
   XDestroyWindow(other, xid);
   XSync(other, False);
+  // Each round, the second thread wakes the wait only once it has surely begun. The wake-up goes
+  // to a window that is gone, so the round ends when the wait times out.
+  std::atomic<int> waiting{-1};
   std::atomic<bool> done{false};
-  std::thread waker([&done] {
-    while (!done) {
+  std::thread waker([&waiting, &done] {
+    for (int round = 0; round < 3 && !done; ++round) {
+      while (waiting.load() < round && !done) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       SDL_Event e{};
       e.type = SDL_USEREVENT;
       SDL_PushEvent(&e);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  for (int i = 0; i < 20; ++i) {
+  for (int round = 0; round < 3; ++round) {
+    waiting = round;
     SDL_Event e;
-    SDL_WaitEventTimeout(&e, 100);
+    while (SDL_WaitEventTimeout(&e, 500) && e.type != SDL_USEREVENT) {
+    }
   }
   done = true;
   waker.join();

@@ -3,7 +3,8 @@
 # of 1280x1024: F11 covers the screen with the picture enlarged twice and letterboxed (1280x960
 # from y 32), a click on the enlarged picture reaches the right picture point (a slot row of the
 # save menu), Alt alone brings the menu bar over the full screen, F11 again gives the window back, and --scale 3 never opens a window larger than the
-# screen. Screenshots of both full screens go to SMOKE_OUT (default: a temporary folder).
+# screen, and --scale fit opens a window 1.97 times the picture that resizes with bars beside the
+# picture. Screenshots of both full screens go to SMOKE_OUT (default: a temporary folder).
 #
 # usage: tests/window/fit.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # Needs: xvfb, xauth, openbox, xdotool, imagemagick.
@@ -189,4 +190,31 @@ geometry
 [ "$WIDTH" -le 1280 ] && [ "$HEIGHT" -le 1024 ] || fail "--scale 3 gave ${WIDTH}x$HEIGHT"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
   fail "--scale 3 put the window at $X,$Y (${WIDTH}x$HEIGHT), off the screen"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+step "--scale fit takes the largest zoom that fits, a fraction (1.97 here); the window resizes"
+"$bin" --scale fit "$game" >"$out/$wm-fit.out" 2>"$out/$wm-fit.err" &
+pid=$!
+pids+=("$pid")
+win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+[ -n "$win" ] || fail "no window with --scale fit"
+sleep 1
+geometry
+[ "$WIDTH" = 1261 ] || fail "--scale fit gave ${WIDTH}x$HEIGHT, not 1261 wide"
+# Wider than the picture's shape: black bars left and right, the picture centred in between.
+xdotool windowsize "$win" 1000 600
+deadline=$((SECONDS + 10))
+while :; do
+  geometry
+  [ "$WIDTH" = 1000 ] && [ "$HEIGHT" = 600 ] && break
+  [ $SECONDS -ge $deadline ] && fail "the window did not resize (${WIDTH}x$HEIGHT)"
+  sleep 0.3
+done
+sleep 1
+shot=$out/resized-$wm.png
+import -window "$win" "$shot" || fail "no screenshot"
+[ "$(pixel "$shot" 20 400)" = 000000 ] || fail "no bar left of the picture (see $shot)"
+[ "$(pixel "$shot" 980 400)" = 000000 ] || fail "no bar right of the picture (see $shot)"
+[ "$(pixel "$shot" 500 400)" = 183060 ] || fail "the picture is not in the middle (see $shot)"
 step "PASS"

@@ -587,6 +587,51 @@ TEST_F(SdlHostTest, ShowsTheClientPictureRightSideUpInScreenColours) {
   EXPECT_EQ(PixelAt(0, 500), "none");
 }
 
+TEST_F(SdlHostTest, EveryStepOfATransitionReachesTheScreen) {
+  // Steps drawn far faster than the display refreshes, as a crossfade's are: each is on the
+  // window when ShowFrame returns, none replaced before it was seen.
+  host_->CreateWindow("test", MenuModel{});
+  ClientFrame& frame = host_->Client();
+  const uint32_t start = host_->NowMs();
+  for (int step = 0; step < 8; ++step) {
+    const uint8_t level = static_cast<uint8_t>(30 * step);
+    for (int y = 0; y < ClientFrame::kHeight; ++y) std::fill_n(frame.Row(y), 640 * 3, level);
+    host_->ShowFrame({0, 0, 640, 480});
+    const std::string grey = std::to_string(level);
+    EXPECT_EQ(PixelAt(320, 260), grey + "," + grey + "," + grey) << "step " << step;
+  }
+  // One frame of the display apiece (at most 500 a second), so the eight took some time.
+  EXPECT_GE(host_->NowMs() - start, 7u * 2u);
+}
+
+TEST_F(SdlHostTest, TheMarkOfSkippingLiesOverThePictureNotInIt) {
+  host_->CreateWindow("test", MenuModel{});
+  ClientFrame& frame = host_->Client();
+  for (int y = 0; y < ClientFrame::kHeight; ++y) std::fill_n(frame.Row(y), 640 * 3, 40);
+  // The mark's box at the top right, below the menu bar (20 rows here).
+  auto markShown = [&] {
+    int lit = 0;
+    for (int x = 400; x < 632; x += 4) lit += PixelAt(x, 20 + 20) != "40,40,40";
+    return lit > 10;
+  };
+  SDL_Delay(20);
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_FALSE(markShown());
+  host_->ShowSkipping(true);
+  host_->ShowFrame({0, 0, 640, 480});
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_TRUE(markShown());
+  // The game's picture holds none of it.
+  for (int y = 0; y < 60; ++y) {
+    EXPECT_TRUE(
+        std::all_of(frame.Row(y), frame.Row(y) + 640 * 3, [](uint8_t v) { return v == 40; }))
+        << "row " << y;
+  }
+  host_->ShowSkipping(false);
+  host_->ShowFrame({0, 0, 640, 480});
+  EXPECT_FALSE(markShown());
+}
+
 // Every tick sleeps through the host for longer than the timer's period, as a long text line
 // does, so a timer is always due again; what arrives meanwhile must still get its turn.
 TEST_F(SdlHostTest, TimersThatOutlastTheirPeriodDoNotStarveTheLoop) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,20 +124,33 @@ TEST(WindowTextTest, NothingListensWhileAllIsOffAndSpeechFollowsTheSettings) {
 }
 
 // Needs a display: run under Xvfb (the window_clipboard test does).
-TEST(ClipboardTextTest, EachTextGoesOnTheClipboard) {
+TEST(ClipboardTextTest, EachTextAndChoiceGoesOnTheClipboardAndThePrimarySelection) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  // The display's own clipboard and selection, not the stand-in of the driver other tests chose.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> driver =
+      chosen ? std::optional<std::string>(chosen) : std::nullopt;
+  unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  auto expect = [](const char* text) {
+    char* clipboard = SDL_GetClipboardText();
+    char* primary = SDL_GetPrimarySelectionText();
+    EXPECT_STREQ(clipboard, text);
+    EXPECT_STREQ(primary, text);
+    SDL_free(clipboard);
+    SDL_free(primary);
+  };
   ClipboardText clipboard;
   clipboard.Text("第３話「雪」\n扉を開けた。", "0.txt", 6);
-  char* got = SDL_GetClipboardText();
-  EXPECT_STREQ(got, "第３話「雪」\n扉を開けた。");
-  SDL_free(got);
+  expect("第３話「雪」\n扉を開けた。");
   clipboard.Box("a box is not copied");
-  clipboard.Choice({"行く"});
-  got = SDL_GetClipboardText();
-  EXPECT_STREQ(got, "第３話「雪」\n扉を開けた。");
-  SDL_free(got);
+  clipboard.Caption("nor a caption");
+  expect("第３話「雪」\n扉を開けた。");
+  // A choice, as the title's two entries are too: its options one a line.
+  clipboard.Choice({"行く", "帰る"});
+  expect("行く\n帰る");
   SDL_Quit();
+  if (driver) setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
 }
 
 }  // namespace

@@ -14,17 +14,17 @@ struct CheckOptions {
   bool version = false;
   bool json = false;
   bool coverage = false;
-  // The game folder, or with --coverage the coverage files.
+  // The game folder, or with --coverage the coverage files (and perhaps the game).
   std::vector<std::string> paths;
 };
 
 inline constexpr const char* kCheckUsage =
     "usage: twd3-check [--json] GAME_DIR\n"
-    "       twd3-check [--json] --coverage FILE...\n";
+    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n";
 
 inline constexpr const char* kCheckHelp =
     "usage: twd3-check [--json] GAME_DIR\n"
-    "       twd3-check [--json] --coverage FILE...\n"
+    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n"
     "\n"
     "Reads a game's scenario without playing it and reports, as FILE:LINE:COL: error|warning:\n"
     "MESSAGE, what would go wrong: unknown commands, text lines read as commands, jumps to\n"
@@ -36,7 +36,8 @@ inline constexpr const char* kCheckHelp =
     "  --json            write the diagnostics as a JSON array on standard output\n"
     "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
-    "                    and options that no route reached\n"
+    "                    and options that no route reached; with the game's folder (or disc\n"
+    "                    image) among them, also the game's labels that no file names\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"

@@ -1,4 +1,5 @@
 // twd3-check: reads a game without playing it, or merges route coverage files.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -14,9 +15,10 @@
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
 #include "formats/file_reading.h"
+#include "formats/sjis.h"
 #include "platform/game_folder.h"
 #include "platform/game_source.h"
-#include "formats/sjis.h"
+#include "script/scenario_loader.h"
 #include "version.h"
 
 namespace {
@@ -36,9 +38,33 @@ int Report(const std::vector<twd3::Diagnostic>& diagnostics, bool json) {
   return 0;
 }
 
+// A game among the coverage files: a folder, a drive or a disc image.
+bool IsGame(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) return true;
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return true;
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* image : {".cue", ".ccd", ".mds", ".iso", ".bin", ".img", ".mdf"}) {
+    if (ext == image) return true;
+  }
+  return false;
+}
+
 int MergeRuns(const twd3::CheckOptions& options) {
   twd3::Coverage merged;
+  std::optional<std::string> game;
   for (const std::string& path : options.paths) {
+    if (IsGame(path)) {
+      if (game) {
+        std::fprintf(stderr, "twd3-check: --coverage takes one game, not %s and %s\n",
+                     game->c_str(), path.c_str());
+        return 2;
+      }
+      game = path;
+      continue;
+    }
     std::error_code readError;
     const std::optional<std::vector<uint8_t>> text =
         twd3::ReadNamedFile(path, kMaxCoverageFileBytes, readError);
@@ -56,7 +82,25 @@ int MergeRuns(const twd3::CheckOptions& options) {
       return 2;
     }
   }
-  const std::vector<twd3::Diagnostic> unreached = twd3::Unreached(merged);
+  std::vector<twd3::Diagnostic> unreached = twd3::Unreached(merged);
+  if (game) {
+    std::string sourceError;
+    const std::optional<twd3::GameSource> source = twd3::OpenGameSource(*game, sourceError);
+    if (!source) {
+      std::fprintf(stderr, "twd3-check: %s\n", sourceError.c_str());
+      return 2;
+    }
+    const twd3::GameFolder folder(source->root, source->disc);
+    twd3::ScenarioBuffer buffer;
+    if (!twd3::LoadScenario(folder, buffer).Loaded()) {
+      std::fprintf(stderr, "twd3-check: no scenario in %s\n", game->c_str());
+      return 2;
+    }
+    const twd3::CheckResult checked = twd3::CheckScenario(buffer, folder, nullptr);
+    for (twd3::Diagnostic& d : twd3::Unnamed(merged, buffer, checked.inventory)) {
+      unreached.push_back(std::move(d));
+    }
+  }
   Report(unreached, options.json);
   return unreached.empty() ? 0 : 1;
 }
@@ -131,8 +175,8 @@ int main(int argc, char** argv) try {
                             configDiagnostics.end());
   Report(result.diagnostics, options->json);
   if (!options->json && (result.errors > 0 || result.warnings > 0)) {
-    std::fprintf(stderr, "%d error%s, %d warning%s\n", result.errors,
-                 result.errors == 1 ? "" : "s", result.warnings, result.warnings == 1 ? "" : "s");
+    std::fprintf(stderr, "%d error%s, %d warning%s\n", result.errors, result.errors == 1 ? "" : "s",
+                 result.warnings, result.warnings == 1 ? "" : "s");
   }
   return result.errors > 0 ? 1 : 0;
 } catch (const std::bad_alloc&) {

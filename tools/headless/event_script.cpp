@@ -1,6 +1,7 @@
 #include "headless/event_script.h"
 
 #include <cctype>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -128,8 +129,29 @@ std::optional<Event> ParseEvent(std::string_view line) {
   } else if (verb == "answer" && n == 2 && (words[1] == "yes" || words[1] == "no")) {
     event.kind = K::kAnswer;
     event.on = words[1] == "yes";
-  } else if (verb == "state" && n == 1) {
+  } else if (verb == "state" &&
+             (n == 1 || (n == 2 && (words[1] == "vars" || words[1] == "flags")))) {
     event.kind = K::kState;
+    if (n == 2) event.word = words[1];
+  } else if (verb == "expect" && n == 3 && words[1].size() > 1 && words[1][0] == '$' && number(2) &&
+             *number(2) >= INT32_MIN && *number(2) <= INT32_MAX) {
+    event.kind = K::kExpectVariable;
+    event.word = words[1].substr(1);
+    event.value = *number(2);
+  } else if (verb == "expect" && n == 4 && words[1] == "flag" && number(2) && *number(2) >= 0 &&
+             *number(2) < 100 && number(3) && *number(3) >= INT32_MIN && *number(3) <= INT32_MAX) {
+    event.kind = K::kExpectFlag;
+    event.number = static_cast<int>(*number(2));
+    event.value = *number(3);
+  } else if (verb == "read-to" && (n == 2 || n == 3) &&
+             (words[1] == "choice" || words[1] == "wait" || words[1] == "end")) {
+    const int64_t limit = n == 3 ? number(2).value_or(-1) : 60000;
+    if (limit < 0) return std::nullopt;
+    event.kind = K::kReadTo;
+    event.goal = words[1] == "choice" ? Event::Goal::kChoice
+                 : words[1] == "wait" ? Event::Goal::kWait
+                                      : Event::Goal::kEnd;
+    event.ms = static_cast<uint64_t>(limit);
   } else if (verb == "screenshot" && n == 2) {
     event.kind = K::kScreenshot;
     event.word = words[1];

@@ -37,14 +37,22 @@ struct Event {
     kRollback,
     kPad,
     kChoose,
+    kExpectVariable,
+    kExpectFlag,
+    kReadTo,
   };
+  // What read-to plays to.
+  enum class Goal { kChoice, kWait, kEnd };
   Kind kind = Kind::kNone;
   uint64_t ms = 0;    // advance, tick (as ms), until's limit
   ExecState state{};  // until
   int x = 0, y = 0;   // move, click
-  int number = 0;     // key code, menu ID, wheel notches (up positive), option (from 1)
+  int number = 0;     // key code, menu ID, wheel notches (up positive), option (from 1), flag
   bool on = false;    // shift or ctrl down, answer yes
-  std::string word;   // menu ID as written, screenshot file, media name
+  std::string word;   // menu ID as written, screenshot file, media name, expect's variable
+                      // (UTF-8, without "$"), state's "vars" or "flags" (empty: the state line)
+  int64_t value = 0;  // expect's value
+  Goal goal{};        // read-to
 
   // pad: the button in `number`; a press and a release, or only one of them.
   bool press = true, release = true;

@@ -25,7 +25,9 @@ std::string HeadlessHelp() {
        "write the screenshot event's files into DIR (made when missing) rather than into the "
        "game folder"},
       {"--single-instance", "take the system-wide single-instance lock, as twd3 does"},
-      {"--warp PLACE", "start at PLACE, *LABEL or FILE:LINE (3.txt:40), instead of *START"},
+      {"--warp PLACE",
+       "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
+       "(3.txt:40)"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kRunner)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
@@ -42,24 +44,34 @@ std::string HeadlessHelp() {
          "The player's settings are given as options; the runner never reads or writes\n"
          "settings.ini.\n"
          "\n"
-         "Events: advance MS, tick [N], until STATE [MS], move X Y, click X Y, rdown, rup,\n"
-         "wheel up|down, key NAME (the keys are listed below), choose N (clicks option N of the\n"
-         "shown choices, from 1), rollback, pad a|b|x|y|start|back|lb|rb|up|down|left|right\n"
-         "[down|up], shift down|up, ctrl down|up, menu ID, focus-out, close,\n"
-         "answer yes|no, state, screenshot FILE, media-end NAME; a line that is blank or begins\n"
-         "with ; or # is passed over (see docs/headless-runner.md). A screenshot's\n"
-         "FILE is relative to the game folder, or to DIR with --shots, and may not leave it nor\n"
-         "pass through a link; the picture is written to a temporary file, then renamed.\n"
+         "Events: advance MS, tick [N], until STATE [MS], read-to choice|wait|end [MS] (plays\n"
+         "on, clicking through click and page waits, to the next choice, the next wait without a\n"
+         "click, or the game's end), move X Y, click X Y, rdown, rup, wheel up|down, key NAME\n"
+         "(the keys are listed below), choose N (clicks option N of the shown choices, from 1),\n"
+         "rollback, pad a|b|x|y|start|back|lb|rb|up|down|left|right [down|up], shift down|up,\n"
+         "ctrl down|up, menu ID, focus-out, close, answer yes|no, state [vars|flags] (the\n"
+         "state line, or the variables, or the flags that are not 0), expect $VAR N, expect\n"
+         "flag N V (the variable or global flag N has the value, else exit status 4),\n"
+         "screenshot FILE, media-end NAME; a line that is blank or begins with ; or # is passed\n"
+         "over (see docs/headless-runner.md). An event that fails says so on standard error as\n"
+         "EVENTS:LINE: error: MESSAGE. A screenshot's FILE is relative to the game folder, or to\n"
+         "DIR with --shots, and may not leave it nor pass through a link; the picture is written\n"
+         "to a temporary file, then renamed.\n"
          "\n"
          "Exit status: 0 the events ran out or the window closed; 1 a script error closed the\n"
          "window, or the program refused to start; 2 bad usage, an unreadable event line or a\n"
-         "choose with no such choice shown; 3 an until was not met or the time limit passed.\n";
+         "choose with no such choice shown; 3 an until or read-to was not met or the time limit\n"
+         "passed; 4 an expect was not met.\n";
 }
 
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args) {
+namespace {
+
+// `at` is left at the argument that could not be read.
+std::optional<HeadlessOptions> Parse(std::span<const std::string_view> args, size_t& at) {
   HeadlessOptions options;
   SettingOptions settings;
   for (size_t i = 0; i < args.size(); ++i) {
+    at = i;
     const std::string_view arg = args[i];
     const OptionRead setting = ReadSettingOption(Program::kRunner, args, i, settings);
     if (setting == OptionRead::kBad) return std::nullopt;
@@ -100,6 +112,20 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
     }
   }
   options.settings = settings.settings;
+  return options;
+}
+
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args,
+                                                    std::string* why) {
+  size_t at = 0;
+  std::optional<HeadlessOptions> options = Parse(args, at);
+  if (!options && why != nullptr) {
+    constexpr std::string_view kValued[] = {"--events", "--mci-log", "--coverage", "--shots",
+                                            "--warp",   "--limit",   "--seed"};
+    *why = BadUsage(Program::kRunner, args, at, kValued);
+  }
   return options;
 }
 

@@ -34,6 +34,8 @@ std::string HeadlessUsage();
 std::string HeadlessHelp();
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
-std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args);
+// `why`, when given, says which option and why.
+std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_view> args,
+                                                    std::string* why = nullptr);
 
 }  // namespace twd3

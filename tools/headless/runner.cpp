@@ -19,6 +19,7 @@
 #include "check/checker.h"
 #include "check/coverage_file.h"
 #include "engine/state_line.h"
+#include "formats/sjis.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
 #include "headless/shot_folder.h"
@@ -41,8 +42,11 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 class Runner {
  public:
-  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots)
-      : host_(host), app_(app), shots_(shots) {}
+  Runner(HeadlessHost& host, EngineApp& app, const ShotFolder& shots, std::string eventsName)
+      : host_(host), app_(app), shots_(shots), eventsName_(std::move(eventsName)) {}
+
+  // The events file's line being carried out (from 1), for the messages.
+  void At(int lineNumber) { lineNumber_ = lineNumber; }
 
   // Carries out one event line; false when it cannot be read.
   bool Run(const std::string& line) {
@@ -104,17 +108,28 @@ class Runner {
         host_.QueueAnswer(event->on);
         break;
       case K::kState:
-        PrintState();
+        if (event->word == "vars") {
+          PrintVariables();
+        } else if (event->word == "flags") {
+          PrintFlags();
+        } else {
+          PrintState();
+        }
+        break;
+      case K::kExpectVariable:
+        ExpectVariable(event->word, event->value);
+        break;
+      case K::kExpectFlag:
+        ExpectFlag(event->number, event->value);
+        break;
+      case K::kReadTo:
+        ReadTo(event->goal, event->ms);
         break;
       case K::kScreenshot: {
         host_.Pump();
         const std::string why = shots_.Write(host_.Client(), event->word);
-        if (!why.empty()) {
-          std::fprintf(stderr, "twd3-headless: cannot write %s: %s\n", event->word.c_str(),
-                       why.c_str());
-          // A route whose pictures went missing must not pass for a good one.
-          status_ = 2;
-        }
+        // A route whose pictures went missing must not pass for a good one.
+        if (!why.empty()) Fail(2, "cannot write " + event->word + ": " + why);
         break;
       }
       case K::kMediaEnd:
@@ -142,9 +157,19 @@ class Runner {
     return true;
   }
 
-  // The exit status an event ended the run with (an unmet `until`, a screenshot not written);
-  // 0 while the events go on.
+  // The exit status an event ended the run with (an unmet `until`, a screenshot not written, an
+  // expectation not met); 0 while the events go on.
   int Status() const { return status_; }
+
+  // Says on standard error, at the event's line, why the run ends with `status`.
+  void Fail(int status, const std::string& why) {
+    std::fprintf(stderr, "%s\n", Where(why).c_str());
+    status_ = status;
+  }
+  // "EVENTS:LINE: error: WHY", as a compiler says it, for an editor to jump to.
+  std::string Where(const std::string& why) const {
+    return eventsName_ + ":" + std::to_string(lineNumber_) + ": error: " + why;
+  }
 
  private:
   void MoveTo(int x, int y) {
@@ -167,12 +192,7 @@ class Runner {
       EngineWindow* window = app_.Window();
       if (window && window->engine.script.execState == wanted) return;
       if (host_.Now() >= deadline) {
-        std::fprintf(stderr, "twd3-headless: until %s not met: ExecState=%s at time=%llu\n",
-                     std::string(ExecStateName(wanted)).c_str(),
-                     window ? std::string(ExecStateName(window->engine.script.execState)).c_str()
-                            : "none",
-                     static_cast<unsigned long long>(host_.Now()));
-        status_ = 3;
+        Fail(3, "until " + std::string(ExecStateName(wanted)) + " not met: " + Now());
         return;
       }
       host_.Advance(std::min<uint64_t>(100, deadline - host_.Now()));
@@ -187,11 +207,9 @@ class Runner {
     const bool shown = e && (e->script.execState == ExecState::ChoiceWait ||
                              e->script.execState == ExecState::TitleWait);
     if (!shown || n > e->choices.choiceCount) {
-      std::fprintf(stderr, "twd3-headless: choose %d: %s (ExecState=%s at time=%llu)\n", n,
-                   shown ? "there are not that many choices" : "no choices are shown",
-                   e ? std::string(ExecStateName(e->script.execState)).c_str() : "none",
-                   static_cast<unsigned long long>(host_.Now()));
-      status_ = 2;
+      Fail(2, "choose " + std::to_string(n) + ": " +
+                  (shown ? "there are not that many choices" : "no choices are shown") + " (" +
+                  Now() + ")");
       return;
     }
     const TextState& t = e->text;
@@ -210,9 +228,121 @@ class Runner {
     host_.Print(StateLine(window->engine, host_.Now(), EscapeDialogText(host_.Caption())));
   }
 
+  const Engine* Game() const {
+    const EngineWindow* window = app_.Window();
+    return window && !host_.WindowDestroyed() ? &window->engine : nullptr;
+  }
+
+  // "ExecState=NAME at time=MS, reading FILE:LINE": where the game is, for a failed event.
+  std::string Now() const {
+    const Engine* e = Game();
+    std::string text = "ExecState=" + std::string(e ? ExecStateName(e->script.execState) : "none") +
+                       " at time=" + std::to_string(host_.Now());
+    if (e && e->script.readPos >= 0) {
+      const ScenarioBuffer& b = e->script.scenario;
+      text += ", reading " + b.sources.Where(b.bytes, e->script.readPos);
+    }
+    return text;
+  }
+
+  // "[vars] $NAME=N …", in order of definition.
+  void PrintVariables() {
+    const Engine* e = Game();
+    if (!e) return;
+    std::string line = "[vars]";
+    for (int i = 0; i < e->variables.Count(); ++i) {
+      line +=
+          " $" + SjisToUtf8(e->variables.names[i]) + "=" + std::to_string(e->variables.values[i]);
+    }
+    host_.Print(line);
+  }
+
+  // "[flags] N=V …", the flags that are not 0.
+  void PrintFlags() {
+    const Engine* e = Game();
+    if (!e) return;
+    std::string line = "[flags]";
+    for (int i = 0; i < GlobalFlags::kCount; ++i) {
+      const int32_t v = e->globalFlags.flags[i];
+      if (v != 0) line += " " + std::to_string(i) + "=" + std::to_string(v);
+    }
+    host_.Print(line);
+  }
+
+  void ExpectVariable(const std::string& utf8Name, int64_t want) {
+    host_.Pump();
+    const Engine* e = Game();
+    if (!e) return Fail(4, "expect $" + utf8Name + ": the game has closed");
+    // The scenario is case-folded, and so are its names.
+    std::string name = Utf8ToSjis(utf8Name);
+    bool trail = false;
+    for (char& c : name) {
+      const auto b = static_cast<uint8_t>(c);
+      if (!trail && b >= 'a' && b <= 'z') c = static_cast<char>(b - 32);
+      trail = !trail && ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc));
+    }
+    const int index = e->variables.Find(name);
+    if (index < 0) {
+      return Fail(4, "expect $" + utf8Name + " " + std::to_string(want) +
+                         ": the game has no such variable (" + Now() + ")");
+    }
+    const int32_t got = e->variables.values[index];
+    if (got != want) {
+      Fail(4, "expect $" + utf8Name + " " + std::to_string(want) + ": it is " +
+                  std::to_string(got) + " (" + Now() + ")");
+    }
+  }
+
+  void ExpectFlag(int flag, int64_t want) {
+    host_.Pump();
+    const Engine* e = Game();
+    if (!e) return Fail(4, "expect flag " + std::to_string(flag) + ": the game has closed");
+    const int32_t got = e->globalFlags.flags[flag];
+    if (got != want) {
+      Fail(4, "expect flag " + std::to_string(flag) + " " + std::to_string(want) + ": it is " +
+                  std::to_string(got) + " (" + Now() + ")");
+    }
+  }
+
+  // Plays on, clicking through click and page waits, until choices are shown (kChoice), the game
+  // waits for the player in any way (kWait, no click), or the game ends: a reset after END, or
+  // the window closed (kEnd).
+  void ReadTo(Event::Goal goal, uint64_t limit) {
+    const char* name = goal == Event::Goal::kChoice ? "choice"
+                       : goal == Event::Goal::kWait ? "wait"
+                                                    : "end";
+    const uint64_t deadline = host_.Now() + limit;
+    const Engine* e = Game();
+    const int32_t resets = e ? e->resets : 0;
+    for (;;) {
+      e = Game();
+      if (!e) return;  // closed: the end, and no later event runs
+      if (goal == Event::Goal::kEnd && e->resets != resets) return;
+      const ExecState s = e->script.execState;
+      const bool choices = s == ExecState::ChoiceWait || s == ExecState::TitleWait;
+      const bool click =
+          s == ExecState::ClickWait || s == ExecState::PageWait || s == ExecState::CommandClickWait;
+      if (goal == Event::Goal::kWait && (choices || click)) return;
+      if (choices) {
+        if (goal == Event::Goal::kChoice) return;
+        return Fail(3, std::string("read-to ") + name + ": choices are shown (" + Now() + ")");
+      }
+      if (host_.Now() >= deadline) {
+        return Fail(3, std::string("read-to ") + name + " not met: " + Now());
+      }
+      if (click && e->script.inputReady) {
+        Deliver([&] { app_.OnLButtonUp(mouseX_, mouseY_); });
+        continue;
+      }
+      host_.Advance(std::min<uint64_t>(100, deadline - host_.Now()));
+    }
+  }
+
   HeadlessHost& host_;
   EngineApp& app_;
   const ShotFolder& shots_;
+  const std::string eventsName_;
+  int lineNumber_ = 0;
   int mouseX_ = 0;
   int mouseY_ = 0;
   int status_ = 0;
@@ -239,8 +369,10 @@ bool WriteCoverageFile(const std::string& path, const std::filesystem::path& gam
 
 int RunHeadless(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args);
+  std::string badUsage;
+  const std::optional<HeadlessOptions> parsed = ParseHeadlessOptions(args, &badUsage);
   if (!parsed) {
+    if (!badUsage.empty()) std::fprintf(stderr, "twd3-headless: %s\n", badUsage.c_str());
     std::fputs(HeadlessUsage().c_str(), stderr);
     return 2;
   }
@@ -333,9 +465,16 @@ int RunHeadless(int argc, char** argv) {
   HeadlessHost host(options);
   host.SetTextSink(textOut.OrNull());
   // The time limit ends the run wherever it is, even inside a long wait of the engine.
-  host.onTimeMoved = [&host, limitMs, &writeCoverage](uint64_t now) {
+  const Runner* running = nullptr;
+  host.onTimeMoved = [&host, limitMs, &writeCoverage, &running](uint64_t now) {
     if (now <= limitMs) return;
     host.Flush();
+    const std::string why = "the time limit of " + std::to_string(limitMs) + " ms passed";
+    if (running) {
+      std::fprintf(stderr, "%s\n", running->Where(why).c_str());
+    } else {
+      std::fprintf(stderr, "twd3-headless: %s\n", why.c_str());
+    }
     writeCoverage();
     std::_Exit(3);
   };
@@ -352,26 +491,28 @@ int RunHeadless(int argc, char** argv) {
     // The first reset may have jumped to *START before the coverage was attached.
     const LabelIndex& labels = engine.script.scenario.labels;
     if (auto start = labels.targets.find("START"); start != labels.targets.end()) {
-      if (engine.script.readPos >= 0) coverage.labelsReached.insert(start->second.linePos);
+      if (engine.script.readPos >= 0) ++coverage.labelsReached[start->second.linePos];
     }
   }
   host.Pump();
 
-  Runner runner(host, app, shots);
+  Runner runner(host, app, shots, eventsPath == "-" ? "stdin" : eventsPath);
+  running = &runner;
   int status = 0;
   if (events) {
     std::string text;
-    while (!host.WindowDestroyed()) {
+    for (int lineNumber = 1; !host.WindowDestroyed(); ++lineNumber) {
       const LineRead read = ReadEventLine(events.get(), text);
       if (read == LineRead::kEnd) break;
+      runner.At(lineNumber);
       if (read == LineRead::kTooLong) {
-        std::fprintf(stderr, "twd3-headless: cannot read an event line of more than %zu bytes\n",
-                     kMaxEventLineBytes);
+        runner.Fail(2, "cannot read an event line of more than " +
+                           std::to_string(kMaxEventLineBytes) + " bytes");
         status = 2;
         break;
       }
       if (!runner.Run(text)) {
-        std::fprintf(stderr, "twd3-headless: cannot read the event line: %s\n", text.c_str());
+        runner.Fail(2, "cannot read the event line: " + text);
         status = 2;
         break;
       }
@@ -381,6 +522,7 @@ int RunHeadless(int argc, char** argv) {
       }
     }
   }
+  running = nullptr;
   app.ExitInstance();
   if (!writeCoverage() && status == 0) status = 2;
   if (status != 0) return status;

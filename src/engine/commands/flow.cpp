@@ -31,8 +31,11 @@ bool ValidFlag(Engine& e, int32_t n) {
 
 Flow FlagJump(Engine& e, int32_t wanted) {
   TWD3_READ(n, ReadNumberParam(e.lexer));
+  const int32_t flagPos = e.lexer.MarkPos();
   TWD3_READ(label, ReadTokenParam(e.lexer));
   const int32_t labelPos = e.lexer.MarkPos();
+  // A value the game refuses is said where it stands.
+  e.lexer.MarkAt(flagPos);
   if (!ValidFlag(e, n)) return Flow::End;
   if (e.globalFlags.flags[n] != wanted) return EndOfCommand(e.lexer);
   e.lexer.MarkAt(labelPos);
@@ -89,6 +92,7 @@ Flow CmdIf(Engine& e) {
   Lexer& lx = e.lexer;
   TWD3_READ(a, ReadNumberParam(lx));
   TWD3_READ(op, ReadTokenParam(lx));
+  const int32_t opPos = lx.MarkPos();
   TWD3_READ(b, ReadNumberParam(lx));
   bool holds;
   if (op == "==") {
@@ -104,6 +108,7 @@ Flow CmdIf(Engine& e) {
   } else if (op == "<=") {
     holds = a <= b;
   } else {
+    lx.MarkAt(opPos);
     e.ScenarioError(Message("命令IF:演算子が間違っています。"));
     return Flow::End;
   }

@@ -1,6 +1,7 @@
 // BG, PLACE, PUTSP, DELSP and the archive switch: the layers a PRINT will show.
 #include "engine/pictures.h"
 
+#include <array>
 #include <string>
 
 #include "engine/command_table.h"
@@ -95,7 +96,8 @@ Flow CmdPlace(Engine& e) {
   TWD3_READ(n, ReadNumberParam(lx));
   lx.SkipParamSeparators();
   if (!ValidSlot(e, n, 0, "命令PLACEでエラー。位置番号は０から９までです")) return Flow::End;
-  TWD3_READ(v, ReadNumbers<4>(lx));
+  std::array<int32_t, 4> at{};
+  TWD3_READ(v, ReadNumbers<4>(lx, &at));
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.left = v[0];
   slot.top = v[1];
@@ -103,6 +105,13 @@ Flow CmdPlace(Engine& e) {
   slot.bottom = v[3];
   auto inside = [](int32_t value, int32_t limit) { return value >= 0 && value <= limit; };
   if (!inside(v[0], 639) || !inside(v[2], 639) || !inside(v[1], 479) || !inside(v[3], 479)) {
+    // Said at the first coordinate outside.
+    for (size_t i = 0; i < 4; ++i) {
+      if (!inside(v[i], i % 2 == 0 ? 639 : 479)) {
+        lx.MarkAt(at[i]);
+        break;
+      }
+    }
     e.ScenarioError(Message("命令PLACEへの座標指定が範囲外です。範囲(0,0)-(639,379)"));
     return Flow::End;
   }
@@ -112,10 +121,13 @@ Flow CmdPlace(Engine& e) {
 Flow CmdPutsp(Engine& e) {
   Lexer& lx = e.lexer;
   TWD3_READ(n, ReadNumberParam(lx));
+  const int32_t slotPos = lx.MarkPos();
   lx.SkipParamSeparators();
   TWD3_READ(name, ReadStringParam(lx));
   const int32_t literal = lx.MarkPos();
+  lx.MarkAt(slotPos);
   if (!ValidSlot(e, n, 0, "命令PUTSP:位置指定番号は０から９までです")) return Flow::End;
+  lx.MarkAt(literal);
   SpriteSlot& slot = e.pictures.sprites[n];
   slot.file = Cut(name);
   if (!PutSprite(e, slot, name)) {

@@ -1,4 +1,6 @@
 // PRINT, MOSAICOUT, QUAKEX, QUAKEY and ZOOM.
+#include <array>
+
 #include "engine/command_table.h"
 #include "engine/effects.h"
 #include "engine/engine.h"
@@ -116,10 +118,12 @@ Flow CmdQuakey(Engine& e) {
 }
 
 Flow CmdZoom(Engine& e) {
-  TWD3_READ(xy, ReadNumbers<2>(e.lexer));
+  std::array<int32_t, 2> at{};
+  TWD3_READ(xy, ReadNumbers<2>(e.lexer, &at));
   const int32_t x = xy[0];
   const int32_t y = xy[1];
   if (x < 0 || x > 9 || y < 0 || y > 9) {
+    e.lexer.MarkAt(at[x < 0 || x > 9 ? 0 : 1]);
     e.ScenarioError(Message("命令：ZOOM x yへのパラメータは0～9"));
     return Flow::End;
   }

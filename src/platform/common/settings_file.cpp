@@ -69,6 +69,8 @@ std::string FormatSettings(const PlayerSettings& s) {
 
 PlayerSettings LoadSettingsFile(const fs::path& path, std::string* warning) {
   if (path.empty()) return {};
+  // A run killed while it saved the settings left its temporary file beside them.
+  RemoveStaleTemporaries(path.has_parent_path() ? path.parent_path() : fs::path("."));
   std::error_code error;
   const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaxSettingsBytes, error);
   if (!bytes) {

@@ -18,6 +18,10 @@ class TextFanout : public TextSink {
   void Text(const std::string& text, const std::string& file, int line) override {
     for (auto& s : sinks_) s->Text(text, file, line);
   }
+  void TextAt(const std::string& text, const std::string& file, int line,
+              const std::string& at) override {
+    for (auto& s : sinks_) s->TextAt(text, file, line, at);
+  }
   void Choice(const std::vector<std::string>& options) override {
     for (auto& s : sinks_) s->Choice(options);
   }
@@ -26,6 +30,9 @@ class TextFanout : public TextSink {
   }
   void Box(const std::string& text) override {
     for (auto& s : sinks_) s->Box(text);
+  }
+  void Answered(bool yes) override {
+    for (auto& s : sinks_) s->Answered(yes);
   }
   void Caption(const std::string& text) override {
     for (auto& s : sinks_) s->Caption(text);

@@ -4,9 +4,11 @@
 
 namespace twd3 {
 
-std::string TextEventLine(std::string_view text, std::string_view file, int line) {
+std::string TextEventLine(std::string_view text, std::string_view file, int line,
+                          std::string_view at) {
   return "{\"event\":\"text\",\"text\":" + JsonString(text) + ",\"file\":" + JsonString(file) +
-         ",\"line\":" + std::to_string(line) + "}\n";
+         ",\"line\":" + std::to_string(line) +
+         (at.empty() ? std::string() : ",\"at\":" + JsonString(at)) + "}\n";
 }
 
 std::string ChoiceEventLine(const std::vector<std::string>& options) {
@@ -28,6 +30,14 @@ std::string BoxEventLine(std::string_view text) {
 
 std::string CaptionEventLine(std::string_view text) {
   return "{\"event\":\"caption\",\"text\":" + JsonString(text) + "}\n";
+}
+
+std::string AnswerEventLine(bool yes) {
+  return std::string("{\"event\":\"answer\",\"yes\":") + (yes ? "true" : "false") + "}\n";
+}
+
+std::string SessionEventLine(std::string_view time) {
+  return "{\"event\":\"session\",\"time\":" + JsonString(time) + "}\n";
 }
 
 }  // namespace twd3

@@ -26,6 +26,8 @@ struct WebSockets {
   decltype(&lws_context_user) contextUser = nullptr;
   decltype(&lws_get_context) getContext = nullptr;
   decltype(&lws_get_protocol) getProtocol = nullptr;
+  decltype(&lws_hdr_total_length) headerLength = nullptr;
+  decltype(&lws_hdr_copy) copyHeader = nullptr;
   std::string error;  // why it could not be loaded
 
   WebSockets() {
@@ -51,6 +53,8 @@ struct WebSockets {
     find(contextUser, "lws_context_user");
     find(getContext, "lws_get_context");
     find(getProtocol, "lws_get_protocol");
+    find(headerLength, "lws_hdr_total_length");
+    find(copyHeader, "lws_hdr_copy");
   }
 };
 
@@ -64,6 +68,18 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void*, size_t) {
   auto* server = static_cast<TextSocket*>(Lws().contextUser(Lws().getContext(wsi)));
   auto* session = static_cast<TextSocket::Session*>(user);
   switch (reason) {
+    // Every connection, handshaken or not, from its accepting on; one over the limit is closed
+    // at once.
+    case LWS_CALLBACK_FILTER_NETWORK_CONNECTION:
+      return server->Accepting() ? 0 : 1;
+    case LWS_CALLBACK_WSI_CREATE:
+      server->Opened();
+      break;
+    case LWS_CALLBACK_WSI_DESTROY:
+      server->Closed();
+      break;
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+      return server->Admits(wsi) ? 0 : 1;
     case LWS_CALLBACK_ESTABLISHED:
       server->Joined(*session);
       Lws().onWritable(wsi);
@@ -89,9 +105,28 @@ const lws_protocols kProtocols[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
+// A header of the handshake; false when it is too long to be one a browser sends.
+bool Header(lws* wsi, lws_token_indexes token, std::string& value) {
+  constexpr int kLongest = 1024;
+  const int length = Lws().headerLength(wsi, token);
+  if (length < 0 || length > kLongest) return false;
+  char buffer[kLongest + 1];
+  const int copied = length == 0 ? 0 : Lws().copyHeader(wsi, buffer, sizeof buffer, token);
+  if (copied < 0) return false;
+  value.assign(buffer, static_cast<size_t>(copied));
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
+bool TextSocket::Admits(lws* wsi) const {
+  std::string host, origin;
+  return Header(wsi, WSI_TOKEN_HOST, host) && Header(wsi, WSI_TOKEN_ORIGIN, origin) &&
+         guard_.Allows(host, origin);
+}
+
+std::unique_ptr<TextSocket> TextSocket::Start(int port, const std::vector<std::string>& origins,
+                                              std::string& why) {
   if (port < 1 || port > 65535) {
     why = "no such port";
     return nullptr;
@@ -104,6 +139,8 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   // The library's own lines would repeat ours; the warning below says what matters.
   lib.setLogLevel(0, nullptr);
   std::unique_ptr<TextSocket> server(new TextSocket());
+  server->guard_.port = port;
+  server->guard_.origins = origins;
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN;
@@ -111,6 +148,10 @@ std::unique_ptr<TextSocket> TextSocket::Start(int port, std::string& why) {
   info.user = server.get();
   info.gid = -1;
   info.uid = -1;
+  // The library's table of descriptors, bounded whatever the clients do: room for the clients,
+  // the listening socket, the wake-up pipe, and to spare, so that one over the limit is closed
+  // rather than left waiting.
+  info.fd_limit_per_thread = 2 * kMaxClients + 8;
   server->context_ = lib.createContext(&info);
   if (!server->context_) {
     why = "the WebSocket library did not start";
@@ -152,8 +193,12 @@ void TextSocket::Serve() {
 void TextSocket::Joined(Session& s) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++clients_;
-  // The last frame at once, then every one after it.
-  s.next = frames_.empty() ? firstSerial_ : firstSerial_ + frames_.size() - 1;
+  s.next = firstSerial_ + frames_.size();
+}
+
+int TextSocket::Clients() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clients_;
 }
 
 void TextSocket::Left() {
@@ -184,13 +229,12 @@ bool TextSocket::SendNext(lws* wsi, Session& s) {
 void TextSocket::Send(std::string frame) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool heard = clients_ > 0;
+    if (clients_ == 0) return;  // a client that connects later starts from the next one
     frames_.push_back(std::move(frame));
     if (frames_.size() > kKeptFrames) {
       frames_.pop_front();
       ++firstSerial_;
     }
-    if (!heard) return;  // kept for the next client that connects
   }
   Lws().cancelService(context_);
 }

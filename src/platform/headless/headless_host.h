@@ -98,6 +98,12 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   void ShowClient(const Rect& area) override {
     if (onShowClient) onShowClient(client_, area);
   }
+  // A display of 60 frames a second, to the millisecond.
+  static constexpr uint32_t kFrameMs = 16;
+  void ShowFrame(const Rect& area) override {
+    ShowClient(area);
+    Sleep(kFrameMs);
+  }
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void Warn(const std::string& text) override;
@@ -112,6 +118,7 @@ class HeadlessHost final : public Host, public HostClock, public HostWindow {
   bool CtrlHeld() override { return ctrl_; }
   void Notice(const std::string& text) override { Print("[notice] " + text); }
   void OpenMenuBar() override { Print("[menu] bar"); }
+  void ShowSkipping(bool on) override { Print(on ? "[skip] on" : "[skip] off"); }
   std::string AppName() override { return "twd3"; }
   void KeepPictureMemory(std::vector<std::vector<uint8_t>> memory) override {
     pictureMemory_ = std::move(memory);

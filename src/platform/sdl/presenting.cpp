@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/skip_mark.h"
 #include "platform/sdl/start_clock.h"
 #include "platform/sdl/ui.h"
 
@@ -26,6 +27,26 @@ void SdlHost::ShowClient(const Rect& area) {
   MarkDirty(area);
   gameShown_ = true;
   if (engineWindow_) PresentSoon();
+}
+
+void SdlHost::ShowFrame(const Rect& area) {
+  MarkDirty(area);
+  gameShown_ = true;
+  if (!engineWindow_) return;
+  // The step waits for the display's next frame rather than replacing one not yet shown.
+  const uint64_t frame = FrameMs();
+  const uint64_t since = Now64() - lastPresent_;
+  if (since < frame) Sleep(static_cast<uint32_t>(frame - since));
+  Present();
+}
+
+uint64_t SdlHost::FrameMs() const {
+  SDL_DisplayMode mode{};
+  if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+      mode.refresh_rate >= 24 && mode.refresh_rate <= 500) {
+    return static_cast<uint64_t>(1000 / mode.refresh_rate);
+  }
+  return 16;
 }
 
 void SdlHost::PresentSoon() {
@@ -71,6 +92,14 @@ void SdlHost::Notice(const std::string& text) {
   uiFrames_ = std::max(uiFrames_, 3);
 }
 
+void SdlHost::ShowSkipping(bool on) {
+  skipping_ = on;
+  if (on) ui_->NeedText(kSkipMarkText);
+  // Two frames: the first may still be building the font for the mark.
+  uiFrames_ = std::max(uiFrames_, 2);
+  presentPending_ = true;
+}
+
 void SdlHost::Present() {
   presentPending_ = false;
   if (renderer_ == nullptr) return;
@@ -108,6 +137,10 @@ void SdlHost::Present() {
       notice_.clear();
       uiFrames_ = std::max(uiFrames_, 1);
     }
+  }
+  if (skipping_ && engineWindow_) {
+    DrawSkipMark(static_cast<float>(windowW),
+                 MenuShown() ? static_cast<float>(ui_->BarHeight()) : 0);
   }
   ui_->Dialogs(dialogs_, !engineWindow_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

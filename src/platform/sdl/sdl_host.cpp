@@ -154,7 +154,9 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     // An enlarged window would run off the screen from that corner.
     if (WindowScale() > 1) x = y = SDL_WINDOWPOS_CENTERED;
   }
-  window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
+  // The game's window may be resized and maximised; the picture keeps its shape inside.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (engineWindow ? SDL_WINDOW_RESIZABLE : 0);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
   if (window_ == nullptr) {
     WriteLogLine(std::string("twd3: cannot create a window: ") + SDL_GetError());
     return false;
@@ -170,7 +172,7 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     SDL_DestroyWindow(window_);
-    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (window_ == nullptr) {
       WriteLogLine(std::string("twd3: cannot create a window: ") + SDL_GetError());
       return false;
@@ -194,6 +196,8 @@ bool SdlHost::OpenWindow(bool engineWindow, const std::string& title) {
       WriteLogLine(std::string("renderer ") + info.name);
   }
   if (engineWindow) {
+    SDL_SetWindowMinimumSize(window_, ClientFrame::kWidth / 2,
+                             ClientFrame::kHeight / 2 + (menuAttached_ ? ui_->BarHeight() : 0));
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  ClientFrame::kWidth, ClientFrame::kHeight);
     MarkDirty({0, 0, ClientFrame::kWidth, ClientFrame::kHeight});
@@ -370,8 +374,11 @@ double SdlHost::WindowScale() const {
     return std::max(options_.scale, 1);
   }
   int fits = FittingScale(usable.w, usable.h, bar);
-  if (options_.scale == 0 || options_.scale <= fits)
-    return options_.scale == 0 ? fits : options_.scale;
+  // Fit fills the screen as far as a fraction allows, unless the player keeps to whole zooms.
+  if (options_.scale == 0) {
+    return options_.settings.wholeScale ? fits : FittingFraction(usable.w, usable.h, bar);
+  }
+  if (options_.scale <= fits) return options_.scale;
   // A zoom asked for that does not fit: the largest that does, a fraction if need be, and the
   // player is told rather than left wondering.
   const double fraction =

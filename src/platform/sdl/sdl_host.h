@@ -80,6 +80,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void RequestRepaint() override;
   ClientFrame& Client() override { return frame_; }
   void ShowClient(const Rect& area) override;
+  void ShowFrame(const Rect& area) override;
   void MessageBox(const std::string& caption, const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void Warn(const std::string& text) override;
@@ -94,6 +95,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   bool CtrlHeld() override;
   void Notice(const std::string& text) override;
   void OpenMenuBar() override { OpenMenuFromKeyboard(); }
+  void ShowSkipping(bool on) override;
   // The game controllers now plugged in.
   int GamepadCount() const;
   std::string AppName() override { return "twd3"; }
@@ -125,6 +127,8 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   void UploadDirty();
   void Present();
   void PresentSoon();
+  // One refresh of the display the window is on (60 a second where it does not say).
+  uint64_t FrameMs() const;
 
   bool Step();
   void Wait();
@@ -160,6 +164,7 @@ class SdlHost final : public Host, public HostClock, public HostWindow {
   std::unique_ptr<Ui> ui_;
   std::unique_ptr<Gamepads> gamepads_;
   std::string notice_;  // the notice over the picture, until noticeUntil_
+  bool skipping_ = false;  // the mark of skipping stands over the picture
   uint64_t noticeUntil_ = 0;
   std::array<bool, 12> padToUi_{};  // each gamepad button's press went to a box or the menu
 

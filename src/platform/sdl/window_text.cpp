@@ -6,8 +6,9 @@
 
 namespace twd3 {
 
-WindowText::WindowText(const PlayerSettings& settings, Warn warn) : warn_(std::move(warn)) {
-  const std::string error = OpenTextOutputs(settings, shared_, warn_);
+WindowText::WindowText(const PlayerSettings& settings, Warn warn, TextOutFile::Mode outMode)
+    : warn_(std::move(warn)) {
+  const std::string error = OpenTextOutputs(settings, shared_, warn_, outMode);
   if (!error.empty()) warn_(error);
   if (settings.copyText) shared_.Add(std::make_unique<ClipboardText>());
   Apply(settings);
@@ -45,6 +46,10 @@ void WindowText::Chosen(int index) {
 void WindowText::Box(const std::string& text) {
   shared_.Box(text);
   if (speech_) speech_->Box(text);
+}
+void WindowText::Answered(bool yes) {
+  shared_.Answered(yes);
+  if (speech_) speech_->Answered(yes);
 }
 void WindowText::Caption(const std::string& text) {
   shared_.Caption(text);

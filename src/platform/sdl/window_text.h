@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/common/text_fanout.h"
+#include "platform/common/text_out_file.h"
 #include "platform/player_settings.h"
 #include "platform/text_sink.h"
 
@@ -18,7 +19,9 @@ class WindowText : public TextSink {
  public:
   using Warn = std::function<void(const std::string&)>;
   // Opens what the settings ask for; what cannot start is one warning and the game goes on.
-  WindowText(const PlayerSettings& settings, Warn warn);
+  // `outMode`: whether settings.textOutPath is this run's file or the player's reading log.
+  WindowText(const PlayerSettings& settings, Warn warn,
+             TextOutFile::Mode outMode = TextOutFile::Mode::kReplace);
   ~WindowText() override;
   WindowText(const WindowText&) = delete;
   WindowText& operator=(const WindowText&) = delete;
@@ -31,6 +34,7 @@ class WindowText : public TextSink {
   void Choice(const std::vector<std::string>& options) override;
   void Chosen(int index) override;
   void Box(const std::string& text) override;
+  void Answered(bool yes) override;
   void Caption(const std::string& text) override;
   void Menu(const std::vector<std::string>& rows) override;
   void Advanced() override;

@@ -32,7 +32,7 @@ std::string Route(int option) {
   Engine& engine = run.Engine();
   engine.lexer.coverage = &route;
   const LabelIndex& labels = engine.script.scenario.labels;
-  route.labelsReached.insert(labels.targets.at("START").linePos);
+  ++route.labelsReached[labels.targets.at("START").linePos];
   run.Advance(500);
   // Options start at the text origin (12, 16), one 33-pixel row each.
   run.App().OnMouseMove(40, 16 + 33 * option + 10);

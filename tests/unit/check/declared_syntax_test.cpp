@@ -277,10 +277,14 @@ int LineOf(const Variant& v) {
 struct Outcome {
   bool stopped = false;
   int errorLine = 0;
+  int errorColumn = 0;
   std::string error;
 };
 
-Outcome Play(const Variant& v, bool& checkerErrs) {
+// The columns of the checker's errors on each line.
+using ErrorColumns = std::map<int, std::vector<int>>;
+
+Outcome Play(const Variant& v, bool& checkerErrs, ErrorColumns& columns) {
   test::GameRun run({{"0.txt", Scenario(v)}}, false);
   const std::vector<uint8_t> picture = testing::BmpOf(testing::Solid(640, 480, {10, 20, 30}));
   run.WriteRaw("PIC.BMP", std::string(picture.begin(), picture.end()));
@@ -288,7 +292,11 @@ Outcome Play(const Variant& v, bool& checkerErrs) {
     run.WriteRaw(FileFor(kind), "not much");
   }
   GameFolder folder(run.Dir());
-  checkerErrs = CheckGame(folder).errors > 0;
+  const CheckResult checked = CheckGame(folder);
+  checkerErrs = checked.errors > 0;
+  for (const Diagnostic& d : checked.diagnostics) {
+    if (d.severity == Diagnostic::Severity::kError) columns[d.line].push_back(d.column);
+  }
   run.Start();
   run.Advance(1000);
   // The click answers a wait, chooses SELECT's first option and the title's first entry, and
@@ -306,6 +314,7 @@ Outcome Play(const Variant& v, bool& checkerErrs) {
     int row = 0, column = 0, end = 0;
     if (std::sscanf(line.c_str(), "0.txt:%d:%d: error: %n", &row, &column, &end) == 2 && end > 0) {
       o.errorLine = row;
+      o.errorColumn = column;
       o.error = line.substr(end);
       break;
     }
@@ -322,7 +331,8 @@ TEST_P(DeclaredSyntax, TheGameTakesWhatTheDeclarationSays) {
     for (const Variant& v : Variants(*command, form)) {
       SCOPED_TRACE(v.what + ": " + v.statement);
       bool checkerErrs = false;
-      const Outcome o = Play(v, checkerErrs);
+      ErrorColumns columns;
+      const Outcome o = Play(v, checkerErrs, columns);
       EXPECT_EQ(o.stopped, v.stops) << o.error;
       EXPECT_EQ(checkerErrs, v.checkerErrs);
       if (o.stopped && v.stops) {
@@ -331,6 +341,13 @@ TEST_P(DeclaredSyntax, TheGameTakesWhatTheDeclarationSays) {
         const int line = LineOf(v);
         EXPECT_TRUE(o.errorLine == line || (v.missing && o.errorLine == line + 1))
             << "the error is at line " << o.errorLine << ": " << o.error;
+        // The checker says it at the same column of that line.
+        // (A parameter left out is noticed where the game's reader looks instead.)
+        if (checkerErrs && o.errorLine == line && !v.missing) {
+          const std::vector<int>& at = columns[line];
+          EXPECT_NE(std::find(at.begin(), at.end(), o.errorColumn), at.end())
+              << "the game says column " << o.errorColumn << ": " << o.error;
+        }
       }
     }
   }

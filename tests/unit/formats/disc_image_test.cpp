@@ -225,7 +225,8 @@ TEST_F(GameDisc, CloneCdFilesThatLie) {
     std::string ccd;
     std::string error;
   } cases[] = {
-      {Ccd({{1, true, 0}, {2, false, end + 10}}, end + 20), "track 2 starts at byte"},
+      {Ccd({{1, true, 0}, {2, false, end + 10}}, end + 20),
+       "game.img is cut short: track 1 ends at byte " + std::to_string((end + 10) * 2352)},
       {Ccd({{1, true, 0}, {2, false, data_}}, data_ - 5), "not before the lead-out"},
       {Ccd({{1, true, 0}, {2, false, data_}, {3, false, data_ - 10}}, end),
        "track 2 starts at sector " + std::to_string(data_) + ", not before track 3"},
@@ -253,24 +254,227 @@ TEST_F(GameDisc, CloneCdFilesThatLie) {
   EXPECT_NE(error.find("game.img is not beside it"), std::string::npos) << error;
 }
 
-// A lead-out past the end of the .img: the table opens, the missing sectors say so when read.
-TEST_F(GameDisc, ACutImageSaysSoWhenItsMissingSectorsAreRead) {
-  std::vector<uint8_t> cut(raw_.begin(), raw_.end() - 2352 * 20 - 100);
+// An image cut short is refused when it is opened, naming the file and what it lacks, whatever
+// the sheet: a lead-out past the end of the .img, an Alcohol track longer than its .mdf, a
+// file system larger than the track that holds it (a lone .bin, a cue that takes its last
+// track's length from the file).
+TEST_F(GameDisc, ACutImageIsRefusedWhenOpened) {
+  const size_t missing = 2352 * 20 + 100;
+  std::vector<uint8_t> cut(raw_.begin(), raw_.end() - missing);
   WriteFile(dir_ / "game.img", cut);
   WriteFile(dir_ / "game.ccd", CcdText());
+  WriteFile(dir_ / "game.mdf", cut);
+  WriteFile(dir_ / "game.mds", MdsBytes());
+  const std::vector<uint8_t> data(raw_.begin(), raw_.begin() + 2352 * (data_ - 3));
+  WriteFile(dir_ / "data.bin", data);
+  WriteFile(dir_ / "data.cue",
+            "FILE \"data.bin\" BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n");
+  WriteFile(dir_ / "lone.bin", data);
+  const std::vector<uint8_t> iso(GameIso().begin(), GameIso().end() - 2048 * 10);
+  WriteFile(dir_ / "cut.iso", iso);
+  WriteFile(dir_ / "two.bin",
+            std::vector<uint8_t>(raw_.begin(), raw_.begin() + 2352 * (data_ - 10)));
+  WriteFile(dir_ / "two.cue", CueText("two.bin"));
+  const std::string wholeTrack = std::to_string(data_);
+  const struct {
+    const char* image;
+    std::string error;
+  } cases[] = {
+      {"game.ccd", "game.ccd: game.img is cut short: track 3 ends at byte " +
+                       std::to_string(raw_.size()) + ", but the file has " +
+                       std::to_string(cut.size()) + " bytes; " + std::to_string(missing) +
+                       " bytes are missing"},
+      {"game.mds",
+       "game.mds: game.mdf is cut short: track 3 ends at byte " + std::to_string(raw_.size())},
+      {"data.cue", "data.cue, track 1: data.bin is cut short: its file system has " + wholeTrack +
+                       " sectors, of which the image holds " + std::to_string(data_ - 3) + "; " +
+                       std::to_string(3 * 2352) + " bytes are missing"},
+      {"two.cue", "two.cue line 5: track 2's INDEX 01 " + Msf(data_) +
+                      " lies past the end of two.bin (" + std::to_string(2352 * (data_ - 10)) +
+                      " bytes): the file is cut short (at least " + std::to_string(11 * 2352) +
+                      " bytes are missing)"},
+      {"lone.bin",
+       "lone.bin, track 1: lone.bin is cut short: its file system has " + wholeTrack + " sectors"},
+      {"cut.iso", "cut.iso, track 1: cut.iso is cut short: its file system has " + wholeTrack +
+                      " sectors, of which the image holds " + std::to_string(data_ - 10) + "; " +
+                      std::to_string(10 * 2048) + " bytes are missing"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / c.image, error);
+    if (disc) {
+      std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+      EXPECT_FALSE(fs) << c.image;
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  // Two run-out sectors of a track written track-at-once may be missing from its image; a
+  // volume that counts the audio tracks after it (as some mixed-mode discs' do) is whole.
+  const std::vector<uint8_t> runOut(raw_.begin(), raw_.begin() + 2352 * (data_ - 2));
+  WriteFile(dir_ / "run-out.bin", runOut);
+  std::vector<uint8_t> wholeDisc = raw_;
+  const uint32_t sectors = static_cast<uint32_t>(raw_.size() / 2352);
+  for (int i = 0; i < 4; ++i) {
+    wholeDisc[16 * 2352 + 16 + 80 + i] = static_cast<uint8_t>(sectors >> (8 * i));
+    wholeDisc[16 * 2352 + 16 + 84 + 3 - i] = static_cast<uint8_t>(sectors >> (8 * i));
+  }
+  WriteFile(dir_ / "mixed.bin", wholeDisc);
+  WriteFile(dir_ / "mixed.cue", CueText("mixed.bin"));
+  for (const char* image : {"run-out.bin", "mixed.cue"}) {
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / image, error);
+    ASSERT_TRUE(disc) << error;
+    ExpectGameReadable(*disc);
+  }
+}
+
+// A lone .mdf may keep 96 bytes of subchannel data after each raw sector.
+TEST_F(GameDisc, ALoneMdfWithSubchannels) {
+  std::vector<uint8_t> withSubchannels;
+  for (size_t at = 0; at < raw_.size(); at += 2352) {
+    withSubchannels.insert(withSubchannels.end(), raw_.begin() + at, raw_.begin() + at + 2352);
+    withSubchannels.insert(withSubchannels.end(), 96, 0xaa);
+  }
+  WriteFile(dir_ / "lone.mdf", withSubchannels);
   std::string error;
-  std::unique_ptr<DiscImage> disc = OpenCloneCdImage(dir_ / "game.ccd", error);
+  std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / "lone.mdf", error);
   ASSERT_TRUE(disc) << error;
-  std::vector<uint8_t> frames(2352 * 40);
-  EXPECT_TRUE(disc->ReadAudio(data_ + 150, 9, frames, error)) << error;
-  EXPECT_FALSE(disc->ReadAudio(data_ + 150, 10, frames, error));
-  EXPECT_NE(error.find("game.ccd: game.img is cut short: LBA " + std::to_string(data_ + 159) +
-                       " of track 3 lies past its end"),
-            std::string::npos)
-      << error;
-  EXPECT_NE(error.find("past its end (" + std::to_string(cut.size()) + " bytes)"),
-            std::string::npos)
-      << error;
+  EXPECT_EQ(disc->Tracks()[0].sectorSize, 2448u);
+  ExpectGameReadable(*disc);
+}
+
+void PutBe(std::vector<uint8_t>& to, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) to.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A Nero image: `sectors`, then the chunks, then the footer of version 2 ("NER5", 64-bit
+// offsets) or 1 ("NERO").
+std::vector<uint8_t> Nero(std::vector<uint8_t> sectors, const std::vector<uint8_t>& chunks,
+                          bool version2) {
+  const uint64_t chunksAt = sectors.size();
+  sectors.insert(sectors.end(), chunks.begin(), chunks.end());
+  const std::vector<uint8_t> end = Bytes("END!") + std::vector<uint8_t>(4);
+  sectors.insert(sectors.end(), end.begin(), end.end());
+  const std::vector<uint8_t> id = Bytes(version2 ? "NER5" : "NERO");
+  sectors.insert(sectors.end(), id.begin(), id.end());
+  PutBe(sectors, chunksAt, version2 ? 8 : 4);
+  return sectors;
+}
+
+struct NeroDaoTrack {
+  uint16_t sectorSize;
+  uint16_t mode;
+  uint64_t pregapAt, startAt, endAt;
+};
+
+// A disc-at-once chunk: DAOX (64-bit offsets) or DAOI.
+std::vector<uint8_t> NeroDao(const std::vector<NeroDaoTrack>& tracks, bool x) {
+  // Sizes, UPC and TOC type, then the first and the last track.
+  std::vector<uint8_t> data =
+      std::vector<uint8_t>(20) + std::vector<uint8_t>{1, uint8_t(tracks.size())};
+  for (const NeroDaoTrack& t : tracks) {
+    std::vector<uint8_t> entry = Bytes("000000000000");  // ISRC
+    PutBe(entry, t.sectorSize, 2);
+    PutBe(entry, t.mode, 2);
+    PutBe(entry, 0, 2);
+    for (uint64_t at : {t.pregapAt, t.startAt, t.endAt}) PutBe(entry, at, x ? 8 : 4);
+    data = data + entry;
+  }
+  std::vector<uint8_t> chunk = Bytes(x ? "DAOX" : "DAOI");
+  PutBe(chunk, data.size(), 4);
+  return chunk + data;
+}
+
+// Nero images of disc-at-once (the first track's two-second pregap kept in the file, raw or
+// cooked data, audio tracks with and without a pregap) and of track-at-once, version 1 and 2,
+// whatever the file is called; tables that lie are refused as a Nero image's.
+TEST_F(GameDisc, NeroImagesAreRead) {
+  const uint64_t first = 150 * 2352;
+  const uint64_t dataEnd = first + uint64_t(data_) * 2352;
+  const uint64_t end2 = dataEnd + 100 * 2352;
+  const uint64_t end3 = end2 + 80 * 2352;
+  const std::vector<uint8_t> dao = Nero(std::vector<uint8_t>(first) + raw_,
+                                        Bytes("CUEX") + std::vector<uint8_t>{0, 0, 0, 0} +
+                                            NeroDao({{2352, 0x05, 0, first, dataEnd},
+                                                     {2352, 0x07, dataEnd, dataEnd, end2},
+                                                     {2352, 0x07, end2, end2 + 30 * 2352, end3}},
+                                                    true),
+                                        true);
+  // Cooked data, version 1.
+  std::vector<uint8_t> cooked = std::vector<uint8_t>(150 * 2048) + GameIso();
+  const uint64_t cookedEnd = cooked.size();
+  const std::vector<uint8_t> audio(raw_.begin() + int64_t(data_) * 2352, raw_.end());
+  cooked.insert(cooked.end(), audio.begin(), audio.end());
+  const std::vector<uint8_t> daoi = Nero(
+      cooked,
+      NeroDao(
+          {{2048, 0x00, 0, 150 * 2048, cookedEnd},
+           {2352, 0x07, cookedEnd, cookedEnd, cookedEnd + 100 * 2352},
+           {2352, 0x07, cookedEnd + 100 * 2352, cookedEnd + 130 * 2352, cookedEnd + 180 * 2352}},
+          false),
+      false);
+  std::vector<uint8_t> etnf = Bytes("ETNF");
+  PutBe(etnf, 20, 4);
+  for (uint64_t v :
+       {uint64_t{0}, uint64_t(GameIso().size()), uint64_t{0}, uint64_t{0}, uint64_t{0}})
+    PutBe(etnf, v, 4);
+  const std::vector<uint8_t> tao = Nero(GameIso(), etnf, false);
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    size_t tracks;
+  } cases[] = {{"dao.nrg", dao, 3}, {"daoi.iso", daoi, 3}, {"tao.NRG", tao, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / c.name, c.bytes);
+    std::string error;
+    std::unique_ptr<DiscImage> disc = OpenDiscImage(dir_ / c.name, error);
+    ASSERT_TRUE(disc) << error;
+    ASSERT_EQ(disc->Tracks().size(), c.tracks);
+    EXPECT_EQ(disc->Tracks()[0].start, 0);
+    EXPECT_EQ(disc->Tracks()[0].length, data_);
+    ExpectGameReadable(*disc);
+    if (c.tracks < 3) continue;
+    const DiscTrack& third = disc->Tracks()[2];
+    EXPECT_EQ(disc->Tracks()[1].start, data_);
+    EXPECT_EQ(third.start, data_ + 130);
+    EXPECT_EQ(third.pregap, 30);
+    EXPECT_EQ(third.length, 50);
+    std::vector<uint8_t> frames(2352);
+    ASSERT_TRUE(disc->ReadAudio(third.start, 1, frames, error)) << error;
+    EXPECT_EQ(AudioTag(frames.data()), 30030);
+  }
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } lies[] = {
+      {Nero(raw_, {}, true), "a Nero image without a table of tracks"},
+      {Nero(raw_, NeroDao({{2352, 0x05, 0, 0, uint64_t(raw_.size()) + 2352}}, true), true),
+       "a Nero image whose track 1 lies outside the file"},
+      {Nero(raw_, NeroDao({{2000, 0x05, 0, 0, 2000}}, true), true),
+       "a Nero image whose track 1 has 2000-byte sectors"},
+      {[&] {
+         std::vector<uint8_t> b = Nero(raw_, {}, true);
+         b[b.size() - 1] = 0xff;  // the chunks start past the end
+         return b;
+       }(),
+       "a Nero image whose chunks lie outside it"},
+      {[&] {
+         std::vector<uint8_t> b = Nero(raw_, {}, false);
+         b.resize(b.size() - 16);  // END! lost
+         const std::vector<uint8_t> id = Bytes("NERO");
+         b.insert(b.end(), id.begin(), id.end());
+         PutBe(b, raw_.size(), 4);
+         return b;
+       }(),
+       "a Nero image whose chunks do not end"},
+  };
+  for (const auto& c : lies) {
+    WriteFile(dir_ / "bad.nrg", c.bytes);
+    std::string error;
+    EXPECT_FALSE(OpenDiscImage(dir_ / "bad.nrg", error));
+    EXPECT_NE(error.find(std::string("bad.nrg: ") + c.error), std::string::npos) << error;
+  }
 }
 
 TEST_F(GameDisc, AlcoholDescriptorsThatLie) {

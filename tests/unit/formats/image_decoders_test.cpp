@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/bmp_reader.h"
 #include "support/test_pictures.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -142,6 +143,17 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
   const std::vector<Rgb> deepShown = {{0x81, 0x12, 0xff}, {0x00, 0x00, 0x7f}};
   const std::vector<Rgb> colours = {{200, 100, 50}, {200, 100, 50}, {10, 20, 30}, {9, 9, 9}};
   const auto [adam7, adam7Shown] = Interlaced16();
+  // The same pixels, every other one transparent, with alpha (composed after all passes).
+  PngLayout adam7Alpha{.width = 9, .height = 9, .colour = PngColour::kRgba, .interlaced = true};
+  std::vector<Rgb> adam7AlphaShown;
+  for (size_t i = 0; i < adam7Shown.size(); ++i) {
+    const Rgb& c = adam7Shown[i];
+    const bool opaque = i % 2 == 0;
+    adam7Alpha.samples.insert(
+        adam7Alpha.samples.end(),
+        {uint16_t(c.red), uint16_t(c.green), uint16_t(c.blue), uint16_t(opaque ? 255 : 0)});
+    adam7AlphaShown.push_back(opaque ? c : Rgb{0, 0, 0});
+  }
   struct Case {
     const char* what;
     PngLayout layout;
@@ -155,6 +167,7 @@ TEST(Png, StoredValuesWithoutGammaAndAlphaOverBlack) {
        {.width = 2, .height = 1, .gamma = 0.6, .samples = {129, 18, 255, 0, 0, 127}},
        deepShown},
       {"16-bit RGB, Adam7", adam7, adam7Shown},
+      {"8-bit RGBA, Adam7", adam7Alpha, adam7AlphaShown},
       {"8-bit grey and alpha",
        {.width = 3,
         .height = 2,
@@ -451,6 +464,48 @@ TEST(Decoders, TruncatedAndGarbageFilesGiveNothing) {
     std::vector<uint8_t> garbage(c.file.begin(), c.file.begin() + 8);
     garbage.resize(400, 0x5a);
     EXPECT_FALSE(c.decode(garbage).has_value()) << c.what;
+  }
+}
+
+// A file cut short while it is read: the reader said its whole size, then the bytes stop.
+class ShortReader final : public SequentialReader {
+ public:
+  ShortReader(std::span<const uint8_t> bytes, size_t delivered)
+      : size_(bytes.size()), rest_(bytes.first(delivered)) {}
+  size_t Read(std::span<uint8_t> out) override { return rest_.Read(out); }
+  uint64_t Size() const override { return size_; }
+
+ private:
+  uint64_t size_;
+  SpanReader rest_;
+};
+
+TEST(Decoders, AFileThatEndsWhileItIsReadGivesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<Picture> (*decode)(SequentialReader&);
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"bmp", ReadBmpFrom, testing::BmpOf(Gradient(20, 9))},
+      {"png", DecodePngFrom, testing::PngOf(Gradient(20, 9))},
+      {"jpeg", DecodeJpegFrom, testing::JpegOf(Gradient(20, 9))},
+      {"gif", DecodeGifFrom,
+       testing::MakeGif({.screenWidth = 20,
+                         .screenHeight = 2,
+                         .width = 20,
+                         .height = 2,
+                         .palette = kPalette,
+                         .indices = std::vector<uint8_t>(40, 2)})},
+  };
+  for (const Case& c : cases) {
+    ShortReader whole(c.file, c.file.size());
+    ASSERT_TRUE(c.decode(whole).has_value()) << c.what;
+    // The end of a PNG (its IEND chunk) and of a GIF (its trailer) is not waited for.
+    const size_t needed = c.file.size() - (c.decode == DecodePngFrom ? 12 : 1);
+    for (size_t length = 0; length < needed; ++length) {
+      ShortReader cut(c.file, length);
+      EXPECT_FALSE(c.decode(cut).has_value()) << c.what << " ends at " << length;
+    }
   }
 }
 

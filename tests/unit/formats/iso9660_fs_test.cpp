@@ -62,6 +62,10 @@ TEST(Iso9660, NamesOfEachKindOfFileSystem) {
       {"-J -R",
        IsoNames::kRockRidge,
        {"Game/", "Game/0.txt", "Game/Long Picture Name.bmp", "Game/noext", kJapaneseSjis}},
+      // CD-ROM XA attributes before the Rock Ridge entries of every record.
+      {"-R -XA",
+       IsoNames::kRockRidge,
+       {"Game/", "Game/0.txt", "Game/Long Picture Name.bmp", "Game/noext", kJapaneseSjis}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -250,6 +254,49 @@ TEST_F(DamagedIso, ExtentsPastTheEnd) {
   EXPECT_NE(error.find("claims 4294967280 bytes"), std::string::npos) << error;
 }
 
+// ISO 9660 level 3 keeps a file of 4 GiB or more in several extents, one record each, all but
+// the last marked "more follow".
+TEST_F(DamagedIso, AFileInSeveralExtentsIsReadWhole) {
+  std::vector<uint8_t> whole(4096 + 100);
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<uint8_t>(i * 13 + 1);
+  std::copy(whole.begin(), whole.begin() + 4096, iso_.Sector(30));
+  std::copy(whole.begin() + 4096, whole.end(), iso_.Sector(25));
+  std::copy_n("after", 5, iso_.Sector(33));
+  size_t at = iso_.Dots(20, 2048, 20);
+  at = iso_.Record(20, at, 30, 4096, 0x80, "BIG.DAT;1");
+  at = iso_.Record(20, at, 25, 100, 0, "BIG.DAT;1");
+  at = iso_.Record(20, at, 33, 5, 0, "AFTER.TXT;1");
+  const size_t woven = at;
+  iso_.Record(20, at, 33, 5, 0, "WOVEN.DAT;1");
+  iso_.Sector(20)[woven + 26] = 1;  // file units of one sector, gaps of one
+  iso_.Sector(20)[woven + 27] = 1;
+  std::unique_ptr<IsoFileSystem> fs = Mount();
+  std::string error;
+  std::vector<IsoEntry> entries;
+  ASSERT_TRUE(fs->List("", entries, error)) << error;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].size, whole.size());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs->ReadFile("big.dat", bytes, error)) << error;
+  EXPECT_EQ(bytes, whole);
+  std::optional<IsoEntry> big = fs->Find("BIG.DAT", error);
+  ASSERT_TRUE(big);
+  std::vector<uint8_t> across(150);
+  ASSERT_TRUE(fs->Read(*big, 4000, across, error)) << error;
+  EXPECT_TRUE(std::equal(across.begin(), across.end(), whole.begin() + 4000));
+  ASSERT_TRUE(fs->ReadFile("AFTER.TXT", bytes, error)) << error;
+  EXPECT_EQ(bytes, Bytes("after"));
+  EXPECT_FALSE(fs->ReadFile("WOVEN.DAT", bytes, error));
+  EXPECT_EQ(error, "WOVEN.DAT is interleaved (its sectors alternate with gaps), which is not read");
+  IsoLimits limits;
+  limits.maxExtentsPerFile = 1;
+  fs = Mount(limits);
+  EXPECT_FALSE(fs->List("", entries, error));
+  EXPECT_NE(error.find("BIG.DAT in the directory at sector 20 is kept in more than 1 extents"),
+            std::string::npos)
+      << error;
+}
+
 TEST_F(DamagedIso, VolumesThatCannotBeMounted) {
   std::string error;
   TinyIso blank(40);
@@ -310,6 +357,47 @@ TEST(Iso9660, NamesMatchInAnyCaseButNotInsideTwoByteCharacters) {
       {"", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsoNameMatches(c.onDisc, c.wanted), c.matches) << c.onDisc;
+}
+
+// A full-voice game's folder of voices: thousands of Rock Ridge names, a directory of more than
+// a megabyte, each name found; a bound on directories is named when a directory passes it.
+TEST(Iso9660, AFolderOfThousandsOfNamesIsRead) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"Game/0.txt", {}}};
+  constexpr int kVoices = 7700;
+  for (int i = 0; i < kVoices; ++i) {
+    files.push_back(
+        {"Game/voice/Voice_Character_" + std::to_string(i) + ".ogg", Bytes(std::to_string(i))});
+  }
+  std::string log;
+  const std::vector<uint8_t> iso = MakeIso(files, "-R", &log);
+  ASSERT_FALSE(iso.empty()) << log;
+  std::unique_ptr<DiscImage> disc = Plain(iso);
+  std::string error;
+  std::unique_ptr<IsoFileSystem> fs = IsoFileSystem::Mount(*disc, error);
+  ASSERT_TRUE(fs) << error;
+  std::optional<IsoEntry> voice = fs->Find("game/VOICE", error);
+  ASSERT_TRUE(voice) << error;
+  EXPECT_GT(voice->size, uint64_t{1} << 20);
+  std::vector<IsoEntry> entries;
+  ASSERT_TRUE(fs->List(*voice, entries, error)) << error;
+  EXPECT_EQ(entries.size(), size_t{kVoices});
+  for (int i = 0; i < kVoices; ++i) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(
+        fs->ReadFile("Game\\voice\\voice_character_" + std::to_string(i) + ".OGG", bytes, error))
+        << error;
+    ASSERT_EQ(bytes, Bytes(std::to_string(i)));
+  }
+  EXPECT_FALSE(fs->Find("Game/voice/Voice_Character_.ogg", error));
+  EXPECT_EQ(error, "");
+  IsoLimits limits;
+  limits.maxDirectoryBytes = 1 << 20;
+  fs = IsoFileSystem::Mount(*disc, error, limits);
+  ASSERT_TRUE(fs) << error;
+  EXPECT_FALSE(fs->List("Game/voice", entries, error));
+  EXPECT_NE(error.find(" bytes, more than the 1048576 bytes of directories a CD can hold"),
+            std::string::npos)
+      << error;
 }
 
 // A folder of two thousand files, listed and looked into with the cache kept small.

@@ -61,19 +61,20 @@ TEST(Print, EveryTransitionTakesItsTimeAndEndsOnTheComposedPicture) {
     const char* statement;
     uint64_t ms;
   };
-  // Steps × (wait + 1) + the closing 10 ms; the pixel transitions wait one tick per step.
+  // Steps × (wait + 1) + the closing 10 ms; the pixel transitions show each step for a frame of
+  // the display (16 ms), and the crossfade advances by 16 / d + 1 a frame.
   const Case cases[] = {
       {"PRINT 0", 0},
       {"PRINT 1", 32 * 11 + 10},
-      {"PRINT 2", 36 + 10},
-      {"PRINT 3", 25 + 10},
+      {"PRINT 2", 36 * 16 + 10},
+      {"PRINT 3", 25 * 16 + 10},
       {"PRINT 4", 4 * 151 + 10},
       {"PRINT 5", 57 * 16 + 10},
       {"PRINT 6", 32 * 11 + 10},
       {"PRINT 7", 46 * 16 + 10},
-      {"PRINT 8,1", 10},
-      {"PRINT 8,0", 10},
-      {"PRINT 8 , 3", 10},
+      {"PRINT 8,1", 16 * 16 + 10},
+      {"PRINT 8,0", 16 * 16 + 10},
+      {"PRINT 8 , 3", 44 * 16 + 10},
   };
   const Surface shown = Gradient(640, 480), next = InvertedGradient(), composed = Composed(next);
   for (const Case& c : cases) {
@@ -231,7 +232,7 @@ TEST(Print, SpiralFillsEachCellFromItsBottomLeftCorner) {
   // The top-left cell, a middle one and one of the last column, which reaches past the edge.
   const std::pair<int, int> cells[] = {{0, 0}, {318, 240}, {636, 474}};
   for (int step = 0; step < 36; ++step) {
-    EXPECT_EQ(log.frames[step].time, 100u + step);
+    EXPECT_EQ(log.frames[step].time, 100u + 16u * step);
     for (auto [left, top] : cells) {
       for (int j = 0; j < 36; ++j) {
         const int x = left + kX[j], y = top + 5 - kY[j];
@@ -263,7 +264,7 @@ TEST(Print, DissolveShufflesWithTheScenarioRandomNumbers) {
   // (left + 2 × up) mod 25 in each.
   const std::pair<int, int> cells[] = {{0, 0}, {5, 0}, {0, 5}, {635, 475}, {320, 240}};
   for (int step = 0; step < 25; ++step) {
-    EXPECT_EQ(log.frames[step].time, 100u + step);
+    EXPECT_EQ(log.frames[step].time, 100u + 16u * step);
     for (auto [left, up] : cells) {
       for (int j = 0; j < 25; ++j) {
         // Pixel j of the order reaches this cell at the step where (step + shift) mod 25 = j.
@@ -280,12 +281,12 @@ TEST(Print, DissolveShufflesWithTheScenarioRandomNumbers) {
 TEST(Print, CrossfadeAdvancesByFrameTimeOverTheDivisor) {
   struct Case {
     const char* statement;
-    uint64_t msPerFrame;  // how long presenting a frame takes
+    uint64_t msPerFrame;  // how long presenting a frame takes, besides the display's 16 ms
     size_t frames;
   };
   const Case cases[] = {
-      {"PRINT 8,1", 0, 256}, {"PRINT 8,1", 10, 25},   {"PRINT 8,0", 10, 25},
-      {"PRINT 8,5", 10, 86}, {"PRINT 8,-1", 10, 256}, {"PRINT 8,300", 400, 129},
+      {"PRINT 8,1", 0, 16},  {"PRINT 8,1", 10, 11},   {"PRINT 8,0", 10, 11},
+      {"PRINT 8,5", 10, 44}, {"PRINT 8,-1", 10, 256}, {"PRINT 8,300", 400, 129},
   };
   const Surface shown = Gradient(640, 480), next = Composed(InvertedGradient());
   const std::pair<int, int> probes[] = {{0, 479}, {77, 300}, {639, 0}};
@@ -309,7 +310,7 @@ TEST(Print, CrossfadeAdvancesByFrameTimeOverTheDivisor) {
         EXPECT_EQ(f.probes[i], (Rgb{mix(n.red, p.red), mix(n.green, p.green), mix(n.blue, p.blue)}))
             << "a = " << a;
       }
-      a = std::min<uint64_t>(255, a + c.msPerFrame / d + 1);
+      a = std::min<uint64_t>(255, a + (c.msPerFrame + HeadlessHost::kFrameMs) / d + 1);
     }
     EXPECT_EQ(log.frames.front().probes[1], PixelOf(shown, 77, 300));
     EXPECT_EQ(log.frames.back().probes[1], PixelOf(next, 77, 300));

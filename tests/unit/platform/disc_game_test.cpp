@@ -101,6 +101,40 @@ TEST_F(DiscGameFolder, WritesGoToTheDataFolderNamedForTheDiscAndComeBackFirst) {
   EXPECT_EQ(folder.TakeFallbackNotice(), fallback);
 }
 
+// A picture kept in two extents (ISO 9660 level 3) is read whole through the folder; an
+// interleaved one is there, but cannot be read.
+TEST(DiscGameExtents, AFileInTwoExtentsIsReadAndAnInterleavedOneIsThere) {
+  TinyIso iso(30);
+  iso.Volume(20, 2048);
+  std::vector<uint8_t> picture(2048 + 300);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + 3);
+  std::copy(picture.begin(), picture.begin() + 2048, iso.Sector(24));
+  std::copy(picture.begin() + 2048, picture.end(), iso.Sector(22));
+  std::copy_n("*START", 6, iso.Sector(26));
+  size_t at = iso.Dots(20, 2048, 20);
+  at = iso.Record(20, at, 26, 6, 0, "0.TXT;1");
+  at = iso.Record(20, at, 24, 2048, 0x80, "BG.BMP;1");
+  at = iso.Record(20, at, 22, 300, 0, "BG.BMP;1");
+  const size_t woven = at;
+  iso.Record(20, at, 27, 100, 0, "WOVEN.BMP;1");
+  iso.Sector(20)[woven + 26] = 1;
+  iso.Sector(20)[woven + 27] = 1;
+  TempDir dir;
+  WriteFile(dir / "level3.iso", iso.Bytes());
+  std::string why;
+  std::shared_ptr<DiscGame> disc = DiscGame::Open(dir / "level3.iso", why);
+  ASSERT_TRUE(disc) << why;
+  GameFolder folder(dir / "level3.iso", disc);
+  std::error_code error;
+  EXPECT_EQ(folder.Size("bg.bmp"), picture.size());
+  const std::optional<std::vector<uint8_t>> read = folder.Read("bg.bmp", 1 << 20, error);
+  ASSERT_TRUE(read) << error.message();
+  EXPECT_EQ(*read, picture);
+  EXPECT_TRUE(folder.Find("woven.bmp", error));
+  EXPECT_FALSE(folder.Read("woven.bmp", 1 << 20, error));
+  EXPECT_EQ(error, std::errc::io_error);
+}
+
 TEST(DiscGameId, TellsDiscsApartAndKeepsOneDiscsNameWhateverItsFileIsCalled) {
   TempDir dir;
   WriteIso(dir / "a.iso", {{"0.txt", Bytes("one")}});
@@ -139,6 +173,22 @@ TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
             "FILE \"disc.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n");
   fs::create_directories(dir / "lone");
   WriteIso(dir / "lone" / "game.ISO", game);
+  {
+    // A Nero image (track-at-once, version 1) of the same file system.
+    std::vector<uint8_t> nrg = MakeIso(game, "");
+    const uint32_t chunks = static_cast<uint32_t>(nrg.size());
+    const auto be32 = [&](uint32_t v) {
+      for (int i = 3; i >= 0; --i) nrg.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (char c : std::string("ETNF")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(20);
+    for (uint32_t v : {0u, chunks, 0u, 0u, 0u}) be32(v);
+    for (char c : std::string("END!")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(0);
+    for (char c : std::string("NERO")) nrg.push_back(static_cast<uint8_t>(c));
+    be32(chunks);
+    WriteFile(dir / "nero" / "game.nrg", nrg);
+  }
   fs::create_directories(dir / "two");
   WriteIso(dir / "two" / "a.iso", game);
   WriteIso(dir / "two" / "b.iso", game);
@@ -154,6 +204,7 @@ TEST(GameSourceTest, WhatMayBeGivenAsTheGame) {
       {"one", "one/disc.cue", ""},  // the sheet wins over its sectors
       {"one/disc.bin", "one/disc.bin", ""},
       {"lone", "lone/game.ISO", ""},
+      {"nero", "nero/game.nrg", ""},
       {"empty", "empty", ""},  // as before: the game then says there is no scenario
       {"two", "", "several disc images (a.iso, b.iso)"},
       {"nothing", "", "no game folder or disc image"},

@@ -1,6 +1,7 @@
 #include "platform/common/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,6 +103,24 @@ TEST_F(SettingsFileOnDisk, SavedInANewFolderWithoutLeftovers) {
     ++files;
   }
   EXPECT_EQ(files, 1);  // no temporary file stays behind
+}
+
+// A run killed while it saved left its temporary file; the next one to read the settings removes
+// it, and keeps a live writer's.
+TEST_F(SettingsFileOnDisk, ReadingRemovesTheTemporaryFileOfAKilledWriter) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  fs::create_directories(dir_);
+  const fs::path dead = dir_ / (".settings.ini.twd3-" + std::to_string(child) + "-0.tmp");
+  const fs::path live = dir_ / (".settings.ini.twd3-" + std::to_string(getpid()) + "-0.tmp");
+  std::ofstream(dead) << "[player]\n";
+  std::ofstream(live) << "[player]\n";
+  std::string warning;
+  EXPECT_EQ(LoadSettingsFile(dir_ / "settings.ini", &warning), PlayerSettings{});
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST_F(SettingsFileOnDisk, MissingGivesDefaultsQuietlyDamagedWithAWarning) {

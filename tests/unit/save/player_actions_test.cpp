@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "engine/read_text_memory.h"
@@ -120,14 +122,19 @@ TEST(Rollback, KeepsAHundredStops) {
   EXPECT_EQ(run.Engine().save.history.size(), SaveState::kRollbackDepth);
 }
 
-TEST(TextSpeed, ScalesEveryGlyphPauseInProportion) {
+TEST(TextSpeed, ScalesEveryGlyphPauseInProportionAndSlowSpeedsReadSlowly) {
   const std::string scenario = "*START\n%S100あいう%S20えお\\\n";
+  // The default pause of 5 ms.
+  const std::string quick = "*START\nあいうえお\\\n";
   struct Case {
+    const std::string& text;
     int speed;
     uint32_t ms;  // the pauses of the five glyphs
   };
-  for (const Case& c : {Case{5, 340}, Case{1, 1020}, Case{9, 9}}) {
-    GameRun run({{"0.txt", scenario}}, false);
+  for (const Case& c : {Case{scenario, 5, 340}, Case{scenario, 1, 900 + 2 * 80},
+                        Case{scenario, 9, 9}, Case{quick, 5, 25}, Case{quick, 1, 5 * 80},
+                        Case{quick, 2, 5 * 50}, Case{quick, 4, 5 * 15}, Case{quick, 6, 15}}) {
+    GameRun run({{"0.txt", c.text}}, false);
     run.Host().Settings().textSpeed = c.speed;
     ASSERT_TRUE(run.Start());
     const uint32_t start = run.Engine().clock.NowMs();
@@ -153,6 +160,7 @@ TEST(SkipReadOnly, CtrlAndSkipStopAtTextNotReadBefore) {
     RunUntil(first, ExecState::PageWait);
     first.Click();  // い read
     RunUntil(first, ExecState::ClickWait);
+    first.Advance(kReadTextWriteMs);
     std::string memory = first.ReadRaw(kReadTextFile);
     EXPECT_NE(memory.find("\n" + std::to_string(PosOf(scenario, "@")) + "\n"), std::string::npos);
 
@@ -185,6 +193,49 @@ TEST(SkipReadOnly, CtrlAndSkipStopAtTextNotReadBefore) {
   ASSERT_TRUE(other.Start());
   RunUntil(other, ExecState::ClickWait);
   EXPECT_FALSE(TextWaitRead(other.Engine()));
+}
+
+// The memory goes to the file a few seconds after the first wait it does not hold yet, with all
+// passed meanwhile, and at once when the game closes; what another run wrote stays in it.
+TEST(SkipReadOnly, TheMemoryIsWrittenAFewSecondsAfterAWaitAndWhenTheGameCloses) {
+  const std::string scenario = "*START\nあ@\nい@\nう@\nえ@\nお@\nEND\n";
+  auto holds = [&](GameRun& run, const std::string& marker) {
+    const std::string line = "\n" + std::to_string(PosOf(scenario, marker) + 2) + "\n";
+    return run.ReadRaw(kReadTextFile).find(line) != std::string::npos;
+  };
+  for (const bool closed : {true, false}) {
+    GameRun run({{"0.txt", scenario}});
+    RunUntil(run, ExecState::ClickWait);
+    run.Click();  // あ
+    RunUntil(run, ExecState::ClickWait);
+    const uint32_t first = run.Engine().clock.NowMs();
+    run.Advance(1000);
+    run.Click();  // い
+    RunUntil(run, ExecState::ClickWait);
+    while (run.Engine().clock.NowMs() - first < kReadTextWriteMs - 100) {
+      EXPECT_EQ(run.ReadRaw(kReadTextFile), "");
+      run.Advance(100);
+    }
+    run.Advance(200);
+    EXPECT_TRUE(holds(run, "あ"));
+    EXPECT_TRUE(holds(run, "い"));
+
+    // Another run of the game reads え meanwhile.
+    run.WriteRaw(kReadTextFile,
+                 run.ReadRaw(kReadTextFile) + std::to_string(PosOf(scenario, "え") + 2) + "\n");
+    run.Click();  // う
+    RunUntil(run, ExecState::ClickWait);
+    EXPECT_FALSE(holds(run, "う"));
+    if (closed) {
+      run.App().OnClose();  // no answer queued: yes
+      ASSERT_TRUE(run.Closed());
+    } else {
+      run.App().ExitInstance();  // the host's loop ended with the window open
+    }
+    EXPECT_TRUE(holds(run, "う"));
+    EXPECT_TRUE(holds(run, "え"));
+    EXPECT_TRUE(holds(run, "あ"));
+  }
 }
 
 TEST(ChoiceKeys, ArrowsAndThePadMoveTheHighlightAndEnterChooses) {
@@ -281,16 +332,75 @@ TEST(RichSlots, ASlotKeepsItsTimeAndPictureAndTheMenuShowsThem) {
 }
 
 TEST(RichSlots, DamagedCardsAreRefused) {
-  SlotCard card{"2000/01/01 00:00", Picture::Create(SlotCard::kWidth, SlotCard::kHeight)};
+  SlotCard card{"2000/01/01 00:00", Picture::Create(SlotCard::kWidth, SlotCard::kHeight), 0xab};
   const std::string good = FormatSlotCard(card);
   auto parse = [](const std::string& text) {
     return ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   };
   ASSERT_TRUE(parse(good).has_value());
+  EXPECT_EQ(parse(good)->slotHash, 0xabu);
+  // The first version, which names no slot, still reads.
+  card.slotHash.reset();
+  const std::string first = FormatSlotCard(card);
+  ASSERT_TRUE(first.starts_with("twd3 slot card 1\n2000/01/01 00:00\n160 120\n"));
+  ASSERT_TRUE(parse(first).has_value());
+  EXPECT_FALSE(parse(first)->slotHash.has_value());
   EXPECT_TRUE(parse("twd3 slot card 1\n2000/01/01 00:00\n").has_value());  // no picture
-  for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x",
-                                 std::string("twd3 slot card 2\n\n"), std::string("")}) {
+  EXPECT_TRUE(parse("twd3 slot card 2\n00000000000000ab\n2000/01/01 00:00\n").has_value());
+  for (const std::string& bad :
+       {good.substr(0, good.size() - 1), good + "x", first + "x",
+        std::string("twd3 slot card 2\n\n"),
+        std::string("twd3 slot card 2\n00000000000000AB\n2000/01/01 00:00\n"),
+        std::string("twd3 slot card 2\nab\n2000/01/01 00:00\n"),
+        std::string("twd3 slot card 2\n2000/01/01 00:00\n"), std::string("")}) {
     EXPECT_FALSE(parse(bad).has_value()) << bad.size();
+  }
+}
+
+// A run killed between the slot's rename and its card's leaves the new slot beside the card of
+// the one before: the menu shows no time and no picture for it rather than the old ones. A card
+// of the first version, which names no slot, is shown when it is no older than its slot.
+TEST(RichSlots, ACardThatIsNotItsSlotsIsNotShown) {
+  const std::string scenario = "*START\nBG #FF0000\nPRINT 0\nあ\\\nEND\n";
+  GameRun run({{"0.txt", scenario}}, false);
+  run.Host().Settings().richSlots = true;
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::PageWait);
+  run.App().OnCommand(kCmdSave);
+  Key(run, kKeyDown);
+  Key(run, kKeyEnter);
+  const std::string slot = run.ReadRaw("0.sav"), card = run.ReadRaw("0.sav.card");
+  ASSERT_NE(card, "");
+  auto shown = [&] {
+    run.App().OnCommand(kCmdLoad);
+    const bool has = !run.Engine().save.cards[0].savedAt.empty();
+    EXPECT_EQ(has, !run.Engine().save.cards[0].picture.Empty());
+    run.Window().OnRButtonDown(0, 0);  // closed again
+    run.Window().OnRButtonUp(0, 0);
+    EXPECT_EQ(run.State(), ExecState::PageWait);
+    return has;
+  };
+  EXPECT_TRUE(shown());
+  run.WriteRaw("0.sav", slot + "\r\n");  // another save, its card not in place yet
+  EXPECT_FALSE(shown());
+  run.WriteRaw("0.sav", slot);
+  EXPECT_TRUE(shown());
+
+  std::optional<SlotCard> parsed =
+      ParseSlotCard(std::span(reinterpret_cast<const uint8_t*>(card.data()), card.size()));
+  ASSERT_TRUE(parsed.has_value());
+  parsed->slotHash.reset();
+  run.WriteRaw("0.sav.card", FormatSlotCard(*parsed));
+  const auto now = std::filesystem::last_write_time(run.Dir() / "0.sav");
+  struct Case {
+    std::chrono::seconds card;  // its time beside the slot's
+    bool shown;
+  } cases[] = {{std::chrono::seconds(0), true},
+               {std::chrono::seconds(5), true},
+               {std::chrono::seconds(-5), false}};
+  for (const Case& c : cases) {
+    std::filesystem::last_write_time(run.Dir() / "0.sav.card", now + c.card);
+    EXPECT_EQ(shown(), c.shown) << c.card.count();
   }
 }
 

@@ -2,6 +2,8 @@
 // swapped letters, --warp and --watch.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/engine_app.h"
@@ -105,6 +107,43 @@ TEST(Authoring, WarpStartsAtALabelOrALine) {
   }
 }
 
+// A route's set-up is at *START: the warp plays it up to its first wait, and declares what the
+// ways to the place DEFINE, but not what a route that does not lead there does.
+TEST(Authoring, WarpPlaysTheStartsSetUpAndDeclaresTheWaysVariables) {
+  const char* scenario =
+      "*START\nDEFINE $LOVE\nMOV $LOVE,5\nTEXT CLEAR\nはじまり@\n"
+      "SELECT 2,\"甲\",*A,\"乙\",*B\n"
+      "*A\nDEFINE $SEEN, $A_ONLY\nMOV $SEEN,1\nGOTO *EPILOGUE\n"
+      "*B\nDEFINE $SEEN\nMOV $SEEN,2\nGOSUB *SUB\nGOTO *EPILOGUE\n"
+      "*SUB\nDEFINE $IN_SUB\nRETURN\n"
+      "*EPILOGUE\nDEFINE $LATE\nADD $LOVE,$SEEN\nおわり@\nEND\n";
+  const struct {
+    const char* place;
+    std::vector<std::string> variables;  // at the route's first wait, in order
+    int love;
+  } cases[] = {
+      // The other route's DEFINE $SEEN is not declared, or this route's would be a second one.
+      {"*A", {"LOVE", "SEEN", "A_ONLY", "LATE"}, 6},
+      {"*b", {"LOVE", "SEEN", "IN_SUB", "LATE"}, 7},
+      // Both routes and the subroutine lead there; $LATE is declared by the epilogue itself.
+      {"*epilogue", {"LOVE", "SEEN", "A_ONLY", "IN_SUB", "LATE"}, 5},
+      {"0.txt:21", {"LOVE", "SEEN", "A_ONLY", "IN_SUB", "LATE"}, 5},
+  };
+  for (const auto& c : cases) {
+    test::GameRun run({{"0.txt", scenario}}, false);
+    run.App().SetWarp(c.place);
+    ASSERT_TRUE(run.Start());
+    run.Advance(2000);
+    ASSERT_FALSE(run.Closed()) << c.place << "\n" << run.Output() << run.Warnings();
+    EXPECT_EQ(run.State(), ExecState::ClickWait) << c.place;
+    // おわり on a page of its own: the start's text went with its wait.
+    EXPECT_EQ(run.Engine().text.textCol, 3) << c.place;
+    const Variables& v = run.Engine().variables;
+    EXPECT_EQ(v.names, c.variables) << c.place;
+    EXPECT_EQ(v.values[v.Find("LOVE")], c.love) << c.place;
+  }
+}
+
 TEST(Authoring, WatchReloadsAndGoesOnFromThePageKeepingVariables) {
   test::GameRun run({{"0.txt", "*START\nDEFINE $N\nMOV $N,7\n*PAGE\nTEXT CLEAR\nいち@\nEND\n"}},
                     false);
@@ -134,6 +173,75 @@ TEST(Authoring, WatchReloadsAndGoesOnFromThePageKeepingVariables) {
   EXPECT_FALSE(run.Closed());
   EXPECT_EQ(run.State(), ExecState::ClickWait);
   EXPECT_EQ(run.Engine().text.textCol, 4);
+}
+
+// A statement since the page's save point runs again after each reload, from the state recorded
+// there: an ADD counts once, however often the file is saved.
+TEST(Authoring, WatchPlaysThePageAgainFromItsSavePointsState) {
+  const std::string before = "*START\nDEFINE $N\nTEXT CLEAR\nADD $N,1\n";
+  test::GameRun run({{"0.txt", before + "いち@\nEND\n"}}, false);
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait);
+  for (const char* text : {"に@", "さん@", "よん@"}) {
+    run.WriteRaw("0.txt", Utf8ToSjis(before + text + "\nEND\n"));
+    run.Advance(1000);
+    ASSERT_EQ(run.State(), ExecState::ClickWait) << text << run.Warnings();
+    EXPECT_EQ(run.Engine().variables.values[run.Engine().variables.Find("N")], 1) << text;
+  }
+}
+
+// The music the save point recorded, playing already, plays on through a reload.
+TEST(Authoring, WatchLeavesTheRecordedMusicPlaying) {
+  const std::string before = "*START\nMEDIA MIDI\nMIDI \"song.mid\"\nTEXT CLEAR\n";
+  test::GameRun run({{"0.txt", before + "いち@\nEND\n"}, {"song.mid", "MThd"}}, false);
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait);
+  run.WriteRaw("0.txt", Utf8ToSjis(before + "に@\nEND\n"));
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait) << run.Warnings();
+  const std::string log = run.MediaLog();
+  auto count = [&log](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("play midifile"), 1u) << log;
+  EXPECT_EQ(count("stop midifile"), 0u) << log;
+}
+
+// The three-route game of tests/scenarios: warped into a route, whose page DEFINEs its own
+// variable, and saved twice: each reload replays the page from the route's save point, so the
+// DEFINE declares once and the ADDs count once.
+TEST(Authoring, AWarpedRouteReloadsWithoutDeclaringTwice) {
+  std::ifstream in(std::string(TWD3_SOURCE_DIR) + "/tests/scenarios/three_routes/game/0.txt",
+                   std::ios::binary);
+  const std::string game((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(game.empty());
+  test::GameRun run({}, false);
+  run.WriteRaw("0.txt", game);
+  run.App().SetWarp("*MOUNTAIN");
+  run.App().SetWatch(true);
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  ASSERT_EQ(run.State(), ExecState::ClickWait) << run.Warnings();
+  const std::string climbed = Utf8ToSjis("山に登った。@");
+  const size_t at = game.find(climbed);
+  ASSERT_NE(at, std::string::npos);
+  for (const char* text : {"頂上に着いた。@", "雲の上に出た。@"}) {
+    std::string edited = game;
+    edited.replace(at, climbed.size(), Utf8ToSjis(text));
+    run.WriteRaw("0.txt", edited);
+    run.Advance(1000);
+    ASSERT_FALSE(run.Closed()) << run.Output() << run.Warnings();
+    ASSERT_EQ(run.State(), ExecState::ClickWait) << text << run.Output() << run.Warnings();
+    const Variables& v = run.Engine().variables;
+    EXPECT_EQ(v.names, (std::vector<std::string>{"LOVE", "ROUTE", "STEPS"})) << text;
+    EXPECT_EQ(v.values, (std::vector<int32_t>{3, 3, 2})) << text;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Recorder : TextSink {
   }
   void Chosen(int index) override { events.push_back("chosen " + std::to_string(index)); }
   void Box(const std::string& t) override { events.push_back("box " + t); }
+  void Answered(bool yes) override { events.push_back(yes ? "answer yes" : "answer no"); }
   void Caption(const std::string& t) override { events.push_back("caption " + t); }
   void Menu(const std::vector<std::string>& rows) override {
     events.push_back("menu " + std::to_string(rows.size()));
@@ -70,6 +71,37 @@ TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
   }
 }
 
+// The place a transcript names beside the line: comments and blank lines added above it do not
+// move it, nor do lines added above its label; above the first label it counts from the file's top.
+TEST(TextEventsTest, TheStablePlaceStaysWhenCommentsAreAdded) {
+  struct AtRecorder : Recorder {
+    void TextAt(const std::string&, const std::string& file, int line,
+                const std::string& at) override {
+      events.push_back(file + ":" + std::to_string(line) + " " + at);
+    }
+  };
+  const struct {
+    const char* scenario;
+    const char* next;  // 1.txt, which the reading runs on into
+    std::vector<std::string> events;
+  } cases[] = {
+      {"*START\nGOTO *SEA\n*SEA\nTEXT CLEAR\n海だ@\n", "", {"0.txt:5 *SEA+2"}},
+      {"; the way\n*START\n\nGOTO *SEA\n*SEA\n; a comment\n\nTEXT CLEAR\n  ; more\n海だ@\n",
+       "",
+       {"0.txt:10 *SEA+2"}},
+      {"*START\n", "はじめ@\n", {"1.txt:1 1.txt+1"}},
+      {"*START\n", "; a comment\n\nはじめ@\n", {"1.txt:3 1.txt+1"}},
+  };
+  for (const auto& c : cases) {
+    GameRun run({{"0.txt", c.scenario}, {"1.txt", c.next}}, false);
+    AtRecorder recorder;
+    run.Host().SetTextSink(&recorder);
+    ASSERT_TRUE(run.Start());
+    RunUntil(run, ExecState::ClickWait);
+    EXPECT_EQ(recorder.events, c.events) << c.scenario;
+  }
+}
+
 TEST(TextEventsTest, TheFileAndLineOfTheFirstGlyphAcrossFiles) {
   GameRun run({{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "; one\n*NEXT\nここ\nから@\n"}}, false);
   Recorder recorder;
@@ -105,6 +137,25 @@ TEST(TextEventsTest, ChoicesTakenBoxesCaptionsAndTheSlotMenu) {
   EXPECT_EQ(recorder.events[3].rfind("box ", 0), 0u) << recorder.events[3];
   EXPECT_EQ(recorder.events[4], "text 0.txt:8 終わり");
   EXPECT_EQ(recorder.events[5], "menu 6");
+}
+
+TEST(TextEventsTest, ABoxComesAfterTheTextBeforeItAndAQuestionAfterItsAnswer) {
+  GameRun run({{"0.txt", "*START\n前の文\nDEBUG\n後の文@\n"}}, false);
+  Recorder recorder;
+  run.Host().SetTextSink(&recorder);
+  ASSERT_TRUE(run.Start());
+  RunUntil(run, ExecState::ClickWait);
+  ASSERT_EQ(recorder.events.size(), 3u);
+  EXPECT_EQ(recorder.events[0], "text 0.txt:2 前の文");
+  EXPECT_EQ(recorder.events[1].rfind("box ", 0), 0u) << recorder.events[1];
+  EXPECT_EQ(recorder.events[2], "text 0.txt:4 後の文");
+  // The window closed: the question, then the answer the player gave.
+  run.Host().QueueAnswer(false);
+  run.Host().PostClose();
+  run.Host().Pump();
+  ASSERT_EQ(recorder.events.size(), 5u);
+  EXPECT_EQ(recorder.events[3], "box 終了しますか");
+  EXPECT_EQ(recorder.events[4], "answer no");
 }
 
 TEST(TextEventsTest, NothingIsGatheredWhileNoOneListens) {

@@ -267,8 +267,8 @@ std::string Verb(const std::string& form) {
 // each alternative of "a|b" once.
 std::vector<std::string> Examples(const std::string& form) {
   static const std::map<std::string, std::string, std::less<>> kPlaceholders = {
-      {"MS", "100"}, {"N", "1"},      {"X", "10"},          {"Y", "20"},    {"STATE", "ClickWait"},
-      {"NAME", "A"}, {"ID", "40036"}, {"FILE", "shot.png"}, {"BUTTON", "a"}};
+      {"MS", "100"}, {"N", "1"},      {"X", "10"},          {"Y", "20"},     {"STATE", "ClickWait"},
+      {"NAME", "A"}, {"ID", "40036"}, {"FILE", "shot.png"}, {"BUTTON", "a"}, {"V", "1"}};
   std::vector<std::vector<std::string>> choices;  // per word: its first choice, then the others
   std::istringstream words(form);
   for (std::string word; words >> word;) {

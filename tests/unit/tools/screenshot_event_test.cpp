@@ -95,7 +95,8 @@ TEST_F(ScreenshotEvent, NothingOutsideTheGameFolderIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Shoot(c.file), 2);
-    EXPECT_EQ(err, "twd3-headless: cannot write " + c.file + ": " + c.why + "\n");
+    EXPECT_EQ(err, (base_ / "events").string() + ":1: error: cannot write " + c.file + ": " +
+                       c.why + "\n");
   }
   EXPECT_FALSE(fs::exists(base_ / "escaped.png"));
   EXPECT_FALSE(fs::exists(outside_ / "escaped.png"));
@@ -125,9 +126,9 @@ TEST_F(ScreenshotEvent, TheShotsOptionNamesTheFolderInstead) {
   EXPECT_TRUE(IsPicture(shots / "first.png"));
   EXPECT_FALSE(fs::exists(game_ / "first.png"));
   EXPECT_EQ(Shoot("../escaped.png", {"--shots", shots.string()}), 2);
-  EXPECT_EQ(err,
-            "twd3-headless: cannot write ../escaped.png: it lies outside the folder of "
-            "--shots\n");
+  EXPECT_EQ(err, (base_ / "events").string() +
+                     ":1: error: cannot write ../escaped.png: it lies outside the folder of "
+                     "--shots\n");
   EXPECT_FALSE(fs::exists(base_ / "shots" / "escaped.png"));
 }
 

@@ -1,6 +1,7 @@
 // The text-out options on both programs' command lines.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,31 @@ TEST(TextOutOptions, BadValuesAreBadUsage) {
   }
   // The runner has no speech.
   EXPECT_FALSE(ParseHeadlessOptions(Args{"--speak"}));
+}
+
+TEST(TextOutOptions, BadUsageNamesTheOptionAndItsValue) {
+  struct Case {
+    Args args;
+    std::string why;
+  } cases[] = {
+      {{"--text-socket", "abc"}, "bad value for --text-socket: abc"},
+      {{"game", "--text-out", ""}, "bad value for --text-out: "},
+      {{"--text-socket"}, "--text-socket needs a value"},
+      {{"--copy-text", "--frobnicate"}, "unknown option: --frobnicate"},
+      {{"game", "other"}, "one game folder only: other"},
+  };
+  for (const Case& c : cases) {
+    std::string headless, window;
+    EXPECT_FALSE(ParseHeadlessOptions(c.args, &headless));
+    EXPECT_FALSE(ParseWindowOptions(c.args, &window));
+    EXPECT_EQ(headless, c.why);
+    EXPECT_EQ(window, c.why);
+  }
+  std::string why;
+  EXPECT_FALSE(ParseHeadlessOptions(Args{"--limit", "soon"}, &why));
+  EXPECT_EQ(why, "bad value for --limit: soon");
+  EXPECT_FALSE(ParseWindowOptions(Args{"--scale", "9"}, &why));
+  EXPECT_EQ(why, "bad value for --scale: 9");
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ constexpr uint64_t kReadToOpen = 8u << 20;
 // that only padding or damage meets the bound.
 constexpr uint64_t kReadPerCall = 2u << 20;
 constexpr int kPacketsPerCall = 2048;
+// MPEG audio decoded from before a start that lies inside the file: a frame may take its data
+// from the frames before it (the bit reservoir), and the filter bank needs one to settle. Ten
+// frames cover both at any bit rate.
+constexpr int64_t kMpegPreroll = 10 * 1152;
+
+bool IsMpegAudio(AVCodecID codec) {
+  return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP1;
+}
 
 }  // namespace
 
@@ -56,6 +64,8 @@ struct SoundStream::State {
   // Output frames before this one are decoded but not heard (the start lies inside a packet).
   int64_t skipTo = 0;
   bool skipping = false;
+  // A packet read before decoding began, to be decoded first.
+  bool held = false;
   int64_t nextAt = 0;    // where the next samples go when their frame has no time
   bool reading = true;   // packets are still read from the file
   bool drained = false;  // the decoder has given up everything
@@ -211,7 +221,33 @@ std::unique_ptr<SoundStream> SoundStream::Open(uint64_t size, FfmpegInput::ReadA
   state->stream = index;
   state->timeBase = stream->time_base;
   if (stream->start_time != AV_NOPTS_VALUE) state->firstTimestamp = stream->start_time;
-  if (start > 0) {
+  if (start > 0 && IsMpegAudio(params->codec_id)) {
+    in.Unlimit();
+    state->skipTo = start;
+    state->skipping = true;
+    // An MP3 seek lands by its bit rate and takes the time asked for as the time it reached,
+    // without the encoder's delay: the sound would start some way off. Its packets are read
+    // from the file's start instead (cheap: nothing is decoded), so each has its true time,
+    // and those well before the start are dropped.
+    AVPacket* packet = state->packet.get();
+    while (av_read_frame(f, packet) >= 0) {
+      if (packet->stream_index == index) {
+        if (packet->pts == AV_NOPTS_VALUE) {
+          state->held = true;
+          break;
+        }
+        const int64_t end = av_rescale_q(packet->pts + packet->duration - state->firstTimestamp,
+                                         state->timeBase, {1, format.rate});
+        if (end + kMpegPreroll >= start) {
+          state->held = true;
+          break;
+        }
+      }
+      av_packet_unref(packet);
+    }
+    if (!state->held) av_packet_unref(packet);
+    if (const std::string why = in.TakeReadError(); !why.empty()) state->error = why;
+  } else if (start > 0) {
     state->skipTo = start;
     state->skipping = true;
     const int64_t target =
@@ -229,6 +265,11 @@ bool SoundStream::Decode() {
   State& s = *state_;
   AVFrame* frame = s.frame.get();
   int packets = 0;
+  if (s.held) {
+    s.held = false;
+    avcodec_send_packet(s.codec.get(), s.packet.get());
+    av_packet_unref(s.packet.get());
+  }
   while (!s.ended) {
     const int got = avcodec_receive_frame(s.codec.get(), frame);
     if (got == 0) {
