@@ -88,27 +88,24 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t CrossfadeAvx512(
 
 #if defined(__wasm_simd128__)
 // Eight products v = byte * weight (at most 255 * 255) in 16-bit lanes, each divided by 255
-// rounded down: (v + (v >> 8) + 1) >> 8 is exact over that range and stays below 65536.
-inline v128_t QuotientsEight(v128_t bytes, v128_t weight) {
-  const v128_t v = wasm_i16x8_mul(bytes, weight);
-  return wasm_u16x8_shr(
-      wasm_i16x8_add(wasm_i16x8_add(v, wasm_u16x8_shr(v, 8)), wasm_i16x8_splat(1)), 8);
+// rounded down: (v + (v >> 8) + 1) >> 8 is exact over that range, and the rounding average makes
+// its sum without overflow.
+inline v128_t Quotients(v128_t v) {
+  return wasm_u16x8_shr(wasm_u16x8_avgr(v, wasm_u16x8_shr(v, 8)), 7);
 }
 
 size_t CrossfadeSimd128(const uint8_t* next, const uint8_t* previous, uint8_t* out, size_t count,
                         int a) {
-  const v128_t weightNext = wasm_i16x8_splat(static_cast<int16_t>(a));
-  const v128_t weightPrevious = wasm_i16x8_splat(static_cast<int16_t>(255 - a));
+  const v128_t weightNext = wasm_u8x16_splat(static_cast<uint8_t>(a));
+  const v128_t weightPrevious = wasm_u8x16_splat(static_cast<uint8_t>(255 - a));
   size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const v128_t n = wasm_v128_load(next + i);
     const v128_t p = wasm_v128_load(previous + i);
-    const v128_t low =
-        wasm_i16x8_add(QuotientsEight(wasm_u16x8_extend_low_u8x16(n), weightNext),
-                       QuotientsEight(wasm_u16x8_extend_low_u8x16(p), weightPrevious));
-    const v128_t high =
-        wasm_i16x8_add(QuotientsEight(wasm_u16x8_extend_high_u8x16(n), weightNext),
-                       QuotientsEight(wasm_u16x8_extend_high_u8x16(p), weightPrevious));
+    const v128_t low = wasm_i16x8_add(Quotients(wasm_u16x8_extmul_low_u8x16(n, weightNext)),
+                                      Quotients(wasm_u16x8_extmul_low_u8x16(p, weightPrevious)));
+    const v128_t high = wasm_i16x8_add(Quotients(wasm_u16x8_extmul_high_u8x16(n, weightNext)),
+                                       Quotients(wasm_u16x8_extmul_high_u8x16(p, weightPrevious)));
     wasm_v128_store(out + i, wasm_u8x16_narrow_i16x8(low, high));
   }
   return i;
