@@ -23,6 +23,12 @@ set(TWD3_FORBIDDEN_HEADERS
 set(TWD3_FORBIDDEN_SYSTEM_HEADERS dirent.h dlfcn.h fcntl.h sys/stat.h sys/file.h sys/socket.h
     unistd.h)
 
+# Emscripten's <semaphore.h>, which its standard headers include, includes <fcntl.h>; there
+# scripts/check-floors alone keeps it out of engine code.
+if(EMSCRIPTEN)
+  list(REMOVE_ITEM TWD3_FORBIDDEN_HEADERS fcntl.h)
+endif()
+
 set(TWD3_FORBIDDEN_DIR ${CMAKE_BINARY_DIR}/forbidden)
 file(REMOVE_RECURSE ${TWD3_FORBIDDEN_DIR})
 foreach(header ${TWD3_FORBIDDEN_HEADERS})

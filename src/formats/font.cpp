@@ -1,6 +1,5 @@
 #include "formats/font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "formats/font_finder.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -31,20 +31,8 @@ struct FtLibraryClose {
 struct FtFaceClose {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
-struct FcPatternClose {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct FcObjectSetClose {
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-};
-struct FcFontSetClose {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
 using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryClose>;
 using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceClose>;
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternClose>;
-using FcObjectSetPtr = std::unique_ptr<FcObjectSet, FcObjectSetClose>;
-using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetClose>;
 
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
@@ -95,13 +83,6 @@ std::string FamilyFor(std::string_view faceSjis) {
   return mapped ? std::string(mapped) : utf8;
 }
 
-// Where a face lives and whether it is bold by itself.
-struct FaceFile {
-  std::string path;
-  int index = 0;
-  bool bold = false;
-};
-
 // A face opened at one size.
 struct SizedFace {
   FtFacePtr face;
@@ -148,7 +129,7 @@ bool IsControl(char32_t cp) {
 
 struct FontLibrary::Impl {
   FtLibraryPtr library;
-  bool fontconfigReady = false;
+  FontFinder finder;
   std::map<std::pair<std::string, bool>, FaceFile> files;  // (family, bold) -> file
   std::map<std::string, bool> existing;                    // family -> installed
   std::vector<std::unique_ptr<SizedFont>> fonts;
@@ -160,66 +141,21 @@ struct FontLibrary::Impl {
   Impl() {
     FT_Library raw = nullptr;
     if (FT_Init_FreeType(&raw) == 0) library.reset(raw);
-    fontconfigReady = FcInit() == FcTrue;
   }
 
   bool FamilyInstalled(const std::string& family) {
-    if (family.empty() || !fontconfigReady) return false;
+    if (family.empty()) return false;
     auto known = existing.find(family);
     if (known != existing.end()) return known->second;
-    // Listing, unlike matching, never substitutes a look-alike.
-    FcPatternPtr pattern(FcPatternCreate());
-    FcObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, nullptr));
-    bool found = false;
-    if (pattern && objects &&
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()))) {
-      FcFontSetPtr set(FcFontList(nullptr, pattern.get(), objects.get()));
-      found = set && set->nfont > 0;
-    }
-    existing.emplace(family, found);
-    return found;
+    return existing.emplace(family, finder.Installed(family)).first->second;
   }
 
-  // The best installed file for a family; fontconfig substitutes a Japanese face for one that is
-  // missing.
+  // The best installed file for a family; a Japanese face stands in for one that is missing.
   FaceFile Locate(const std::string& family, bool bold) {
     auto key = std::make_pair(family, bold);
     auto known = files.find(key);
     if (known != files.end()) return known->second;
-    FaceFile result;
-    if (fontconfigReady) {
-      FcPatternPtr pattern(FcPatternCreate());
-      if (pattern) {
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult status = FcResultNoMatch;
-        FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &status));
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
-          result.path = reinterpret_cast<const char*>(file);
-          int index = 0;
-          if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) {
-            result.index = index;
-          }
-          // fontconfig reports a regular face it would embolden as bold; we embolden it.
-          int weight = FC_WEIGHT_REGULAR;
-          FcBool embolden = FcFalse;
-          FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden);
-          if (FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight) == FcResultMatch) {
-            result.bold = weight >= FC_WEIGHT_DEMIBOLD && !embolden;
-          }
-        }
-      }
-    }
-    files.emplace(key, result);
-    return result;
+    return files.emplace(key, finder.Locate(family, bold)).first->second;
   }
 
   // Opens a face at the size of `request`: a positive height is the character cell (ascent plus

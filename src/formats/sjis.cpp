@@ -1,56 +1,26 @@
 #include "formats/sjis.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "formats/cp932_codec.h"
 
 namespace twd3 {
-namespace {
 
-// One conversion with a fallback for bytes the converter rejects.
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view bad,
-                    size_t badInputBytes) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  out.reserve(in.size() * 3 / 2 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char buffer[1024];
-  while (srcLeft > 0) {
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (a sequence cut at the end): skip the offending input.
-      out.append(bad);
-      size_t skip = std::min(srcLeft, badInputBytes);
-      if (from[0] == 'U') {
-        // Skip one whole UTF-8 sequence.
-        unsigned char lead = static_cast<unsigned char>(*src);
-        skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        skip = std::min(skip, srcLeft);
-      }
-      src += skip;
-      srcLeft -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
-}  // namespace
-
+// Emscripten's iconv has no CP932: there the tables made from glibc's converter stand in.
 std::string SjisToUtf8(std::string_view sjis) {
-  return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", 1);
+#ifdef __EMSCRIPTEN__
+  return Cp932ToUtf8ByTable(sjis, "\xEF\xBF\xBD");
+#else
+  return Cp932ToUtf8ByIconv(sjis, "\xEF\xBF\xBD");
+#endif
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
-  return Convert("CP932", "UTF-8", utf8, "?", 1);
+#ifdef __EMSCRIPTEN__
+  return Utf8ToCp932ByTable(utf8, "?");
+#else
+  return Utf8ToCp932ByIconv(utf8, "?");
+#endif
 }
 
 }  // namespace twd3
@@ -60,10 +30,6 @@ namespace {
 
 constexpr bool IsSjisTrail(uint8_t b) {
   return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
-size_t Utf8Length(uint8_t lead) {
-  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 }  // namespace
@@ -130,31 +96,11 @@ bool IsUtf8Scenario(std::span<const uint8_t> bytes) {
 }
 
 Cp932Conversion Utf8ToCp932Strict(std::span<const uint8_t> utf8) {
-  Cp932Conversion result;
-  size_t skip = 0;
-  if (utf8.size() >= 3 && utf8[0] == 0xEF && utf8[1] == 0xBB && utf8[2] == 0xBF) skip = 3;
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    result.badOffset = static_cast<int64_t>(skip);
-    return result;
-  }
-  // No character grows: a CP932 character is never longer than its UTF-8 form.
-  result.bytes.resize(utf8.size() - skip);
-  char* src = reinterpret_cast<char*>(const_cast<uint8_t*>(utf8.data() + skip));
-  size_t srcLeft = utf8.size() - skip;
-  char* dst = reinterpret_cast<char*>(result.bytes.data());
-  size_t dstLeft = result.bytes.size();
-  while (srcLeft > 0) {
-    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) continue;
-    const int64_t at = reinterpret_cast<uint8_t*>(src) - utf8.data();
-    result.badOffset = at;
-    const size_t len = std::min(Utf8Length(static_cast<uint8_t>(*src)), srcLeft);
-    result.badCharacter.assign(src, len);
-    break;
-  }
-  iconv_close(cd);
-  result.bytes.resize(dst - reinterpret_cast<char*>(result.bytes.data()));
-  return result;
+#ifdef __EMSCRIPTEN__
+  return Utf8ToCp932StrictByTable(utf8);
+#else
+  return Utf8ToCp932StrictByIconv(utf8);
+#endif
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

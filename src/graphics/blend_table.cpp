@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace twd3 {
@@ -84,6 +86,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t CrossfadeAvx512(
 }
 #endif
 
+#if defined(__wasm_simd128__)
+// Eight products v = byte * weight (at most 255 * 255) in 16-bit lanes, each divided by 255
+// rounded down: (v + (v >> 8) + 1) >> 8 is exact over that range, and the rounding average makes
+// its sum without overflow.
+inline v128_t Quotients(v128_t v) {
+  return wasm_u16x8_shr(wasm_u16x8_avgr(v, wasm_u16x8_shr(v, 8)), 7);
+}
+
+size_t CrossfadeSimd128(const uint8_t* next, const uint8_t* previous, uint8_t* out, size_t count,
+                        int a) {
+  const v128_t weightNext = wasm_u8x16_splat(static_cast<uint8_t>(a));
+  const v128_t weightPrevious = wasm_u8x16_splat(static_cast<uint8_t>(255 - a));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const v128_t n = wasm_v128_load(next + i);
+    const v128_t p = wasm_v128_load(previous + i);
+    const v128_t low = wasm_i16x8_add(Quotients(wasm_u16x8_extmul_low_u8x16(n, weightNext)),
+                                      Quotients(wasm_u16x8_extmul_low_u8x16(p, weightPrevious)));
+    const v128_t high = wasm_i16x8_add(Quotients(wasm_u16x8_extmul_high_u8x16(n, weightNext)),
+                                       Quotients(wasm_u16x8_extmul_high_u8x16(p, weightPrevious)));
+    wasm_v128_store(out + i, wasm_u8x16_narrow_i16x8(low, high));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 BlendTable MakeBlendTable() {
@@ -104,6 +132,8 @@ void CrossfadeBytes(const uint8_t* next, const uint8_t* previous, uint8_t* out, 
   } else if (CpuHasAvx2()) {
     i = CrossfadeAvx2(next, previous, out, count, a);
   }
+#elif defined(__wasm_simd128__)
+  i = CrossfadeSimd128(next, previous, out, count, a);
 #endif
   for (; i < count; ++i) out[i] = Blend(next[i], previous[i], static_cast<uint32_t>(a));
 }

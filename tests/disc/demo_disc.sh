@@ -83,7 +83,8 @@ PY
 "$headless" --limit 1000 "$tmp/unreadable.iso" >"$tmp/unreadable.out" 2>"$tmp/unreadable.err" || true
 grep -qx '\[box\] twd3 | シナリオファイル0.txtを読み込めません' "$tmp/unreadable.out" ||
   { cat "$tmp/unreadable.out" "$tmp/unreadable.err"; exit 1; }
-grep -q 'cannot read 0.txt: Input/output error' "$tmp/unreadable.err" ||
+# The C library's words for EIO: glibc's, or musl's in the web build.
+grep -Eq 'cannot read 0.txt: (Input/output|I/O) error' "$tmp/unreadable.err" ||
   { cat "$tmp/unreadable.err"; exit 1; }
 
 # Bad images: the file and the fault named, status 2, as for a missing game folder.
