@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/lsp/lsp_server.h"
+#include "formats/sjis.h"
 #include "support/test_pictures.h"
 
 namespace fs = std::filesystem;
@@ -55,8 +56,13 @@ void BM_LspDidChange10MB(benchmark::State& state) {
   Folder folder;
   folder.Write("sky.bmp", testing::BmpOf(testing::Solid(640, 480, {10, 20, 30})));
   folder.Write("girl.bmp", testing::BmpOf(testing::Solid(64, 64, {200, 100, 50})));
+  folder.Write("cursor0.bmp", testing::BmpOf(testing::Solid(16, 16, {255, 255, 255})));
+  folder.Write("cursor1.bmp", testing::BmpOf(testing::Solid(16, 16, {255, 255, 255})));
   const std::string uri = "file://" + (folder.dir / "0.txt").string();
   const std::string text = BigScenario();
+  // The game's file on disk is Shift_JIS, as the author's editor opened it.
+  const std::string sjis = Utf8ToSjis(text);
+  folder.Write("0.txt", std::vector<uint8_t>(sjis.begin(), sjis.end()));
   LspServer server;
   server.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
   server.Handle(json{{"jsonrpc", "2.0"},
@@ -104,6 +110,9 @@ void BM_LspDefinition10MB(benchmark::State& state) {
            {"params",
             {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 32}, {"character", 20}}}}}}
           .dump();
+  if (server.Handle(request)[0].find("\"uri\"") == std::string::npos) {
+    state.SkipWithError("no definition found");
+  }
   for (auto _ : state) benchmark::DoNotOptimize(server.Handle(request));
 }
 BENCHMARK(BM_LspDefinition10MB)->Unit(benchmark::kMicrosecond);

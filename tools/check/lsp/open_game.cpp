@@ -51,7 +51,8 @@ const std::string* OpenGame::Text(std::string_view name) const {
 }
 
 bool OpenGame::Append(const std::string& name, bool scrambled, const Document* open,
-                      std::vector<uint8_t>& bytes, SourceMap& sources, bool& pendingTrail) {
+                      std::vector<uint8_t>& bytes, SourceMap& sources, bool& pendingTrail,
+                      std::vector<uint8_t>* original) {
   auto fail = [&](Diagnostic d) {
     d.file = name;
     ++result_.errors;
@@ -81,6 +82,15 @@ bool OpenGame::Append(const std::string& name, bool scrambled, const Document* o
       return fail(BadCharacterDiagnostic(bad));
     }
     text = std::move(converted.bytes);
+    // Read as a text-mode file: CR LF arrives as LF, Ctrl-Z ends the text.
+    size_t stored = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == 0x1A) break;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      text[stored++] = text[i];
+    }
+    text.resize(stored);
+    if (original) *original = text;
     utf8 = open->fileIsUtf8;
   } else {
     std::error_code error;
@@ -96,18 +106,17 @@ bool OpenGame::Append(const std::string& name, bool scrambled, const Document* o
       bad.file = name;
       return fail(BadCharacterDiagnostic(bad));
     }
-    // Decoded, an .scp file is scrambled again, so that it is folded as the loader folds it.
-    if (scrambled) {
-      for (uint8_t& b : text) b ^= kScrambleKey;
-    }
   }
+  // Decoded, the text is scrambled again, so that it is folded as the loader folds an .scp file:
+  // without a second text-mode reading.
+  for (uint8_t& b : text) b ^= kScrambleKey;
   if (bytes.size() + text.size() + 2 > kMaxScenarioBytes) {
     Diagnostic d;
     d.message = "the scenario files hold more than 256 MB together";
     return fail(std::move(d));
   }
   const size_t start = bytes.size();
-  AppendScenarioFile(text, open ? false : scrambled, pendingTrail, bytes);
+  AppendScenarioFile(text, true, pendingTrail, bytes);
   sources.files.push_back({name, static_cast<int32_t>(start),
                            static_cast<int32_t>(bytes.size() - start - 1), scrambled, utf8});
   sources.AddLines(bytes);
@@ -120,6 +129,8 @@ void OpenGame::Check() {
   std::vector<uint8_t> bytes;
   SourceMap sources;
   bool pendingTrail = false;
+  // The open documents' texts as the author wrote them, for the checker's names and lines.
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> originals;
   for (int n = 0;; ++n) {
     const std::string txt = std::to_string(n) + ".txt";
     const std::string scp = std::to_string(n) + ".scp";
@@ -139,7 +150,12 @@ void OpenGame::Check() {
     if (const std::optional<std::filesystem::path> found = folder_.Find(name)) {
       name = found->filename().string();
     }
-    if (!Append(name, scrambled, open, bytes, sources, pendingTrail)) return;
+    std::vector<uint8_t> original;
+    if (!Append(name, scrambled, open, bytes, sources, pendingTrail, open ? &original : nullptr)) {
+      return;
+    }
+    if (open) originals.emplace_back(static_cast<int32_t>(sources.files.size() - 1),
+                                     std::move(original));
   }
   if (sources.files.empty()) {
     Diagnostic d;
@@ -152,7 +168,9 @@ void OpenGame::Check() {
   buffer_.labels = BuildLabelIndex(bytes);
   buffer_.sources = std::move(sources);
   buffer_.bytes = std::move(bytes);
-  result_ = CheckScenario(buffer_, folder_, nullptr, config_.plugins);
+  SourceTexts texts(folder_);
+  for (auto& [index, text] : originals) texts.Provide(buffer_, index, std::move(text));
+  result_ = CheckScenario(buffer_, folder_, &texts, config_.plugins);
 }
 
 }  // namespace twd3

@@ -45,7 +45,8 @@ class OpenGame {
   };
   // Appends one scenario file to the buffer; false with a diagnostic when it cannot be loaded.
   bool Append(const std::string& name, bool scrambled, const Document* open,
-              std::vector<uint8_t>& bytes, SourceMap& sources, bool& pendingTrail);
+              std::vector<uint8_t>& bytes, SourceMap& sources, bool& pendingTrail,
+              std::vector<uint8_t>* original);
 
   std::filesystem::path root_;
   GameFolder folder_;
