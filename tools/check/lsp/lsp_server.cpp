@@ -287,15 +287,20 @@ struct LspServer::Session {
     Recheck(doc.folder);
   }
 
-  void Change(const json& params) {
+  void Change(json& params) {
     const std::string uri = String(Member(params, "textDocument"), "uri");
-    const json& changes = Member(params, "contentChanges");
+    json& changes = params["contentChanges"];
     if (!changes.is_array() || changes.empty()) throw BadParams("no contentChanges");
     const auto it = documents.find(uri);
     if (it == documents.end()) return;
-    // Full synchronisation: the last change holds the whole text.
-    std::string text = String(changes.back(), "text");
-    if (changes.back().contains("range")) throw BadParams("a change of a range, not the text");
+    // Full synchronisation: the last change holds the whole text, taken out of the message
+    // rather than copied (it may be megabytes).
+    json& change = changes.back();
+    if (!change.is_object() || change.contains("range")) {
+      throw BadParams("a change of a range, not the text");
+    }
+    String(change, "text");
+    std::string text = std::move(change["text"].get_ref<std::string&>());
     games[it->second.folder]->SetText(it->second.name, std::move(text));
     Recheck(it->second.folder);
   }
@@ -474,7 +479,7 @@ struct LspServer::Session {
     return std::nullopt;
   }
 
-  void Notification(const std::string& method, const json& params) {
+  void Notification(const std::string& method, json& params) {
     if (method == "exit") {
       exited = true;
     } else if (!initialized || shutdown) {
@@ -502,7 +507,7 @@ struct LspServer::Session {
       Send(ErrorResponse(nullptr, kInvalidRequest, "the message is nested too deeply"));
       return;
     }
-    const json message = json::parse(body, nullptr, false);
+    json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
       Send(ErrorResponse(nullptr, kParseError, "the message is not JSON"));
       return;
@@ -526,9 +531,8 @@ struct LspServer::Session {
       return;
     }
     const std::string method = methodIt->get<std::string>();
-    static const json kNoParams = json::object();
-    const auto paramsIt = message.find("params");
-    const json& params = paramsIt == message.end() ? kNoParams : *paramsIt;
+    if (!message.contains("params")) message["params"] = json::object();
+    json& params = message["params"];
     try {
       if (!request) {
         Notification(method, params);
