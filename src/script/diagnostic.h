@@ -42,6 +42,12 @@ class SourceTexts {
   const std::vector<uint8_t>* Original(const ScenarioBuffer& buffer, int32_t index);
   // Forgets what was read; called whenever the scenario is loaded again.
   void Clear() { texts_.clear(); }
+  // Gives file `index` of `buffer` a text that is not the folder's (an editor's, unsaved).
+  void Provide(const ScenarioBuffer& buffer, int32_t index, std::vector<uint8_t> text) {
+    if (index < 0 || static_cast<size_t>(index) >= buffer.sources.files.size()) return;
+    if (texts_.size() != buffer.sources.files.size()) texts_.assign(buffer.sources.files.size(), Entry{});
+    texts_[index] = Entry{true, std::move(text), true};
+  }
 
  private:
   struct Entry {

@@ -13,6 +13,8 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
       options.json = true;
     } else if (arg == "--coverage") {
       options.coverage = true;
+    } else if (arg == "--lsp") {
+      options.lsp = true;
     } else if (arg.starts_with("--")) {
       return std::nullopt;
     } else {
@@ -20,6 +22,11 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
     }
   }
   if (options.help || options.version) return options;
+  // The server finds its games in the documents the editor opens; those named are checked at once.
+  if (options.lsp) {
+    if (options.coverage || options.json) return std::nullopt;
+    return options;
+  }
   if (options.paths.empty() || (!options.coverage && options.paths.size() != 1)) {
     return std::nullopt;
   }

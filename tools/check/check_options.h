@@ -14,17 +14,21 @@ struct CheckOptions {
   bool version = false;
   bool json = false;
   bool coverage = false;
-  // The game folder, or with --coverage the coverage files (and perhaps the game).
+  bool lsp = false;
+  // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
+  // the games to check at the start.
   std::vector<std::string> paths;
 };
 
 inline constexpr const char* kCheckUsage =
     "usage: twd3-check [--json] GAME_DIR\n"
-    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n";
+    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n"
+    "       twd3-check --lsp [GAME_DIR...]\n";
 
 inline constexpr const char* kCheckHelp =
     "usage: twd3-check [--json] GAME_DIR\n"
     "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n"
+    "       twd3-check --lsp [GAME_DIR...]\n"
     "\n"
     "Reads a game's scenario without playing it and reports, as FILE:LINE:COL: error|warning:\n"
     "MESSAGE, what would go wrong: unknown commands, text lines read as commands, jumps to\n"
@@ -38,6 +42,11 @@ inline constexpr const char* kCheckHelp =
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
     "                    and options that no route reached; with the game's folder (or disc\n"
     "                    image) among them, also the game's labels that no file names\n"
+    "  --lsp             serve editors as a language server (JSON-RPC on standard input and\n"
+    "                    output): these diagnostics as the author types, a label's\n"
+    "                    definition and references, completion of commands, labels,\n"
+    "                    variables and file names, the commands' syntax on hover; the\n"
+    "                    games named are checked when the editor starts\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"

@@ -1,5 +1,9 @@
 // twd3-check: reads a game without playing it, or merges route coverage files.
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -14,6 +18,8 @@
 #include "check/checker.h"
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
+#include "check/lsp/lsp_server.h"
+#include "check/lsp/message_stream.h"
 #include "formats/file_reading.h"
 #include "formats/sjis.h"
 #include "platform/game_folder.h"
@@ -137,6 +143,39 @@ twd3::AppConfig ReadConfig(const twd3::GameFolder& folder,
   return config;
 }
 
+// The language server: messages from standard input, answers to standard output, until "exit" or
+// the editor closes the input.
+int ServeLsp(const std::vector<std::string>& games) {
+  // An editor that goes away ends the writing, not the process by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  twd3::MessageReader reader([](char* into, size_t size) -> size_t {
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, into, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return 0;
+    }
+  });
+  twd3::LspServer server(std::vector<std::filesystem::path>(games.begin(), games.end()));
+  auto send = [](const std::string& body) {
+    const std::string frame = twd3::FrameMessage(body);
+    return std::fwrite(frame.data(), 1, frame.size(), stdout) == frame.size() &&
+           std::fflush(stdout) == 0;
+  };
+  for (;;) {
+    const twd3::MessageReader::Event event = reader.Next();
+    using Kind = twd3::MessageReader::Event::Kind;
+    if (event.kind == Kind::kEnd) return 1;
+    if (event.kind != Kind::kMessage) {
+      if (!send(server.FramingError(event.text))) return 1;
+      continue;
+    }
+    for (const std::string& body : server.Handle(event.text)) {
+      if (!send(body)) return 1;
+    }
+    if (server.Exited()) return server.ExitStatus();
+  }
+}
+
 }  // namespace
 
 // Running out of memory ends the program with a word, never an abort.
@@ -153,6 +192,7 @@ int main(int argc, char** argv) try {
   }
   if (options->version) return twd3::PrintVersion("twd3-check");
   if (options->coverage) return MergeRuns(*options);
+  if (options->lsp) return ServeLsp(options->paths);
 
   // A folder or a disc image.
   std::string sourceError;
