@@ -80,8 +80,9 @@ with tempfile.TemporaryDirectory() as tmp:
     # Everything the engine may include compiles; each forbidden thing does not.
     # check-floors' allow-list, all of it read after the poisoned names.
     listed = (source / "scripts/check-floors").read_text().split('STANDARD_HEADERS = set("""')[1]
+    # (WebAssembly's intrinsics compile only for WebAssembly.)
     allowed = "".join(f"#if __has_include(<{h}>)\n#include <{h}>\n#endif\n"
-                      for h in listed.split('"""')[0].split())
+                      for h in listed.split('"""')[0].split() if h != "wasm_simd128.h")
     ok, err = compile_engine(allowed + '#include "platform/host.h"\nint f() { return 0; }\n', stubs)
     expect("the allowed headers compile", ok)
     for call in ("usleep(1)", "chdir(\".\")", "write(1, \"\", 0)", "getpid()", "sleep(1)",
