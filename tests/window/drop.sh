@@ -6,35 +6,9 @@
 # usage: tests/window/drop.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # Needs: xvfb, xauth, xdotool, python3-xlib.
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-
-if [ "${1:-}" != "--inner" ]; then
-  bin=${1:-$here/../../build/twd3}
-  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-  [ -x "$bin" ] || { echo "drop: FAIL: no program at $bin"; exit 1; }
-  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
-fi
-bin=$2
-work=$(mktemp -d /tmp/twd3-drop.XXXXXX)
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+name=drop
+. "$(dirname "$0")/lib/window_test.sh" "$@"
 unset DBUS_SESSION_BUS_ADDRESS
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "drop: FAIL: $*"
-  [ -f "$work/err" ] && sed 's/^/  | /' "$work/err"
-  exit 1
-}
-until_true() {
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-window() { xdotool search --name '^twd3$' 2>/dev/null | head -1; }
 # The window the program last said it opened (TWD3_SDL_DEBUG), as $wid: "picker window" for the
 # list, "window" for a game. Looking for it by name could miss it on a loaded display.
 logged_window() { wid=$(sed -n "s/^$1 //p" "$work/err" | tail -1); [ -n "$wid" ]; }

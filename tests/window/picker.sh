@@ -6,36 +6,10 @@
 # usage: tests/window/picker.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # Needs: xvfb, xauth, xdotool.
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-
-if [ "${1:-}" != "--inner" ]; then
-  bin=${1:-$here/../../build/twd3}
-  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-  [ -x "$bin" ] || { echo "picker: FAIL: no program at $bin"; exit 1; }
-  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" "$0" --inner "$bin"
-fi
-bin=$2
-work=$(mktemp -d /tmp/twd3-picker.XXXXXX)
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+name=picker
+. "$(dirname "$0")/lib/window_test.sh" "$@"
 # No session bus: the chooser drawn in the window (tests/window/portal.sh has the portal).
 unset DBUS_SESSION_BUS_ADDRESS
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "picker: FAIL: $*"
-  [ -f "$work/err" ] && sed 's/^/  | /' "$work/err"
-  exit 1
-}
-# Waits up to 30 s for the command to succeed.
-until_true() {
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 # The list's window as the program says it opened it (TWD3_SDL_DEBUG), as $wid. Looking for it
 # by name could miss it on a loaded display.
 has_window() { wid=$(sed -n 's/^picker window //p' "$work/err" | tail -1); [ -n "$wid" ]; }

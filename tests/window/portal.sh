@@ -6,36 +6,12 @@
 # usage: tests/window/portal.sh [TWD3_BINARY]   (default: build/twd3 under the repository)
 # Needs: xvfb, xauth, xdotool, dbus-daemon, python3-dbus, python3-gi.
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-
-if [ "${1:-}" != "--inner" ]; then
-  bin=${1:-$here/../../build/twd3}
-  bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-  [ -x "$bin" ] || { echo "portal: FAIL: no program at $bin"; exit 1; }
-  exec "$here/lib/virtual_display.sh" -s "-screen 0 1024x768x24" \
-    dbus-run-session -- "$0" --inner "$bin"
-fi
-bin=$2
-work=$(mktemp -d /tmp/twd3-portal.XXXXXX)
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-pid= portal=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$portal" ] && kill "$portal" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "portal: FAIL: $*"
-  [ -f "$work/err" ] && sed 's/^/  | /' "$work/err"
-  [ -f "$work/portal.log" ] && sed 's/^/  portal| /' "$work/portal.log"
-  exit 1
-}
-until_true() {
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+name=portal
+display_wrapper=(dbus-run-session --)
+portal=
+cleanup_extra() { [ -n "$portal" ] && kill "$portal" 2>/dev/null; }
+fail_extra() { [ -f "$work/portal.log" ] && sed 's/^/  portal| /' "$work/portal.log"; }
+. "$(dirname "$0")/lib/window_test.sh" "$@"
 # The list's window as the program says it opened it (TWD3_SDL_DEBUG), as $wid. Looking for it
 # by name could miss it on a loaded display.
 has_window() { wid=$(sed -n 's/^picker window //p' "$work/err" | tail -1); [ -n "$wid" ]; }
