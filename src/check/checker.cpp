@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/rules.h"
 #include "check/scanner.h"
 #include "check/statement_reader.h"
 #include "engine/command_table.h"
@@ -54,15 +55,7 @@ class Analysis {
         s_(buffer.bytes.data(), Size(buffer)) {}
 
   void Run() {
-    for (const SourceFile& file : b_.sources.files) {
-      if (file.utf8) {
-        Diagnostic d;
-        d.severity = Severity::kWarning;
-        d.file = file.name;
-        d.message = "the file is UTF-8, not Shift_JIS; it is converted when the game loads";
-        Add(std::move(d));
-      }
-    }
+    Utf8Files();
     CollectLabels();
     CheckStart();
     while (At(p_) != 0) Dispatch();
@@ -87,17 +80,37 @@ class Analysis {
     return n;
   }
   void Add(Diagnostic d) { out_.diagnostics.push_back(std::move(d)); }
-  void Report(Severity severity, int64_t pos, std::string message,
+  void Report(const Rule& rule, int64_t pos, std::string message,
               std::vector<Diagnostic> notes = {}) {
-    Diagnostic d = Make(severity, pos, std::move(message));
+    Diagnostic d = Make(rule.severity, pos, std::move(message));
     d.notes = std::move(notes);
-    Add(std::move(d));
+    Add(std::move(Tag(d, rule)));
   }
-  [[noreturn]] void Fail(int64_t pos, std::string message, std::vector<Diagnostic> notes = {}) {
-    Report(Severity::kError, pos, std::move(message), std::move(notes));
+  [[noreturn]] void Fail(const Rule& rule, int64_t pos, std::string message,
+                         std::vector<Diagnostic> notes = {}) {
+    Report(rule, pos, std::move(message), std::move(notes));
     throw Stop{};
   }
   std::string Utf8(std::string_view sjis) const { return SjisToUtf8(sjis); }
+
+  // One note for the game, at its first UTF-8 file: a game written in UTF-8 is so throughout.
+  void Utf8Files() {
+    std::vector<std::string> names;
+    for (const SourceFile& file : b_.sources.files) {
+      if (file.utf8) names.push_back(file.name);
+    }
+    if (names.empty()) return;
+    Diagnostic d;
+    d.file = names.front();
+    if (names.size() == 1) {
+      d.message = "the file is UTF-8, not Shift_JIS; it is converted when the game loads";
+    } else {
+      d.message = std::to_string(names.size()) + " scenario files are UTF-8, not Shift_JIS (";
+      for (size_t i = 0; i < names.size(); ++i) d.message += (i ? ", " : "") + names[i];
+      d.message += "); they are converted when the game loads";
+    }
+    Add(std::move(Tag(d, RuleNamed("utf8-file"))));
+  }
 
   // --- labels -------------------------------------------------------------------------------
 
@@ -118,14 +131,14 @@ class Analysis {
       while (!IsSeparator(At(pos))) ++pos;
       std::string name(reinterpret_cast<const char*>(b_.bytes.data() + start), pos - start);
       if (name.size() > kMaxToken) {
-        Report(Severity::kError, star, "the label name is longer than 511 bytes");
+        Report(RuleNamed("long-name"), star, "the label name is longer than 511 bytes");
         continue;
       }
       auto [it, added] = labels_.try_emplace(name, star);
       if (added) {
         out_.inventory.labels.push_back({name, star});
       } else {
-        Report(Severity::kWarning, star,
+        Report(RuleNamed("duplicate-label"), star,
                "label *" + Utf8(name) + " is defined again; every jump goes to the first one",
                {NoteAt(it->second, "the first definition")});
       }
@@ -142,7 +155,7 @@ class Analysis {
     d.message = At(p) == 0
                     ? "the scenario is empty, so the game cannot start: it begins at label *START"
                     : "no label *START, so the game cannot start: it begins there";
-    Add(std::move(d));
+    Add(std::move(Tag(d, RuleNamed("missing-start"))));
   }
 
   void Reference(const std::string& label, int64_t pos) {
@@ -158,7 +171,7 @@ class Analysis {
     std::unordered_set<std::string> used;
     for (const Ref& ref : refs_) {
       if (ref.label.empty() || ref.label[0] != '*') {
-        Report(Severity::kError, ref.pos,
+        Report(RuleNamed("label-without-star"), ref.pos,
                "a label must begin with '*': \"" + Utf8(ref.label) + "\"");
         continue;
       }
@@ -170,11 +183,11 @@ class Analysis {
       if (!nearest.empty()) {
         notes.push_back(NoteAt(labels_[nearest], "did you mean '*" + Utf8(nearest) + "'?"));
       }
-      Report(Severity::kError, ref.pos, "no label *" + Utf8(name), std::move(notes));
+      Report(RuleNamed("missing-label"), ref.pos, "no label *" + Utf8(name), std::move(notes));
     }
     for (const auto& [pos, name] : ordered) {
       if (name == "START" || used.count(std::string(name))) continue;
-      Report(Severity::kWarning, pos, "no jump reaches label *" + Utf8(name));
+      Report(RuleNamed("unused-label"), pos, "no jump reaches label *" + Utf8(name));
     }
     for (const auto& [name, pos] : variableUses_) {
       if (!variables_.count(name)) {
@@ -189,7 +202,7 @@ class Analysis {
             break;
           }
         }
-        Report(Severity::kError, pos, "no DEFINE declares the variable $" + Utf8(name),
+        Report(RuleNamed("undeclared-variable"), pos, "no DEFINE declares the variable $" + Utf8(name),
                std::move(notes));
       }
     }
@@ -216,21 +229,21 @@ class Analysis {
     SkipWhite();
     Token t{{}, p_};
     while (!IsSeparator(At(p_))) t.text.push_back(static_cast<char>(At(p_++)));
-    if (t.text.size() > kMaxToken) Fail(t.pos, "the word is longer than 511 bytes");
+    if (t.text.size() > kMaxToken) Fail(RuleNamed("long-name"), t.pos, "the word is longer than 511 bytes");
     return t;
   }
 
   Token ReadString() {
     SkipWhite();
     Token t{{}, p_};
-    if (At(p_) != '"') Fail(p_, "a string in double quotes is expected here");
+    if (At(p_) != '"') Fail(RuleNamed("bad-parameter"), p_, "a string in double quotes is expected here");
     ++p_;
     while (At(p_) != '"') {
-      if (At(p_) == 0) Fail(t.pos, "the string that starts here is not closed");
+      if (At(p_) == 0) Fail(RuleNamed("unclosed-string"), t.pos, "the string that starts here is not closed");
       t.text.push_back(static_cast<char>(At(p_++)));
     }
     ++p_;
-    if (t.text.size() > kMaxToken) Fail(t.pos, "the string is longer than 511 bytes");
+    if (t.text.size() > kMaxToken) Fail(RuleNamed("long-name"), t.pos, "the string is longer than 511 bytes");
     return t;
   }
 
@@ -238,7 +251,7 @@ class Analysis {
   std::optional<int64_t> ReadNumber() {
     SkipWhite();
     const int64_t start = p_;
-    if (!Scanner::IsNumberStart(At(p_))) Fail(p_, "a number is expected here");
+    if (!Scanner::IsNumberStart(At(p_))) Fail(RuleNamed("bad-parameter"), p_, "a number is expected here");
     if (At(p_) == '$') {
       ++p_;
       Token name = ReadToken();
@@ -258,7 +271,7 @@ class Analysis {
     if (name.text.empty()) return;
     if (name.text.find('\n') != std::string::npos) {
       // The next string's opening quote closed it.
-      Report(Severity::kError, name.pos, "the string that starts here is not closed");
+      Report(RuleNamed("unclosed-string"), name.pos, "the string that starts here is not closed");
       return;
     }
     const std::string spelled = OriginalSpelling(b_, texts_, name.pos + 1, name.text.size());
@@ -266,7 +279,7 @@ class Analysis {
     const bool picture = kind == "picture";
     if (picture && archiveMode_) {
       if (ArchiveHas(name.text)) return;
-      Report(Severity::kError, name.pos,
+      Report(RuleNamed("missing-file"), name.pos,
              "the picture \"" + shown + "\" is not in the archive \"" + Utf8(archive_) + "\"");
       return;
     }
@@ -282,7 +295,7 @@ class Analysis {
           ++fileHints_ <= kMaxFileHints ? NearestFileName(folder_, name.text) : std::string();
       if (!nearest.empty())
         notes.push_back(NoteAt(name.pos, "did you mean \"" + Utf8(nearest) + "\"?"));
-      Report(Severity::kError, name.pos, "no " + kind + " \"" + shown + "\" in the game folder",
+      Report(RuleNamed("missing-file"), name.pos, "no " + kind + " \"" + shown + "\" in the game folder",
              std::move(notes));
       return;
     }
@@ -293,7 +306,7 @@ class Analysis {
     }
     const std::string actual = path->lexically_relative(folder_.Root()).generic_string();
     if (!written.empty() && written != actual && folder_.NamesHaveCase()) {
-      Report(Severity::kWarning, name.pos,
+      Report(RuleNamed("case-only-match"), name.pos,
              "\"" + Utf8(written) + "\" is found only by ignoring case: the file is \"" + actual +
                  "\"");
     }
@@ -314,12 +327,12 @@ class Analysis {
     }
     const PictureFacts& facts = known->second;
     if (!facts.pluginLine.empty()) {
-      Report(Severity::kError, name.pos,
+      Report(RuleNamed("unloadable-picture"), name.pos,
              "the picture \"" + shown + "\" cannot be loaded: " + facts.pluginLine);
       return;
     }
     if (!facts.loaded) {
-      Report(background ? Severity::kError : Severity::kWarning, name.pos,
+      Report(background ? RuleNamed("unreadable-background") : RuleNamed("unreadable-picture"), name.pos,
              "the picture \"" + shown +
                  "\" cannot be read: it is damaged, in a format the game does not read, or "
                  "larger than " +
@@ -329,7 +342,7 @@ class Analysis {
       return;
     }
     if (background && (facts.width != 640 || facts.height != 480)) {
-      Report(Severity::kError, name.pos,
+      Report(RuleNamed("background-size"), name.pos,
              "the background \"" + shown + "\" is " + std::to_string(facts.width) + "x" +
                  std::to_string(facts.height) + "; a background must be 640x480",
              {NoteAt(name.pos, "the game stops here")});
@@ -370,7 +383,7 @@ class Analysis {
   void NewRow() {
     if (pageFresh_ && BlankLine(p_)) {
       pageFresh_ = false;
-      Report(Severity::kWarning, p_,
+      Report(RuleNamed("blank-first-row"), p_,
              "this blank line starts the page: the page's first row stays empty");
     }
     if (!pageKnown_) return;
@@ -384,7 +397,7 @@ class Analysis {
   void CheckCursor() {
     if (firstWait_ < 0 || usesCursor_) return;
     if (folder_.Exists("cursor0.bmp") || folder_.Exists("cursor1.bmp")) return;
-    Report(Severity::kWarning, firstWait_,
+    Report(RuleNamed("no-cursor"), firstWait_,
            "the click waits show no cursor: the game folder has neither cursor0.bmp nor "
            "cursor1.bmp");
   }
@@ -392,7 +405,7 @@ class Analysis {
     std::vector<Diagnostic> notes;
     if (pageStart_ >= 0) notes.push_back(NoteAt(pageStart_, "this page began here"));
     notes.push_back(NoteAt(pos, "the game stops here"));
-    Report(Severity::kError, pos,
+    Report(RuleNamed("page-overflow"), pos,
            "the page overflows here (" + std::to_string(page_.textRows) + " rows of " +
                std::to_string(page_.textCols) + " cells); end a page with \\ or TEXT CLEAR",
            std::move(notes));
@@ -442,7 +455,7 @@ class Analysis {
     if (!syntax) UnknownKeyword(keyword);
     StatementRead read = ReadStatement(s_, *syntax, keyword.pos, p_);
     for (StatementIssue& issue : read.issues) {
-      Report(issue.severity, issue.pos, std::move(issue.message));
+      Report(*issue.rule, issue.pos, std::move(issue.message));
     }
     const bool background = syntax->keyword == "BG";
     for (const ReadParam& param : read.params) Named(param, background);
@@ -546,7 +559,7 @@ class Analysis {
     if (keyword != "PRINT" || !tintOn_ || read.params.empty() || !read.params[0].value) return;
     const int64_t n = *read.params[0].value;
     if (n != 3 && n != 8) return;
-    Report(Severity::kWarning, at,
+    Report(RuleNamed("untinted-print"), at,
            "PRINT " + std::to_string(n) +
                " shows the new picture untinted while the tint is on; the tint returns with the "
                "next picture shown another way",
@@ -565,13 +578,13 @@ class Analysis {
     }
     const std::string nearest = NearestWord(keyword.text, kCommandKeywords);
     if (sentence || (lower && nearest.empty())) {
-      Fail(keyword.pos, "this text line begins with a Latin letter, so it is read as a command",
+      Fail(RuleNamed("text-as-command"), keyword.pos, "this text line begins with a Latin letter, so it is read as a command",
            {NoteAt(keyword.pos,
                    "begin the line with a full-width character, or write the letters full-width")});
     }
     std::vector<Diagnostic> notes;
     if (!nearest.empty()) notes.push_back(NoteAt(keyword.pos, "did you mean '" + nearest + "'?"));
-    Fail(keyword.pos, "unknown command '" + Utf8(keyword.text) + "'", std::move(notes));
+    Fail(RuleNamed("unknown-command"), keyword.pos, "unknown command '" + Utf8(keyword.text) + "'", std::move(notes));
   }
 
   // --- text ---------------------------------------------------------------------------------
@@ -601,7 +614,7 @@ class Analysis {
         case '/':
           ++p_;
           if (At(p_) != '\n') {
-            Report(Severity::kError, pos, "'/' in text must stand at the end of its line");
+            Report(RuleNamed("bad-text-code"), pos, "'/' in text must stand at the end of its line");
             SkipToLineEnd();
           }
           if (At(p_) == '\n') ++p_;
@@ -611,14 +624,14 @@ class Analysis {
           std::string digits;
           while (At(p_) != ']' && At(p_) != 0 && At(p_) != '\n') digits.push_back(At(p_++));
           if (At(p_) != ']') {
-            Report(Severity::kError, pos, "the colour '[' has no closing ']' on its line");
+            Report(RuleNamed("bad-text-code"), pos, "the colour '[' has no closing ']' on its line");
             SkipToLineEnd();
             return;
           }
           ++p_;
           const long n = std::strtol(digits.c_str(), nullptr, 10);
           if (n < 0 || n > 19) {
-            Report(Severity::kError, pos, "text colours are 0 to 19");
+            Report(RuleNamed("bad-text-code"), pos, "text colours are 0 to 19");
           }
           return;
         }
@@ -626,7 +639,7 @@ class Analysis {
           ++p_;
           const uint8_t letter = At(p_);
           if (letter != 'S' && letter != 'P' && letter != 'D' && letter != 'W') {
-            Report(Severity::kError, pos, "'%' in text is followed by S, P, D or W and a number");
+            Report(RuleNamed("bad-text-code"), pos, "'%' in text is followed by S, P, D or W and a number");
             SkipToLineEnd();
             return;
           }
@@ -652,7 +665,7 @@ class Analysis {
           } else if (letter == 'M' || letter == 'W') {
             ++p_;
             if (At(p_) != '"') {
-              Report(Severity::kError, pos,
+              Report(RuleNamed("bad-text-code"), pos,
                      "!M and !W are followed at once by a file name in quotes");
               SkipToLineEnd();
               return;
@@ -661,7 +674,7 @@ class Analysis {
           } else if (letter == 'S') {
             ++p_;
           } else {
-            Report(Severity::kError, pos, "'!' in text is followed by C, M, W or S");
+            Report(RuleNamed("bad-text-code"), pos, "'!' in text is followed by C, M, W or S");
             SkipToLineEnd();
           }
           return;
@@ -706,13 +719,13 @@ class Analysis {
     if ((first >= 'A' && first <= 'Z') || first == '*' || first == ';') {
       std::string word;
       for (int64_t r = q; !IsSeparator(At(r)) && word.size() < 32; ++r) word.push_back(At(r));
-      Report(Severity::kError, pos,
+      Report(RuleNamed("swallowed-statement"), pos,
              "an odd number of half-width characters ends this line, so its line end is drawn "
              "as text and the next line is not read as a statement",
              {NoteAt(q, "this line is drawn as text: '" + Utf8(word) + "'"),
               NoteAt(pos, "add a half-width space, or write the characters full-width")});
     } else {
-      Report(Severity::kWarning, pos,
+      Report(RuleNamed("swallowed-line-end"), pos,
              "an odd number of half-width characters ends this line, so the next line "
              "continues on the same row");
     }
@@ -720,7 +733,7 @@ class Analysis {
 
   void CheckEnd() {
     if (last_.pos < 0 || last_.terminal) return;
-    Report(Severity::kError, last_.pos,
+    Report(RuleNamed("runs-off-end"), last_.pos,
            "the scenario can run off its end after this statement; end it with a jump, END or "
            "QUIT");
   }
@@ -777,6 +790,7 @@ CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder
                           SourceTexts* texts, const PluginTable& plugins) {
   CheckResult result;
   Analysis(buffer, folder, plugins, texts, result).Run();
+  ApplyIgnoreComments(buffer, result.diagnostics);
   for (const Diagnostic& d : result.diagnostics) {
     if (d.severity == Diagnostic::Severity::kError) ++result.errors;
     if (d.severity == Diagnostic::Severity::kWarning) ++result.warnings;
@@ -811,6 +825,7 @@ CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
     Diagnostic d;
     d.file = f.name;
     d.message = "cannot read the file: " + f.error.message();
+    Tag(d, RuleNamed("unreadable-file"));
     ++result.errors;
     result.diagnostics.push_back(std::move(d));
   }
@@ -821,6 +836,7 @@ CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
       Diagnostic d;
       d.file = "0.txt";
       d.message = "no scenario: the game folder has no 0.txt or 0.scp";
+      Tag(d, RuleNamed("no-scenario"));
       return fail(std::move(d));
     }
     case ScenarioLoad::Status::kTooLarge: {
@@ -828,10 +844,13 @@ CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
       d.file = "0.txt";
       d.message = "the scenario files hold " + std::to_string(load.totalBytes) +
                   " bytes together; the limit is 256 MB";
+      Tag(d, RuleNamed("scenario-too-large"));
       return fail(std::move(d));
     }
-    case ScenarioLoad::Status::kBadCharacter:
-      return fail(BadCharacterDiagnostic(load.badCharacter));
+    case ScenarioLoad::Status::kBadCharacter: {
+      Diagnostic d = BadCharacterDiagnostic(load.badCharacter);
+      return fail(std::move(Tag(d, RuleNamed("bad-character"))));
+    }
   }
   SourceTexts texts(folder);
   CheckResult checked = CheckScenario(buffer, folder, &texts, plugins);

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "check/rules.h"
 #include "formats/decimal.h"
 #include "formats/sjis.h"
 
@@ -123,7 +124,7 @@ std::vector<Diagnostic> Unreached(const Coverage& coverage) {
   for (const CoverageItem& item : coverage.items) {
     if (item.count > 0) continue;
     Diagnostic d;
-    d.severity = Diagnostic::Severity::kWarning;
+    Tag(d, RuleNamed("unreached"));
     SplitPlace(item.place, d.file, d.line);
     if (item.kind == "label") {
       d.message = "no route reached label " + item.name;
@@ -151,7 +152,7 @@ std::vector<Diagnostic> Unnamed(const Coverage& coverage, const ScenarioBuffer& 
     const std::string name = "*" + SjisToUtf8(label.name);
     if (named.count(name)) continue;
     Diagnostic d;
-    d.severity = Diagnostic::Severity::kWarning;
+    Tag(d, RuleNamed("unnamed-label"));
     SplitPlace(buffer.sources.Where(buffer.bytes, label.linePos), d.file, d.line);
     d.message = "no coverage file names label " + name;
     out.push_back(std::move(d));

@@ -9,7 +9,7 @@ std::string Object(const Diagnostic& d) {
   std::string out = "{\"file\":" + JsonString(d.file) + ",\"line\":" + std::to_string(d.line) +
                     ",\"column\":" + std::to_string(d.column) +
                     ",\"severity\":" + JsonString(std::string(SeverityName(d.severity))) +
-                    ",\"message\":" + JsonString(d.message) +
+                    ",\"rule\":" + JsonString(d.rule) + ",\"message\":" + JsonString(d.message) +
                     ",\"source\":" + JsonString(d.sourceLine) + ",\"notes\":[";
   for (size_t i = 0; i < d.notes.size(); ++i) {
     if (i > 0) out += ",";

@@ -9,7 +9,6 @@
 namespace twd3 {
 namespace {
 
-using Severity = Diagnostic::Severity;
 
 constexpr size_t kMaxVariableName = 255;
 
@@ -135,14 +134,14 @@ class FormReader {
 
  private:
   bool Fail(int64_t pos, std::string message) {
-    a_.error = {Severity::kError, pos, std::move(message)};
+    a_.error = {&RuleNamed("bad-parameter"), pos, std::move(message)};
     a_.end = pos;
     return false;
   }
 
   // A parameter the statement does not hold: said at the statement, its line passed.
   bool Missing() {
-    a_.error = {Severity::kError, keywordPos_, CountMessage(a_.params.size())};
+    a_.error = {&RuleNamed("missing-parameter"), keywordPos_, CountMessage(a_.params.size())};
     a_.end = lastEnd_;
     return false;
   }
@@ -166,7 +165,7 @@ class FormReader {
     if (reach.RanOn() && !ranOn_) {
       ranOn_ = true;
       a_.issues.push_back(
-          {Severity::kWarning, keywordPos_,
+          {&RuleNamed("runs-on"), keywordPos_,
            CountMessage(a_.params.size()) + "; the game reads the rest from the next line"});
     }
     if (param.ranged && got.value &&
@@ -175,7 +174,7 @@ class FormReader {
       // The game stops before it reads what the count counts.
       if (param.role == Role::kRepeatCount && param.range.stops) return Fail(q, message);
       a_.issues.push_back(
-          {param.range.stops ? Severity::kError : Severity::kWarning, q, std::move(message)});
+          {param.range.stops ? &RuleNamed("out-of-range") : &RuleNamed("ignored-value"), q, std::move(message)});
     }
     a_.params.push_back(std::move(got));
     p_ = lastEnd_ = end;
@@ -250,7 +249,7 @@ class FormReader {
         }
         got.text = word.substr(1);
         if (got.text.size() > kMaxVariableName) {
-          a_.issues.push_back({Severity::kError, q, "a variable's name holds at most 255 bytes"});
+          a_.issues.push_back({&RuleNamed("long-name"), q, "a variable's name holds at most 255 bytes"});
         }
         return true;
       case ParamKind::kWord:
@@ -275,7 +274,7 @@ class FormReader {
         if (word[0] != '#' || !std::all_of(word.begin() + 1, word.end(), [](char b) {
               return IsHexDigit(static_cast<uint8_t>(b));
             })) {
-          a_.issues.push_back({Severity::kWarning, q,
+          a_.issues.push_back({&RuleNamed("not-a-colour"), q,
                                "'" + SjisToUtf8(word) +
                                    "' is not a colour written #rrggbb; the game makes one of it "
                                    "all the same"});
@@ -316,7 +315,7 @@ class FormReader {
       }
       return true;
     }
-    a_.issues.push_back({Severity::kWarning, countPos,
+    a_.issues.push_back({&RuleNamed("variable-count"), countPos,
                          "the count is a variable, so the checker cannot tell how many follow"});
     for (;;) {
       const Reach next = NextParam(s_, p_, true);
@@ -344,7 +343,7 @@ class FormReader {
     }
     if (extra > 0 && (q > p_ || s_.At(q) == ',')) {
       // Said where the first one too many stands, as the game says it.
-      a_.error = {Severity::kError, q, CountMessage(a_.params.size() + extra)};
+      a_.error = {&RuleNamed("bad-parameter"), q, CountMessage(a_.params.size() + extra)};
       a_.end = q;
       return false;
     }
@@ -513,10 +512,10 @@ StatementRead ReadStatement(const Scanner& scenario, const CommandSyntax& syntax
     read.stopped = true;
     if (first.RanOn() || c == 0 || c == ':') {
       read.issues.push_back(
-          {Severity::kError, keywordPos, Alternatives(syntax) + ", this statement has none"});
+          {&RuleNamed("bad-parameter"), keywordPos, Alternatives(syntax) + ", this statement has none"});
       read.end = after;
     } else {
-      read.issues.push_back({Severity::kError, first.pos, Alternatives(syntax)});
+      read.issues.push_back({&RuleNamed("bad-parameter"), first.pos, Alternatives(syntax)});
       read.end = first.pos;
     }
     return read;
@@ -538,7 +537,7 @@ StatementRead ReadStatement(const Scanner& scenario, const CommandSyntax& syntax
     read.issues.push_back(best->error);
     read.stopped = true;
   } else if (best->form->tolerated && !read.params.empty()) {
-    read.issues.push_back({Severity::kWarning, read.params[0].pos,
+    read.issues.push_back({&RuleNamed("ignored-word"), read.params[0].pos,
                            Alternatives(syntax) + (read.params[0].text.empty()
                                                        ? ", this statement has none"
                                                        : "; any other word changes nothing")});

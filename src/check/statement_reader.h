@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/rules.h"
 #include "check/scanner.h"
 #include "engine/command_syntax.h"
 #include "script/diagnostic.h"
@@ -26,7 +27,7 @@ struct ReadParam {
 
 // A finding about a statement, at a position of the scenario.
 struct StatementIssue {
-  Diagnostic::Severity severity = Diagnostic::Severity::kError;
+  const Rule* rule = &RuleNamed("bad-parameter");  // and so its severity
   int64_t pos = 0;
   std::string message;
 };

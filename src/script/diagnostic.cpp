@@ -54,6 +54,7 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   out += SeverityName(d.severity);
   out += ": ";
   out += d.message;
+  if (!d.rule.empty()) out += " [" + d.rule + "]";
   out += '\n';
   if (!d.file.empty() && d.line > 0 && d.column > 0 && d.severity != Diagnostic::Severity::kNote) {
     const std::string number = std::to_string(d.line);

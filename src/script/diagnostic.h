@@ -13,7 +13,7 @@ namespace twd3 {
 
 // A message about a place in the scenario, in the form compilers use:
 //
-//   0.txt:3:6: error: ラベル*EDNが見つかりません。
+//   0.txt:3:6: error: ラベル*EDNが見つかりません。 [missing-label]
 //       3 | goto *edn
 //         |      ^
 //   0.txt:9:1: note: did you mean '*END'?
@@ -24,6 +24,7 @@ struct Diagnostic {
   int32_t line = 0;         // 0: the file as a whole
   int32_t column = 0;       // 1-based, in characters (a two-byte character counts one)
   std::string message;      // UTF-8
+  std::string rule;         // the checker's name for this kind of diagnostic; empty: none
   std::string sourceLine;   // UTF-8; empty: no source line shown
   std::string caretIndent;  // blanks (tabs kept) as wide as the text before the column
   std::vector<Diagnostic> notes;

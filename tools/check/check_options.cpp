@@ -15,16 +15,30 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
       options.coverage = true;
     } else if (arg == "--lsp") {
       options.lsp = true;
+    } else if (arg == "--list-rules") {
+      options.listRules = true;
+    } else if (arg == "--warnings-as-errors") {
+      options.warningsAsErrors = true;
+    } else if (arg.starts_with("--no-warn=")) {
+      std::string_view names = arg.substr(10);
+      for (;;) {
+        const size_t comma = names.find(',');
+        if (!names.substr(0, comma).empty()) options.noWarn.emplace_back(names.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        names.remove_prefix(comma + 1);
+      }
     } else if (arg.starts_with("--")) {
       return std::nullopt;
     } else {
       options.paths.emplace_back(arg);
     }
   }
-  if (options.help || options.version) return options;
+  if (options.help || options.version || options.listRules) return options;
   // The server finds its games in the documents the editor opens; those named are checked at once.
   if (options.lsp) {
-    if (options.coverage || options.json) return std::nullopt;
+    if (options.coverage || options.json || options.warningsAsErrors || !options.noWarn.empty()) {
+      return std::nullopt;
+    }
     return options;
   }
   if (options.paths.empty() || (!options.coverage && options.paths.size() != 1)) {

@@ -15,29 +15,41 @@ struct CheckOptions {
   bool json = false;
   bool coverage = false;
   bool lsp = false;
+  bool listRules = false;
+  bool warningsAsErrors = false;
+  std::vector<std::string> noWarn;  // rules whose warnings and notes are not reported
   // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
   // the games to check at the start.
   std::vector<std::string> paths;
 };
 
 inline constexpr const char* kCheckUsage =
-    "usage: twd3-check [--json] GAME_DIR\n"
-    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n"
-    "       twd3-check --lsp [GAME_DIR...]\n";
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
+    "       twd3-check --lsp [GAME_DIR...]\n"
+    "       twd3-check --list-rules\n";
 
 inline constexpr const char* kCheckHelp =
-    "usage: twd3-check [--json] GAME_DIR\n"
-    "       twd3-check [--json] --coverage FILE... [GAME_DIR]\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
+    "       twd3-check --list-rules\n"
     "\n"
     "Reads a game's scenario without playing it and reports, as FILE:LINE:COL: error|warning:\n"
-    "MESSAGE, what would go wrong: unknown commands, text lines read as commands, jumps to\n"
-    "labels that do not exist, labels defined twice or never jumped to, files the scenario\n"
-    "names that are not in the game folder or its archive, flag numbers outside 0-99, a\n"
-    "scenario that can run off its end, half-width characters that swallow a line end,\n"
-    "UTF-8 files, pages that overflow on a straight path.\n"
+    "MESSAGE [RULE], what would go wrong: unknown commands, text lines read as commands,\n"
+    "jumps to labels that do not exist, labels defined twice or never jumped to, files the\n"
+    "scenario names that are not in the game folder or its archive, flag numbers outside\n"
+    "0-99, a scenario that can run off its end, half-width characters that swallow a line\n"
+    "end, UTF-8 files, pages that overflow on a straight path.\n"
     "\n"
     "  --json            write the diagnostics as a JSON array on standard output\n"
+    "  --no-warn=RULE    report no warnings or notes of RULE (a comma list, or the option\n"
+    "                    again); errors cannot be silenced. In the scenario, a comment line\n"
+    "                    \"; twd3-check: ignore RULE[,RULE…]\" silences them on the next line\n"
+    "                    that is neither blank nor a comment\n"
+    "  --warnings-as-errors\n"
+    "                    exit with status 1 when any warning is reported\n"
+    "  --list-rules      list the rules: name, severity and what each reports\n"
     "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
     "                    and options that no route reached; with the game's folder (or disc\n"
@@ -51,7 +63,8 @@ inline constexpr const char* kCheckHelp =
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 no errors (or, with --coverage, everything reached); 1 errors (or\n"
-    "something no route reached); 2 bad usage or a file that cannot be read.\n";
+    "something no route reached, or with --warnings-as-errors a warning); 2 bad usage or a\n"
+    "file that cannot be read.\n";
 
 // The options after the program's name; nothing when they cannot be read (bad usage).
 std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> args);

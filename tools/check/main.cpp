@@ -1,6 +1,7 @@
 // twd3-check: reads a game without playing it, or merges route coverage files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "check/checker.h"
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
+#include "check/rules.h"
 #include "check/lsp/lsp_server.h"
 #include "check/lsp/message_stream.h"
 #include "formats/file_reading.h"
@@ -107,14 +109,19 @@ int MergeRuns(const twd3::CheckOptions& options) {
       unreached.push_back(std::move(d));
     }
   }
+  twd3::SilenceRules(options.noWarn, unreached);
   Report(unreached, options.json);
-  return unreached.empty() ? 0 : 1;
+  // Only what the author silenced with --no-warn leaves nothing to report.
+  return std::any_of(unreached.begin(), unreached.end(),
+                     [](const twd3::Diagnostic& d) { return d.rule != "unknown-rule"; })
+             ? 1
+             : 0;
 }
 
 // twd3.def read as the game reads it: its plug-in lines decide which pictures load. What goes
 // wrong with it comes first in `diagnostics`.
 twd3::AppConfig ReadConfig(const twd3::GameFolder& folder,
-                           std::vector<twd3::Diagnostic>& diagnostics, int& errors) {
+                           std::vector<twd3::Diagnostic>& diagnostics) {
   twd3::AppConfig config;
   std::error_code error;
   const std::optional<std::vector<uint8_t>> bytes =
@@ -124,21 +131,20 @@ twd3::AppConfig ReadConfig(const twd3::GameFolder& folder,
   if (!bytes) {
     if (error == std::errc::no_such_file_or_directory) return config;
     d.message = "cannot read the file: " + error.message() + "; the game uses the defaults";
-    d.severity = twd3::Diagnostic::Severity::kWarning;
+    Tag(d, twd3::RuleNamed("unreadable-config"));
     diagnostics.push_back(std::move(d));
     return config;
   }
   if (twd3::IsUtf8Scenario(*bytes)) {
-    d.severity = twd3::Diagnostic::Severity::kWarning;
+    Tag(d, twd3::RuleNamed("utf8-file"));
     d.message = "the file is UTF-8, not Shift_JIS; it is converted when the game loads";
     diagnostics.push_back(d);
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (twd3::ParseConfig(text, config) == twd3::ConfigResult::kTooManyPlugins) {
-    d.severity = twd3::Diagnostic::Severity::kError;
+    Tag(d, twd3::RuleNamed("too-many-plugins"));
     d.message = "more than 20 plug-in lines; the game does not start";
     diagnostics.push_back(std::move(d));
-    ++errors;
   }
   return config;
 }
@@ -191,6 +197,10 @@ int main(int argc, char** argv) try {
     return 0;
   }
   if (options->version) return twd3::PrintVersion("twd3-check");
+  if (options->listRules) {
+    std::fputs(twd3::RuleList().c_str(), stdout);
+    return 0;
+  }
   if (options->coverage) return MergeRuns(*options);
   if (options->lsp) return ServeLsp(options->paths);
 
@@ -204,21 +214,22 @@ int main(int argc, char** argv) try {
   }
   twd3::GameFolder folder(source->root, source->disc);
   std::vector<twd3::Diagnostic> configDiagnostics;
-  int configErrors = 0;
-  const twd3::AppConfig config = ReadConfig(folder, configDiagnostics, configErrors);
+  const twd3::AppConfig config = ReadConfig(folder, configDiagnostics);
   twd3::CheckResult result = twd3::CheckGame(folder, config.plugins);
-  for (const twd3::Diagnostic& d : configDiagnostics) {
-    if (d.severity == twd3::Diagnostic::Severity::kWarning) ++result.warnings;
-  }
-  result.errors += configErrors;
   result.diagnostics.insert(result.diagnostics.begin(), configDiagnostics.begin(),
                             configDiagnostics.end());
-  Report(result.diagnostics, options->json);
-  if (!options->json && (result.errors > 0 || result.warnings > 0)) {
-    std::fprintf(stderr, "%d error%s, %d warning%s\n", result.errors, result.errors == 1 ? "" : "s",
-                 result.warnings, result.warnings == 1 ? "" : "s");
+  twd3::SilenceRules(options->noWarn, result.diagnostics);
+  int errors = 0, warnings = 0;
+  for (const twd3::Diagnostic& d : result.diagnostics) {
+    if (d.severity == twd3::Diagnostic::Severity::kError) ++errors;
+    if (d.severity == twd3::Diagnostic::Severity::kWarning) ++warnings;
   }
-  return result.errors > 0 ? 1 : 0;
+  Report(result.diagnostics, options->json);
+  if (!options->json && (errors > 0 || warnings > 0)) {
+    std::fprintf(stderr, "%d error%s, %d warning%s\n", errors, errors == 1 ? "" : "s", warnings,
+                 warnings == 1 ? "" : "s");
+  }
+  return errors > 0 || (options->warningsAsErrors && warnings > 0) ? 1 : 0;
 } catch (const std::bad_alloc&) {
   std::fputs("twd3-check: out of memory\n", stderr);
   return 2;

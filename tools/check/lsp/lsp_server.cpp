@@ -227,6 +227,7 @@ struct LspServer::Session {
                                                                           : 3},
               {"source", "twd3-check"},
               {"message", d.message}};
+    if (!d.rule.empty()) j["code"] = d.rule;
     if (!d.notes.empty()) {
       json related = json::array();
       for (const Diagnostic& note : d.notes) {
