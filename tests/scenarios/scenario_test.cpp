@@ -313,10 +313,10 @@ TEST(CheckCoverage, TheGameFolderNamesTheLabelsNoFileLists) {
   };
   EXPECT_EQ(check(Quote(work / "old.coverage") + " " + Quote(game)), 1) << ReadAll(work / "err");
   const std::string out = ReadAll(work / "out");
-  EXPECT_NE(out.find("0.txt:41: warning: no coverage file names label *EPILOGUE\n"),
+  EXPECT_NE(out.find("0.txt:41: warning: no coverage file names label *EPILOGUE [unnamed-label]\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST\n"), std::string::npos)
+  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST [unreached]\n"), std::string::npos)
       << out;
   EXPECT_EQ(ReadAll(work / "err"), "");
   EXPECT_EQ(check(Quote(work / "old.coverage")), 1);

@@ -4,7 +4,17 @@ namespace twd3 {
 
 std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> args) {
   CheckOptions options;
-  for (const std::string_view arg : args) {
+  // RULE,RULE… of --no-warn.
+  auto noWarn = [&](std::string_view names) {
+    for (;;) {
+      const size_t comma = names.find(',');
+      if (!names.substr(0, comma).empty()) options.noWarn.emplace_back(names.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      names.remove_prefix(comma + 1);
+    }
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
@@ -19,14 +29,11 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
       options.listRules = true;
     } else if (arg == "--warnings-as-errors") {
       options.warningsAsErrors = true;
+    } else if (arg == "--no-warn") {
+      if (++i == args.size()) return std::nullopt;
+      noWarn(args[i]);
     } else if (arg.starts_with("--no-warn=")) {
-      std::string_view names = arg.substr(10);
-      for (;;) {
-        const size_t comma = names.find(',');
-        if (!names.substr(0, comma).empty()) options.noWarn.emplace_back(names.substr(0, comma));
-        if (comma == std::string_view::npos) break;
-        names.remove_prefix(comma + 1);
-      }
+      noWarn(arg.substr(10));
     } else if (arg.starts_with("--")) {
       return std::nullopt;
     } else {

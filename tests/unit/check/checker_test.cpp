@@ -37,155 +37,155 @@ struct Case {
 const Case kCases[] = {
     {"UnknownCommand",
      {{"0.txt", "*START\nWAITT 5\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'WAITT'", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+     {"0.txt:2:1: error: unknown command 'WAITT' [unknown-command]", "0.txt:2:1: note: did you mean 'WAIT'?"}},
     {"MisspeltCommandBeforeAString",
      {{"0.txt", "*START\nCAPTON \"デモ\"\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'CAPTON'", "0.txt:2:1: note: did you mean 'CAPTION'?"}},
+     {"0.txt:2:1: error: unknown command 'CAPTON' [unknown-command]", "0.txt:2:1: note: did you mean 'CAPTION'?"}},
     {"LabelDefinedTwice",
      {{"0.txt", "*START\n*AGAIN\nWAIT 1\n*AGAIN\nGOTO *AGAIN\n"}},
-     {"0.txt:4:1: warning: label *AGAIN is defined again; every jump goes to the first one",
+     {"0.txt:4:1: warning: label *AGAIN is defined again; every jump goes to the first one [duplicate-label]",
       "0.txt:2:1: note: the first definition"}},
     {"MissingJumpTarget",
      {{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "*NEST\nEND\n"}},
-     {"0.txt:2:6: error: no label *NEXT", "1.txt:1:1: note: did you mean '*NEST'?",
-      "1.txt:1:1: warning: no jump reaches label *NEST"}},
+     {"0.txt:2:6: error: no label *NEXT [missing-label]", "1.txt:1:1: note: did you mean '*NEST'?",
+      "1.txt:1:1: warning: no jump reaches label *NEST [unused-label]"}},
     {"MissingCallTarget",
      {{"0.txt", "*START\nGOSUB *SUB\nEND\n"}},
-     {"0.txt:2:7: error: no label *SUB"}},
+     {"0.txt:2:7: error: no label *SUB [missing-label]"}},
     {"MissingChoiceTarget",
      {{"0.txt", "*START\nSELECT 2,\"はい\",*YES,\"いいえ\",*NO\n*YES\nEND\n"}},
-     {"0.txt:2:26: error: no label *NO"}},
+     {"0.txt:2:26: error: no label *NO [missing-label]"}},
     {"MissingFlagJumpTargets",
      {{"0.txt", "*START\nON 3 *LIT\nOFF 3 *DARK\nEND\n"}},
-     {"0.txt:2:6: error: no label *LIT", "0.txt:3:7: error: no label *DARK"}},
+     {"0.txt:2:6: error: no label *LIT [missing-label]", "0.txt:3:7: error: no label *DARK [missing-label]"}},
     {"MissingTrapTarget",
      {{"0.txt", "*START\nTRAP *SKIP\nEND\n"}},
-     {"0.txt:2:6: error: no label *SKIP"}},
+     {"0.txt:2:6: error: no label *SKIP [missing-label]"}},
     // Games that stop at their start.
     {"EmptyScenario",
      {{"0.txt", ""}},
-     {"0.txt: error: the scenario is empty, so the game cannot start: it begins at label *START"}},
+     {"0.txt: error: the scenario is empty, so the game cannot start: it begins at label *START [missing-start]"}},
     {"NoStartLabel",
      {{"0.txt", "*BEGIN\nEND\n"}},
-     {"0.txt: error: no label *START, so the game cannot start: it begins there",
-      "0.txt:1:1: warning: no jump reaches label *BEGIN"}},
+     {"0.txt: error: no label *START, so the game cannot start: it begins there [missing-start]",
+      "0.txt:1:1: warning: no jump reaches label *BEGIN [unused-label]"}},
     {"LabelNoJumpReaches",
      {{"0.txt", "*START\nWAIT 1\n*LOST\nEND\n"}},
-     {"0.txt:3:1: warning: no jump reaches label *LOST"}},
+     {"0.txt:3:1: warning: no jump reaches label *LOST [unused-label]"}},
     {"MissingPicture",
      {{"0.txt", "*START\nBG \"Sky.png\"\nPRINT 0\nEND\n"}},
-     {"0.txt:2:4: error: no picture \"Sky.png\" in the game folder"}},
+     {"0.txt:2:4: error: no picture \"Sky.png\" in the game folder [missing-file]"}},
     {"MissingSound",
      {{"0.txt", "*START\nWAVE \"door.wav\"\nEND\n"}},
-     {"0.txt:2:6: error: no sound \"door.wav\" in the game folder"}},
+     {"0.txt:2:6: error: no sound \"door.wav\" in the game folder [missing-file]"}},
     {"FoundOnlyByIgnoringCase",
      {{"0.txt", "*START\nMIDI \"song.mid\"\nEND\n"}, {"Song.MID", ""}},
      {"0.txt:2:6: warning: \"song.mid\" is found only by ignoring case: the file is "
-      "\"Song.MID\""}},
+      "\"Song.MID\" [case-only-match]"}},
     {"ShortOfANumber",
      {{"0.txt", "*START\nPLACE 0,240,150,399\nPRINT 0\nEND\n"}},
-     {"0.txt:2:1: error: PLACE takes 5 numbers, this statement has 4"}},
+     {"0.txt:2:1: error: PLACE takes 5 numbers, this statement has 4 [missing-parameter]"}},
     {"ShortOfAPairOfTheGroup",
      {{"0.txt", "*START\nSELECT 3,\"はい\",*YES,\"いいえ\",*NO\n*YES\n*NO\nEND\n"}},
      {"0.txt:2:1: error: SELECT takes a number and 3 pairs of a string and a label, this "
-      "statement has 5"}},
+      "statement has 5 [missing-parameter]"}},
     {"OneTooMany",
      {{"0.txt", "*START\nPRINT 1,5\nCLICK 2\nEND\n"}},
-     {"0.txt:2:8: error: PRINT takes a number, this statement has 2",
-      "0.txt:3:7: error: CLICK takes no parameters, this statement has 1"}},
+     {"0.txt:2:8: error: PRINT takes a number, this statement has 2 [bad-parameter]",
+      "0.txt:3:7: error: CLICK takes no parameters, this statement has 1 [bad-parameter]"}},
     {"ParameterReadFromTheNextLine",
      {{"0.txt", "*START\nSHADE\nON\nEND\n"}},
      {"0.txt:2:1: warning: SHADE takes ON or OFF, this statement has none; the game reads the "
-      "rest from the next line"}},
+      "rest from the next line [runs-on]"}},
     {"ContinuedAfterAComma", {{"0.txt", "*START\nWINDOW 8,318,\n631,471\nEND\n"}}, {}},
     {"ListWithoutCommas",
      {{"0.txt", "*START\nDEFINE $A $B\nEND\n"}},
-     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, …"}},
+     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, … [bad-parameter]"}},
     {"WrongKind",
      {{"0.txt", "*START\nWAIT \"10\"\nEND\n"}},
-     {"0.txt:2:6: error: a number is expected here"}},
+     {"0.txt:2:6: error: a number is expected here [bad-parameter]"}},
     {"CommaWhereOnlyBlanksMayStand",
      {{"0.txt", "*START\nON 3,*LIT\n*LIT\nEND\n"}},
-     {"0.txt:2:5: error: no comma may stand here: the statement is written ON n *LABEL",
-      "0.txt:3:1: warning: no jump reaches label *LIT"}},
+     {"0.txt:2:5: error: no comma may stand here: the statement is written ON n *LABEL [bad-parameter]",
+      "0.txt:3:1: warning: no jump reaches label *LIT [unused-label]"}},
     {"WordOfNoForm",
      {{"0.txt", "*START\nMEDIA MP3\nBG RED\nEND\n"}},
-     {"0.txt:2:7: error: MEDIA takes MIDI, CD or NONE",
-      "0.txt:3:4: error: BG takes a picture in quotes, BLACK, WHITE or #rrggbb"}},
+     {"0.txt:2:7: error: MEDIA takes MIDI, CD or NONE [bad-parameter]",
+      "0.txt:3:4: error: BG takes a picture in quotes, BLACK, WHITE or #rrggbb [bad-parameter]"}},
     {"ToleratedWord",
      {{"0.txt", "*START\nSHADE BOLD\nLOOP :WAIT 1\nEND\n"}},
-     {"0.txt:2:7: warning: SHADE takes ON or OFF; any other word changes nothing",
-      "0.txt:3:6: warning: LOOP takes ON or OFF, this statement has none"}},
+     {"0.txt:2:7: warning: SHADE takes ON or OFF; any other word changes nothing [ignored-word]",
+      "0.txt:3:6: warning: LOOP takes ON or OFF, this statement has none [ignored-word]"}},
     {"ValuesTheGameRefuses",
      {{"0.txt", "*START\nDELSP 10\nPRINT 9\nCURSOR 2,\"cursor0.bmp\"\nEND\n"}, {"cursor0.bmp", ""}},
      {"0.txt:2:7: error: sprite slot 10 does not exist; the slots are 0 to 9, and -1 is all of "
-      "them",
-      "0.txt:3:7: error: there is no transition 9; PRINT's transitions are 0 to 8",
+      "them [out-of-range]",
+      "0.txt:3:7: error: there is no transition 9; PRINT's transitions are 0 to 8 [out-of-range]",
       "0.txt:4:8: warning: there is no cursor 2: CURSOR 0 and CURSOR 1 change the cursors, "
-      "another number nothing",
+      "another number nothing [ignored-value]",
       "0.txt:4:10: warning: the picture \"cursor0.bmp\" cannot be read: it is damaged, in a "
-      "format the game does not read, or larger than 8192x8192",
+      "format the game does not read, or larger than 8192x8192 [unreadable-picture]",
       "0.txt:4:10: note: the game shows nothing in its place"}},
     {"FlagOutOfRange",
      {{"0.txt", "*START\nSET 100\nRESET -1\nEND\n"}},
-     {"0.txt:2:5: error: flag 100 does not exist; the global flags are 0 to 99"}},
+     {"0.txt:2:5: error: flag 100 does not exist; the global flags are 0 to 99 [out-of-range]"}},
     {"RunsOffItsEnd",
      {{"0.txt", "*START\n「こんにちは」\\\nWAIT 1\n"}, {"cursor0.bmp", ""}},
      {"0.txt:3:1: error: the scenario can run off its end after this statement; end it with a "
-      "jump, END or QUIT"}},
+      "jump, END or QUIT [runs-off-end]"}},
     {"OddHalfWidthRunSwallowsACommand",
      {{"0.txt", "*START\nＯＫ、abc\nWAIT 1\nEND\n"}},
      {"0.txt:2:6: error: an odd number of half-width characters ends this line, so its line end "
-      "is drawn as text and the next line is not read as a statement",
+      "is drawn as text and the next line is not read as a statement [swallowed-statement]",
       "0.txt:3:1: note: this line is drawn as text: 'WAIT'",
       "0.txt:2:6: note: add a half-width space, or write the characters full-width"}},
     {"TextLineBeginsWithALatinLetter",
      {{"0.txt", "*START\nOh, それは困った。\nEND\n"}},
-     {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command",
+     {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command [text-as-command]",
       "0.txt:2:1: note: begin the line with a full-width character, or write the letters "
       "full-width"}},
     {"PageOverflowsOnAStraightPath",
      {{"0.txt", "*START\nPAGE 12,16,19,2\n一行目\n二行目\n三行目\\\nEND\n"}, {"cursor0.bmp", ""}},
      {"0.txt:4:4: error: the page overflows here (2 rows of 19 cells); end a page with \\ or "
-      "TEXT CLEAR",
+      "TEXT CLEAR [page-overflow]",
       "0.txt:3:1: note: this page began here", "0.txt:4:4: note: the game stops here"}},
     // The game counts the position in 64 bits and stops; the checker does the same.
     {"LocateAtTheEndOfTheIntRange",
      {{"0.txt", "*START\nLOCATE 2147483647,2147483647\nあ\nEND\n"}},
      {"0.txt:3:1: error: the page overflows here (13 rows of 19 cells); end a page with \\ or "
-      "TEXT CLEAR",
+      "TEXT CLEAR [page-overflow]",
       "0.txt:3:1: note: the game stops here"}},
     {"BlankLineStartsAPageAndNoCursorPictures",
      {{"0.txt", "*START\nあ\\\n\nい@\nEND\n"}},
      {"0.txt:2:2: warning: the click waits show no cursor: the game folder has neither "
-      "cursor0.bmp nor cursor1.bmp",
-      "0.txt:3:1: warning: this blank line starts the page: the page's first row stays empty"}},
+      "cursor0.bmp nor cursor1.bmp [no-cursor]",
+      "0.txt:3:1: warning: this blank line starts the page: the page's first row stays empty [blank-first-row]"}},
     {"PrintThreeAndEightWithATint",
      {{"0.txt", "*START\nMONO\nPRINT 3\nPRINT 8,4\nPRINT 1\nMONOOFF\nPRINT 3\nEND\n"}},
      {"0.txt:3:1: warning: PRINT 3 shows the new picture untinted while the tint is on; the "
-      "tint returns with the next picture shown another way",
+      "tint returns with the next picture shown another way [untinted-print]",
       "0.txt:3:1: note: PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted",
       "0.txt:4:1: warning: PRINT 8 shows the new picture untinted while the tint is on; the "
-      "tint returns with the next picture shown another way",
+      "tint returns with the next picture shown another way [untinted-print]",
       "0.txt:4:1: note: PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted"}},
     {"SwappedLettersInALabel",
      {{"0.txt", "*START\nGOTO *JUGDE\n*JUDGE\nEND\n"}},
-     {"0.txt:2:6: error: no label *JUGDE", "0.txt:3:1: note: did you mean '*JUDGE'?",
-      "0.txt:3:1: warning: no jump reaches label *JUDGE"}},
+     {"0.txt:2:6: error: no label *JUGDE [missing-label]", "0.txt:3:1: note: did you mean '*JUDGE'?",
+      "0.txt:3:1: warning: no jump reaches label *JUDGE [unused-label]"}},
     {"SwappedLettersInACommand",
      {{"0.txt", "*START\nWIAT 5\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'WIAT'", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+     {"0.txt:2:1: error: unknown command 'WIAT' [unknown-command]", "0.txt:2:1: note: did you mean 'WAIT'?"}},
     {"SwappedLettersInAFileName",
      {{"0.txt", "*START\nWAVE \"odor.wav\"\nEND\n"}, {"door.wav", ""}},
-     {"0.txt:2:6: error: no sound \"odor.wav\" in the game folder",
+     {"0.txt:2:6: error: no sound \"odor.wav\" in the game folder [missing-file]",
       "0.txt:2:6: note: did you mean \"door.wav\"?"}},
     {"StringLeftOpen",
      {{"0.txt", "*START\nWAVE \"a.wav\nWAIT 1\nWAVE \"a.wav\"\nEND\n"}, {"a.wav", ""}},
-     {"0.txt:2:6: error: the string that starts here is not closed",
-      "0.txt:4:7: error: unexpected text after the statement's parameters"}},
+     {"0.txt:2:6: error: the string that starts here is not closed [unclosed-string]",
+      "0.txt:4:7: error: unexpected text after the statement's parameters [bad-parameter]"}},
     {"VariableNameRunsIntoTheText",
      {{"0.txt", "*START\nDEFINE $N\n今回で$N回目\nEND\n"}},
-     {"0.txt:3:4: error: no DEFINE declares the variable $N回目",
+     {"0.txt:3:4: error: no DEFINE declares the variable $N回目 [undeclared-variable]",
       "0.txt:3:4: note: a variable's name runs to the next blank, comma or line end: write $N "
       "and a blank"}},
 };
@@ -212,12 +212,12 @@ TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   GameFolder folder(game.Dir());
   EXPECT_EQ(Headlines(CheckGame(folder)),
             std::vector<std::string>{
-                "0.txt: warning: the file is UTF-8, not Shift_JIS; it is converted when the game "
-                "loads"});
+                "0.txt: note: the file is UTF-8, not Shift_JIS; it is converted when the game "
+                "loads [utf8-file]"});
   game.WriteRaw("0.txt", "*START\n「ようこそ 😀」\\\nGOTO *START\n");
   EXPECT_EQ(Headlines(CheckGame(folder)),
             std::vector<std::string>{"0.txt:2:7: error: the UTF-8 file holds '😀', which "
-                                     "Shift_JIS (CP932) cannot hold"});
+                                     "Shift_JIS (CP932) cannot hold [bad-character]"});
 }
 
 // A keyword the engine knows is never reported as unknown, whatever its parameters.
@@ -244,18 +244,18 @@ TEST(Checker, PicturesAreOpenedAsTheGameOpensThem) {
       "8192x8192";
   const std::string noPlugin =
       "0.txt:3:4: error: the picture \"sky.png\" cannot be loaded: twd3.def has no plug-in line "
-      "for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def";
+      "for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def [unloadable-picture]";
   EXPECT_EQ(Headlines(CheckGame(folder)),
             (std::vector<std::string>{
                 "0.txt:2:4: error: the background \"small.bmp\" is 320x240; a background must be "
-                "640x480",
+                "640x480 [background-size]",
                 "0.txt:2:4: note: the game stops here", noPlugin,
-                "0.txt:4:4: error: the picture \"huge.bmp" + unreadable,
+                "0.txt:4:4: error: the picture \"huge.bmp" + unreadable + " [unreadable-background]",
                 "0.txt:4:4: note: the game stops here",
-                "0.txt:5:9: warning: the picture \"broken.bmp" + unreadable,
+                "0.txt:5:9: warning: the picture \"broken.bmp" + unreadable + " [unreadable-picture]",
                 "0.txt:5:9: note: the game shows nothing in its place",
                 "0.txt:7:9: error: the picture \"sky.png\" cannot be loaded: twd3.def has no "
-                "plug-in line for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def"}));
+                "plug-in line for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def [unloadable-picture]"}));
   PluginTable plugins = PluginTable::BuiltIn();
   plugins.Register("PNG", "Ifpng.spi");
   for (const std::string& line : Headlines(CheckGame(folder, plugins))) {
@@ -300,11 +300,12 @@ TEST(Checker, JsonCarriesEveryField) {
   Diagnostic note = d;
   note.severity = Diagnostic::Severity::kNote;
   note.message = "did you mean '*B'?";
+  d.rule = "missing-label";
   d.notes.push_back(note);
   EXPECT_EQ(DiagnosticsJson({d}),
             "[\n  {\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"error\","
-            "\"message\":\"no label *A \\\"quoted\\\"\",\"source\":\"GOTO\\t*A\",\"notes\":["
-            "{\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"note\","
+            "\"rule\":\"missing-label\",\"message\":\"no label *A \\\"quoted\\\"\",\"source\":\"GOTO\\t*A\",\"notes\":["
+            "{\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"note\",\"rule\":\"\","
             "\"message\":\"did you mean '*B'?\",\"source\":\"GOTO\\t*A\",\"notes\":[]}]}\n]\n");
   EXPECT_EQ(DiagnosticsJson({}), "[]\n");
 }

@@ -64,8 +64,8 @@ TEST(Coverage, TwoRoutesMergedNameTheBranchNeitherTook) {
   std::vector<std::string> lines;
   for (const Diagnostic& d : Unreached(merged)) lines.push_back(FormatDiagnostic(d));
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "0.txt:9: warning: no route reached label *AHEAD\n",
-                       "0.txt:2: warning: no route took option 3 (*AHEAD) of this SELECT\n"}));
+                       "0.txt:9: warning: no route reached label *AHEAD [unreached]\n",
+                       "0.txt:2: warning: no route took option 3 (*AHEAD) of this SELECT [unreached]\n"}));
 }
 
 TEST(Coverage, ASelectNoRouteShowedIsListedOnce) {
@@ -75,7 +75,7 @@ TEST(Coverage, ASelectNoRouteShowedIsListedOnce) {
                             merged, error));
   ASSERT_EQ(Unreached(merged).size(), 1u);
   EXPECT_EQ(FormatDiagnostic(Unreached(merged)[0]),
-            "1.txt:4: warning: no route reached this SELECT\n");
+            "1.txt:4: warning: no route reached this SELECT [unreached]\n");
 }
 
 TEST(Coverage, UnreadableLinesAreRefused) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "check/check_options.h"
+#include "check/rules.h"
 #include "headless/event_script.h"
 #include "headless/options.h"
 #include "scp_help.h"
@@ -119,7 +120,8 @@ std::vector<std::string> IndentedBlocks(const std::string& section) {
 // A value for each metavariable the help texts write after an option.
 const std::map<std::string, std::string, std::less<>> kSampleValues = {
     {"N", "1"},   {"MS", "1000"},   {"FILE", "f"},       {"FILE…", "f"},
-    {"DIR", "d"}, {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"}};
+    {"DIR", "d"}, {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"},
+    {"RULE", "unused-label"}};
 
 struct Program {
   std::string_view name;
@@ -157,6 +159,11 @@ std::map<std::string, std::string> HelpOptions(std::string_view help) {
     std::istringstream words(line);
     std::string option, meta;
     words >> option >> meta;
+    // "--no-warn=RULE": the value is joined to the option.
+    if (const size_t equals = option.find('='); equals != std::string::npos) {
+      meta = option.substr(equals + 1);
+      option.erase(equals);
+    }
     // A metavariable is written in capitals ("FILE", "N|fit", "FILE…"); the description is not.
     const std::string head = meta.substr(0, meta.find_first_of("|…"));
     const bool capitals = !head.empty() && std::all_of(head.begin(), head.end(),
@@ -234,6 +241,30 @@ TEST(ProgramDocs, HelpAndParserNameTheSameOptions) {
           << program.parser << " knows " << (*it)[1] << ", which --help does not name";
     }
   }
+}
+
+// The checker's rule table on its page is the one in the code, row for row.
+TEST(ProgramDocs, TheRuleTableIsTheCheckersOwn) {
+  const std::string section =
+      Section(ReadText(kSource / "docs/scenario-language.md"), "Finding mistakes");
+  std::vector<std::string> documented;
+  bool inTable = false;
+  for (const std::string& line : Lines(section)) {
+    if (line == "| Rule | Severity | Reports |") {
+      inTable = true;
+    } else if (inTable && line.rfind("| `", 0) == 0) {
+      documented.push_back(line);
+    } else if (inTable && line.rfind("|-", 0) != 0) {
+      break;
+    }
+  }
+  std::vector<std::string> rules;
+  for (const Rule& rule : kRules) {
+    rules.push_back("| `" + std::string(rule.name) + "` | " +
+                    std::string(SeverityName(rule.severity)) + " | " +
+                    std::string(rule.description) + " |");
+  }
+  EXPECT_EQ(documented, rules);
 }
 
 // The runner's event forms as --help lists them: "advance MS", "tick [N]", "pad a|b|… [down|up]".
