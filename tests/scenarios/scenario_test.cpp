@@ -325,6 +325,49 @@ TEST(CheckCoverage, TheGameFolderNamesTheLabelsNoFileLists) {
   if (!testing::Test::HasFailure()) fs::remove_all(work);
 }
 
+// twd3-check's exit status with --no-warn and --warnings-as-errors: a warning fails the check
+// only when asked, a silenced one not at all, and an error whatever is silenced.
+TEST(CheckRules, WarningsFailTheCheckOnlyWhenAsked) {
+  const fs::path work = fs::temp_directory_path() / ("twd3-rules-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "warning");
+  fs::create_directories(work / "error");
+  std::ofstream(work / "warning" / "0.txt") << "*START\nGOTO *END\n*UNUSED\nEND\n*END\nEND\n";
+  std::ofstream(work / "error" / "0.txt") << "*START\nGOTO *NOWHERE\n";
+  struct Run {
+    std::string args;
+    int status;
+    std::string out;
+  };
+  const std::string unused =
+      "0.txt:3:1: warning: no jump reaches label *UNUSED [unused-label]\n"
+      "   3 | *UNUSED\n"
+      "     | ^\n";
+  const Run runs[] = {
+      {"warning", 0, unused},
+      {"--warnings-as-errors warning", 1, unused},
+      {"--no-warn=unused-label --warnings-as-errors warning", 0, ""},
+      {"--no-warn unused-label warning", 0, ""},
+      {"--no-warn=unused-lable warning", 0,
+       "warning: no rule is named 'unused-lable'; twd3-check --list-rules lists them "
+       "[unknown-rule]\n" + unused},
+      {"--no-warn=missing-label error", 1,
+       "warning: 'missing-label' is an error, and an error cannot be silenced [unknown-rule]\n"
+       "0.txt:2:6: error: no label *NOWHERE [missing-label]\n"
+       "   2 | GOTO *NOWHERE\n"
+       "     |      ^\n"},
+  };
+  for (const Run& run : runs) {
+    const int status = Shell("cd " + Quote(work) + " && " + std::string(CHECK_BIN) + " " +
+                             run.args + " > out 2> err");
+    EXPECT_EQ(status, run.status) << run.args << ": " << ReadAll(work / "err");
+    EXPECT_EQ(ReadAll(work / "out"), run.out) << run.args;
+  }
+  EXPECT_EQ(Shell(std::string(CHECK_BIN) + " --list-rules > " + Quote(work / "out")), 0);
+  EXPECT_NE(ReadAll(work / "out").find("\ncase-only-match  "), std::string::npos);
+  if (!testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, ScenarioTest, testing::ValuesIn(AllScenarios()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;

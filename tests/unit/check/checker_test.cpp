@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "check/diagnostics_json.h"
+#include "check/rules.h"
 #include "engine/command_table.h"
 #include "support/game_run.h"
 #include "support/test_pictures.h"
@@ -218,6 +221,98 @@ TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   EXPECT_EQ(Headlines(CheckGame(folder)),
             std::vector<std::string>{"0.txt:2:7: error: the UTF-8 file holds '😀', which "
                                      "Shift_JIS (CP932) cannot hold [bad-character]"});
+}
+
+// One note for a game written in UTF-8, however many of its files are.
+TEST(Checker, Utf8FilesAreOneNoteForTheGame) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt", "*START\n「ようこそ」\nGOTO *NEXT\n");
+  game.WriteRaw("1.txt", "*NEXT\n「また」\nEND\n");
+  game.WriteRaw("2.txt", "*LATER\n「さらに」\nEND\n");
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(Headlines(CheckGame(folder)),
+            (std::vector<std::string>{
+                "0.txt: note: 3 scenario files are UTF-8, not Shift_JIS (0.txt, 1.txt, 2.txt); "
+                "they are converted when the game loads [utf8-file]",
+                "2.txt:1:1: warning: no jump reaches label *LATER [unused-label]"}));
+}
+
+// "; twd3-check: ignore RULE,…" silences its rules on the next line that is neither blank nor a
+// comment, and only there; errors stay, and a name that is no rule is reported.
+TEST(Checker, AnIgnoreCommentSilencesItsRulesOnTheNextStatementLine) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt",
+                "*START\n"
+                "GOTO *END\n"
+                "; twd3-check: ignore unused-label\n"
+                "\n"
+                "; another comment\n"
+                "*QUIET\n"
+                "*LOUD\n"
+                ";TWD3-CHECK: IGNORE duplicate-label, no-such-rule\n"
+                "*LOUD\n"
+                "; twd3-check: ignore missing-label,unused-label\n"
+                "*END\n"
+                "GOTO *NOWHERE\n");
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(Headlines(CheckGame(folder)),
+            (std::vector<std::string>{
+                "0.txt:7:1: warning: no jump reaches label *LOUD [unused-label]",
+                "0.txt:8: warning: no rule is named 'no-such-rule'; twd3-check --list-rules "
+                "lists them [unknown-rule]",
+                "0.txt:10: warning: 'missing-label' is an error, and an error cannot be "
+                "silenced [unknown-rule]",
+                "0.txt:12:6: error: no label *NOWHERE [missing-label]"}));
+}
+
+// --no-warn drops a rule's warnings and notes everywhere, never an error.
+TEST(Checker, SilencedRulesDropWarningsAndNotesOnly) {
+  auto make = [](const Rule& rule, std::string message) {
+    Diagnostic d;
+    Tag(d, rule);
+    d.file = "0.txt";
+    d.message = std::move(message);
+    return d;
+  };
+  const std::vector<Diagnostic> all = {make(RuleNamed("unused-label"), "unused"),
+                                       make(RuleNamed("utf8-file"), "utf8"),
+                                       make(RuleNamed("missing-label"), "missing")};
+  struct Silence {
+    std::vector<std::string> rules;
+    std::vector<std::string> left;
+  };
+  const Silence cases[] = {
+      {{}, {"unused", "utf8", "missing"}},
+      {{"unused-label", "utf8-file"}, {"missing"}},
+      {{"missing-label"},
+       {"'missing-label' is an error, and an error cannot be silenced", "unused", "utf8",
+        "missing"}},
+      {{"unused-labels"},
+       {"no rule is named 'unused-labels'; twd3-check --list-rules lists them", "unused", "utf8",
+        "missing"}},
+      {{"unused-labels", "unknown-rule"}, {"unused", "utf8", "missing"}},
+  };
+  for (const Silence& c : cases) {
+    std::vector<Diagnostic> diagnostics = all;
+    SilenceRules(c.rules, diagnostics);
+    std::vector<std::string> left;
+    for (const Diagnostic& d : diagnostics) left.push_back(d.message);
+    EXPECT_EQ(left, c.left) << (c.rules.empty() ? "" : c.rules[0]);
+  }
+}
+
+// Every rule has a name of lowercase words and hyphens, given once, and a description.
+TEST(Checker, RulesAreNamedOnce) {
+  std::set<std::string_view> names;
+  for (const Rule& rule : kRules) {
+    EXPECT_TRUE(names.insert(rule.name).second) << rule.name;
+    EXPECT_TRUE(std::all_of(rule.name.begin(), rule.name.end(),
+                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
+        << rule.name;
+    EXPECT_FALSE(rule.description.empty()) << rule.name;
+    EXPECT_EQ(FindRule(rule.name), &rule);
+  }
+  EXPECT_EQ(FindRule("no-such-rule"), nullptr);
 }
 
 // A keyword the engine knows is never reported as unknown, whatever its parameters.
