@@ -202,8 +202,8 @@ class Analysis {
             break;
           }
         }
-        Report(RuleNamed("undeclared-variable"), pos, "no DEFINE declares the variable $" + Utf8(name),
-               std::move(notes));
+        Report(RuleNamed("undeclared-variable"), pos,
+               "no DEFINE declares the variable $" + Utf8(name), std::move(notes));
       }
     }
   }
@@ -229,21 +229,25 @@ class Analysis {
     SkipWhite();
     Token t{{}, p_};
     while (!IsSeparator(At(p_))) t.text.push_back(static_cast<char>(At(p_++)));
-    if (t.text.size() > kMaxToken) Fail(RuleNamed("long-name"), t.pos, "the word is longer than 511 bytes");
+    if (t.text.size() > kMaxToken)
+      Fail(RuleNamed("long-name"), t.pos, "the word is longer than 511 bytes");
     return t;
   }
 
   Token ReadString() {
     SkipWhite();
     Token t{{}, p_};
-    if (At(p_) != '"') Fail(RuleNamed("bad-parameter"), p_, "a string in double quotes is expected here");
+    if (At(p_) != '"')
+      Fail(RuleNamed("bad-parameter"), p_, "a string in double quotes is expected here");
     ++p_;
     while (At(p_) != '"') {
-      if (At(p_) == 0) Fail(RuleNamed("unclosed-string"), t.pos, "the string that starts here is not closed");
+      if (At(p_) == 0)
+        Fail(RuleNamed("unclosed-string"), t.pos, "the string that starts here is not closed");
       t.text.push_back(static_cast<char>(At(p_++)));
     }
     ++p_;
-    if (t.text.size() > kMaxToken) Fail(RuleNamed("long-name"), t.pos, "the string is longer than 511 bytes");
+    if (t.text.size() > kMaxToken)
+      Fail(RuleNamed("long-name"), t.pos, "the string is longer than 511 bytes");
     return t;
   }
 
@@ -251,7 +255,8 @@ class Analysis {
   std::optional<int64_t> ReadNumber() {
     SkipWhite();
     const int64_t start = p_;
-    if (!Scanner::IsNumberStart(At(p_))) Fail(RuleNamed("bad-parameter"), p_, "a number is expected here");
+    if (!Scanner::IsNumberStart(At(p_)))
+      Fail(RuleNamed("bad-parameter"), p_, "a number is expected here");
     if (At(p_) == '$') {
       ++p_;
       Token name = ReadToken();
@@ -295,8 +300,8 @@ class Analysis {
           ++fileHints_ <= kMaxFileHints ? NearestFileName(folder_, name.text) : std::string();
       if (!nearest.empty())
         notes.push_back(NoteAt(name.pos, "did you mean \"" + Utf8(nearest) + "\"?"));
-      Report(RuleNamed("missing-file"), name.pos, "no " + kind + " \"" + shown + "\" in the game folder",
-             std::move(notes));
+      Report(RuleNamed("missing-file"), name.pos,
+             "no " + kind + " \"" + shown + "\" in the game folder", std::move(notes));
       return;
     }
     if (picture) Picture(name, shown, background);
@@ -332,7 +337,8 @@ class Analysis {
       return;
     }
     if (!facts.loaded) {
-      Report(background ? RuleNamed("unreadable-background") : RuleNamed("unreadable-picture"), name.pos,
+      Report(background ? RuleNamed("unreadable-background") : RuleNamed("unreadable-picture"),
+             name.pos,
              "the picture \"" + shown +
                  "\" cannot be read: it is damaged, in a format the game does not read, or "
                  "larger than " +
@@ -578,13 +584,15 @@ class Analysis {
     }
     const std::string nearest = NearestWord(keyword.text, kCommandKeywords);
     if (sentence || (lower && nearest.empty())) {
-      Fail(RuleNamed("text-as-command"), keyword.pos, "this text line begins with a Latin letter, so it is read as a command",
+      Fail(RuleNamed("text-as-command"), keyword.pos,
+           "this text line begins with a Latin letter, so it is read as a command",
            {NoteAt(keyword.pos,
                    "begin the line with a full-width character, or write the letters full-width")});
     }
     std::vector<Diagnostic> notes;
     if (!nearest.empty()) notes.push_back(NoteAt(keyword.pos, "did you mean '" + nearest + "'?"));
-    Fail(RuleNamed("unknown-command"), keyword.pos, "unknown command '" + Utf8(keyword.text) + "'", std::move(notes));
+    Fail(RuleNamed("unknown-command"), keyword.pos, "unknown command '" + Utf8(keyword.text) + "'",
+         std::move(notes));
   }
 
   // --- text ---------------------------------------------------------------------------------
@@ -614,7 +622,8 @@ class Analysis {
         case '/':
           ++p_;
           if (At(p_) != '\n') {
-            Report(RuleNamed("bad-text-code"), pos, "'/' in text must stand at the end of its line");
+            Report(RuleNamed("bad-text-code"), pos,
+                   "'/' in text must stand at the end of its line");
             SkipToLineEnd();
           }
           if (At(p_) == '\n') ++p_;
@@ -624,7 +633,8 @@ class Analysis {
           std::string digits;
           while (At(p_) != ']' && At(p_) != 0 && At(p_) != '\n') digits.push_back(At(p_++));
           if (At(p_) != ']') {
-            Report(RuleNamed("bad-text-code"), pos, "the colour '[' has no closing ']' on its line");
+            Report(RuleNamed("bad-text-code"), pos,
+                   "the colour '[' has no closing ']' on its line");
             SkipToLineEnd();
             return;
           }
@@ -639,7 +649,8 @@ class Analysis {
           ++p_;
           const uint8_t letter = At(p_);
           if (letter != 'S' && letter != 'P' && letter != 'D' && letter != 'W') {
-            Report(RuleNamed("bad-text-code"), pos, "'%' in text is followed by S, P, D or W and a number");
+            Report(RuleNamed("bad-text-code"), pos,
+                   "'%' in text is followed by S, P, D or W and a number");
             SkipToLineEnd();
             return;
           }

@@ -79,8 +79,8 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
   for (size_t start = 0; start < end;) {
     size_t lineEnd = start;
     while (lineEnd < end && bytes[lineEnd] != '\n') ++lineEnd;
-    const std::string_view line =
-        Trim(std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, lineEnd - start));
+    const std::string_view line = Trim(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, lineEnd - start));
     if (!line.empty() && line.front() == ';') {
       const std::string text = Lower(Trim(line.substr(1)));
       constexpr std::string_view kPrefix = "twd3-check:";
@@ -117,7 +117,8 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
     std::erase_if(diagnostics, [&](const Diagnostic& d) {
       if (d.severity == Severity::kError) return false;
       for (const Ignore& ignore : ignores) {
-        if (ignore.line == d.line && ignore.file == d.file && ignore.rules.count(d.rule)) return true;
+        if (ignore.line == d.line && ignore.file == d.file && ignore.rules.count(d.rule))
+          return true;
       }
       return false;
     });

@@ -9,7 +9,6 @@
 namespace twd3 {
 namespace {
 
-
 constexpr size_t kMaxVariableName = 255;
 
 bool IsLiteral(const Param& p) {
@@ -174,7 +173,8 @@ class FormReader {
       // The game stops before it reads what the count counts.
       if (param.role == Role::kRepeatCount && param.range.stops) return Fail(q, message);
       a_.issues.push_back(
-          {param.range.stops ? &RuleNamed("out-of-range") : &RuleNamed("ignored-value"), q, std::move(message)});
+          {param.range.stops ? &RuleNamed("out-of-range") : &RuleNamed("ignored-value"), q,
+           std::move(message)});
     }
     a_.params.push_back(std::move(got));
     p_ = lastEnd_ = end;
@@ -249,7 +249,8 @@ class FormReader {
         }
         got.text = word.substr(1);
         if (got.text.size() > kMaxVariableName) {
-          a_.issues.push_back({&RuleNamed("long-name"), q, "a variable's name holds at most 255 bytes"});
+          a_.issues.push_back(
+              {&RuleNamed("long-name"), q, "a variable's name holds at most 255 bytes"});
         }
         return true;
       case ParamKind::kWord:
@@ -511,8 +512,8 @@ StatementRead ReadStatement(const Scanner& scenario, const CommandSyntax& syntax
     const uint8_t c = scenario.At(first.pos);
     read.stopped = true;
     if (first.RanOn() || c == 0 || c == ':') {
-      read.issues.push_back(
-          {&RuleNamed("bad-parameter"), keywordPos, Alternatives(syntax) + ", this statement has none"});
+      read.issues.push_back({&RuleNamed("bad-parameter"), keywordPos,
+                             Alternatives(syntax) + ", this statement has none"});
       read.end = after;
     } else {
       read.issues.push_back({&RuleNamed("bad-parameter"), first.pos, Alternatives(syntax)});

@@ -316,7 +316,8 @@ TEST(CheckCoverage, TheGameFolderNamesTheLabelsNoFileLists) {
   EXPECT_NE(out.find("0.txt:41: warning: no coverage file names label *EPILOGUE [unnamed-label]\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST [unreached]\n"), std::string::npos)
+  EXPECT_NE(out.find("0.txt:17: warning: no route reached label *FOREST [unreached]\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(ReadAll(work / "err"), "");
   EXPECT_EQ(check(Quote(work / "old.coverage")), 1);
@@ -350,7 +351,8 @@ TEST(CheckRules, WarningsFailTheCheckOnlyWhenAsked) {
       {"--no-warn unused-label warning", 0, ""},
       {"--no-warn=unused-lable warning", 0,
        "warning: no rule is named 'unused-lable'; twd3-check --list-rules lists them "
-       "[unknown-rule]\n" + unused},
+       "[unknown-rule]\n" +
+           unused},
       {"--no-warn=missing-label error", 1,
        "warning: 'missing-label' is an error, and an error cannot be silenced [unknown-rule]\n"
        "0.txt:2:6: error: no label *NOWHERE [missing-label]\n"

@@ -40,13 +40,16 @@ struct Case {
 const Case kCases[] = {
     {"UnknownCommand",
      {{"0.txt", "*START\nWAITT 5\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'WAITT' [unknown-command]", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+     {"0.txt:2:1: error: unknown command 'WAITT' [unknown-command]",
+      "0.txt:2:1: note: did you mean 'WAIT'?"}},
     {"MisspeltCommandBeforeAString",
      {{"0.txt", "*START\nCAPTON \"デモ\"\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'CAPTON' [unknown-command]", "0.txt:2:1: note: did you mean 'CAPTION'?"}},
+     {"0.txt:2:1: error: unknown command 'CAPTON' [unknown-command]",
+      "0.txt:2:1: note: did you mean 'CAPTION'?"}},
     {"LabelDefinedTwice",
      {{"0.txt", "*START\n*AGAIN\nWAIT 1\n*AGAIN\nGOTO *AGAIN\n"}},
-     {"0.txt:4:1: warning: label *AGAIN is defined again; every jump goes to the first one [duplicate-label]",
+     {"0.txt:4:1: warning: label *AGAIN is defined again; every jump goes to the first one "
+      "[duplicate-label]",
       "0.txt:2:1: note: the first definition"}},
     {"MissingJumpTarget",
      {{"0.txt", "*START\nGOTO *NEXT\n"}, {"1.txt", "*NEST\nEND\n"}},
@@ -60,14 +63,16 @@ const Case kCases[] = {
      {"0.txt:2:26: error: no label *NO [missing-label]"}},
     {"MissingFlagJumpTargets",
      {{"0.txt", "*START\nON 3 *LIT\nOFF 3 *DARK\nEND\n"}},
-     {"0.txt:2:6: error: no label *LIT [missing-label]", "0.txt:3:7: error: no label *DARK [missing-label]"}},
+     {"0.txt:2:6: error: no label *LIT [missing-label]",
+      "0.txt:3:7: error: no label *DARK [missing-label]"}},
     {"MissingTrapTarget",
      {{"0.txt", "*START\nTRAP *SKIP\nEND\n"}},
      {"0.txt:2:6: error: no label *SKIP [missing-label]"}},
     // Games that stop at their start.
     {"EmptyScenario",
      {{"0.txt", ""}},
-     {"0.txt: error: the scenario is empty, so the game cannot start: it begins at label *START [missing-start]"}},
+     {"0.txt: error: the scenario is empty, so the game cannot start: it begins at label *START "
+      "[missing-start]"}},
     {"NoStartLabel",
      {{"0.txt", "*BEGIN\nEND\n"}},
      {"0.txt: error: no label *START, so the game cannot start: it begins there [missing-start]",
@@ -103,13 +108,15 @@ const Case kCases[] = {
     {"ContinuedAfterAComma", {{"0.txt", "*START\nWINDOW 8,318,\n631,471\nEND\n"}}, {}},
     {"ListWithoutCommas",
      {{"0.txt", "*START\nDEFINE $A $B\nEND\n"}},
-     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, … [bad-parameter]"}},
+     {"0.txt:2:11: error: DEFINE separates its variables with commas: DEFINE $a, $b, … "
+      "[bad-parameter]"}},
     {"WrongKind",
      {{"0.txt", "*START\nWAIT \"10\"\nEND\n"}},
      {"0.txt:2:6: error: a number is expected here [bad-parameter]"}},
     {"CommaWhereOnlyBlanksMayStand",
      {{"0.txt", "*START\nON 3,*LIT\n*LIT\nEND\n"}},
-     {"0.txt:2:5: error: no comma may stand here: the statement is written ON n *LABEL [bad-parameter]",
+     {"0.txt:2:5: error: no comma may stand here: the statement is written ON n *LABEL "
+      "[bad-parameter]",
       "0.txt:3:1: warning: no jump reaches label *LIT [unused-label]"}},
     {"WordOfNoForm",
      {{"0.txt", "*START\nMEDIA MP3\nBG RED\nEND\n"}},
@@ -144,7 +151,8 @@ const Case kCases[] = {
       "0.txt:2:6: note: add a half-width space, or write the characters full-width"}},
     {"TextLineBeginsWithALatinLetter",
      {{"0.txt", "*START\nOh, それは困った。\nEND\n"}},
-     {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command [text-as-command]",
+     {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command "
+      "[text-as-command]",
       "0.txt:2:1: note: begin the line with a full-width character, or write the letters "
       "full-width"}},
     {"PageOverflowsOnAStraightPath",
@@ -162,7 +170,8 @@ const Case kCases[] = {
      {{"0.txt", "*START\nあ\\\n\nい@\nEND\n"}},
      {"0.txt:2:2: warning: the click waits show no cursor: the game folder has neither "
       "cursor0.bmp nor cursor1.bmp [no-cursor]",
-      "0.txt:3:1: warning: this blank line starts the page: the page's first row stays empty [blank-first-row]"}},
+      "0.txt:3:1: warning: this blank line starts the page: the page's first row stays empty "
+      "[blank-first-row]"}},
     {"PrintThreeAndEightWithATint",
      {{"0.txt", "*START\nMONO\nPRINT 3\nPRINT 8,4\nPRINT 1\nMONOOFF\nPRINT 3\nEND\n"}},
      {"0.txt:3:1: warning: PRINT 3 shows the new picture untinted while the tint is on; the "
@@ -173,11 +182,13 @@ const Case kCases[] = {
       "0.txt:4:1: note: PRINT 0, 1, 2, 4, 5, 6 and 7 show it tinted"}},
     {"SwappedLettersInALabel",
      {{"0.txt", "*START\nGOTO *JUGDE\n*JUDGE\nEND\n"}},
-     {"0.txt:2:6: error: no label *JUGDE [missing-label]", "0.txt:3:1: note: did you mean '*JUDGE'?",
+     {"0.txt:2:6: error: no label *JUGDE [missing-label]",
+      "0.txt:3:1: note: did you mean '*JUDGE'?",
       "0.txt:3:1: warning: no jump reaches label *JUDGE [unused-label]"}},
     {"SwappedLettersInACommand",
      {{"0.txt", "*START\nWIAT 5\nEND\n"}},
-     {"0.txt:2:1: error: unknown command 'WIAT' [unknown-command]", "0.txt:2:1: note: did you mean 'WAIT'?"}},
+     {"0.txt:2:1: error: unknown command 'WIAT' [unknown-command]",
+      "0.txt:2:1: note: did you mean 'WAIT'?"}},
     {"SwappedLettersInAFileName",
      {{"0.txt", "*START\nWAVE \"odor.wav\"\nEND\n"}, {"door.wav", ""}},
      {"0.txt:2:6: error: no sound \"odor.wav\" in the game folder [missing-file]",
@@ -306,9 +317,9 @@ TEST(Checker, RulesAreNamedOnce) {
   std::set<std::string_view> names;
   for (const Rule& rule : kRules) {
     EXPECT_TRUE(names.insert(rule.name).second) << rule.name;
-    EXPECT_TRUE(std::all_of(rule.name.begin(), rule.name.end(),
-                            [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
-        << rule.name;
+    EXPECT_TRUE(std::all_of(rule.name.begin(), rule.name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    })) << rule.name;
     EXPECT_FALSE(rule.description.empty()) << rule.name;
     EXPECT_EQ(FindRule(rule.name), &rule);
   }
@@ -340,17 +351,19 @@ TEST(Checker, PicturesAreOpenedAsTheGameOpensThem) {
   const std::string noPlugin =
       "0.txt:3:4: error: the picture \"sky.png\" cannot be loaded: twd3.def has no plug-in line "
       "for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def [unloadable-picture]";
-  EXPECT_EQ(Headlines(CheckGame(folder)),
-            (std::vector<std::string>{
-                "0.txt:2:4: error: the background \"small.bmp\" is 320x240; a background must be "
-                "640x480 [background-size]",
-                "0.txt:2:4: note: the game stops here", noPlugin,
-                "0.txt:4:4: error: the picture \"huge.bmp" + unreadable + " [unreadable-background]",
-                "0.txt:4:4: note: the game stops here",
-                "0.txt:5:9: warning: the picture \"broken.bmp" + unreadable + " [unreadable-picture]",
-                "0.txt:5:9: note: the game shows nothing in its place",
-                "0.txt:7:9: error: the picture \"sky.png\" cannot be loaded: twd3.def has no "
-                "plug-in line for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def [unloadable-picture]"}));
+  EXPECT_EQ(
+      Headlines(CheckGame(folder)),
+      (std::vector<std::string>{
+          "0.txt:2:4: error: the background \"small.bmp\" is 320x240; a background must be "
+          "640x480 [background-size]",
+          "0.txt:2:4: note: the game stops here", noPlugin,
+          "0.txt:4:4: error: the picture \"huge.bmp" + unreadable + " [unreadable-background]",
+          "0.txt:4:4: note: the game stops here",
+          "0.txt:5:9: warning: the picture \"broken.bmp" + unreadable + " [unreadable-picture]",
+          "0.txt:5:9: note: the game shows nothing in its place",
+          "0.txt:7:9: error: the picture \"sky.png\" cannot be loaded: twd3.def has no "
+          "plug-in line for .PNG pictures: add the line [PNG=Ifpng.spi] to twd3.def "
+          "[unloadable-picture]"}));
   PluginTable plugins = PluginTable::BuiltIn();
   plugins.Register("PNG", "Ifpng.spi");
   for (const std::string& line : Headlines(CheckGame(folder, plugins))) {
@@ -399,7 +412,8 @@ TEST(Checker, JsonCarriesEveryField) {
   d.notes.push_back(note);
   EXPECT_EQ(DiagnosticsJson({d}),
             "[\n  {\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"error\","
-            "\"rule\":\"missing-label\",\"message\":\"no label *A \\\"quoted\\\"\",\"source\":\"GOTO\\t*A\",\"notes\":["
+            "\"rule\":\"missing-label\",\"message\":\"no label *A "
+            "\\\"quoted\\\"\",\"source\":\"GOTO\\t*A\",\"notes\":["
             "{\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"note\",\"rule\":\"\","
             "\"message\":\"did you mean '*B'?\",\"source\":\"GOTO\\t*A\",\"notes\":[]}]}\n]\n");
   EXPECT_EQ(DiagnosticsJson({}), "[]\n");

@@ -82,6 +82,7 @@ TEST_F(LspServerTest, DiagnosticsFollowTheEditorsText) {
   json one = DiagnosticsFor(replies, Uri("1.txt"));
   ASSERT_EQ(one.size(), 1u) << one;
   EXPECT_EQ(one[0]["severity"], 1);
+  EXPECT_EQ(one[0]["code"], "missing-file");
   EXPECT_NE(one[0]["message"].get<std::string>().find("sky.bmp"), std::string::npos);
   EXPECT_EQ(one[0]["range"], (json{{"start", {{"line", 2}, {"character", 3}}},
                                    {"end", {{"line", 2}, {"character", 12}}}}));
