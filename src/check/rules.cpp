@@ -74,8 +74,9 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
   };
   std::vector<Ignore> ignores;
   std::vector<Diagnostic> unknown;
-  // Rules waiting for the next statement line.
+  // Rules waiting for the next statement line of the same file.
   std::set<std::string> pending;
+  int32_t pendingFile = -1;
   for (size_t start = 0; start < end;) {
     size_t lineEnd = start;
     while (lineEnd < end && bytes[lineEnd] != '\n') ++lineEnd;
@@ -88,13 +89,15 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
         std::string_view rest = Trim(std::string_view(text).substr(kPrefix.size()));
         if (rest.starts_with("ignore") && (rest.size() == 6 || rest[6] == ' ' || rest[6] == '\t')) {
           rest = Trim(rest.substr(6));
+          const std::optional<SourceLocation> at = buffer.sources.Locate(bytes, start);
+          if (at && at->file != pendingFile) pending.clear();
+          pendingFile = at ? at->file : -1;
           while (!rest.empty()) {
             const size_t comma = rest.find(',');
             const std::string name(Trim(rest.substr(0, comma)));
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
             if (name.empty()) continue;
             if (std::optional<Diagnostic> d = Unsilenceable(name)) {
-              const std::optional<SourceLocation> at = buffer.sources.Locate(bytes, start);
               if (at) {
                 d->file = buffer.sources.files[at->file].name;
                 d->line = at->line;
@@ -108,7 +111,9 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
       }
     } else if (!line.empty() && !pending.empty()) {
       const std::optional<SourceLocation> at = buffer.sources.Locate(bytes, start);
-      if (at) ignores.push_back({buffer.sources.files[at->file].name, at->line, pending});
+      if (at && at->file == pendingFile) {
+        ignores.push_back({buffer.sources.files[at->file].name, at->line, pending});
+      }
       pending.clear();
     }
     start = lineEnd + 1;

@@ -99,8 +99,8 @@ inline Diagnostic& Tag(Diagnostic& d, const Rule& rule) {
 std::string RuleList();
 
 // Drops the warnings and notes on the line after each "; twd3-check: ignore RULE[,RULE…]" comment
-// (the next line that is neither blank nor a comment) whose rule it names; a name that is no
-// rule, or an error's, is itself reported. Errors always stay.
+// (the next line of its file that is neither blank nor a comment) whose rule it names; a name that
+// is no rule, or an error's, is itself reported. Errors always stay.
 void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& diagnostics);
 
 // Drops the warnings and notes of `rules` (--no-warn); a name that is no rule, or an error's, is

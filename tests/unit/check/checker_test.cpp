@@ -248,8 +248,8 @@ TEST(Checker, Utf8FilesAreOneNoteForTheGame) {
                 "2.txt:1:1: warning: no jump reaches label *LATER [unused-label]"}));
 }
 
-// "; twd3-check: ignore RULE,…" silences its rules on the next line that is neither blank nor a
-// comment, and only there; errors stay, and a name that is no rule is reported.
+// "; twd3-check: ignore RULE,…" silences its rules on the next line of its file that is neither
+// blank nor a comment, and only there; errors stay, and a name that is no rule is reported.
 TEST(Checker, AnIgnoreCommentSilencesItsRulesOnTheNextStatementLine) {
   test::GameRun game({}, false);
   game.WriteRaw("0.txt",
@@ -264,7 +264,9 @@ TEST(Checker, AnIgnoreCommentSilencesItsRulesOnTheNextStatementLine) {
                 "*LOUD\n"
                 "; twd3-check: ignore missing-label,unused-label\n"
                 "*END\n"
-                "GOTO *NOWHERE\n");
+                "GOTO *NOWHERE\n"
+                "; twd3-check: ignore unused-label\n");
+  game.WriteRaw("1.txt", "*LATER\nEND\n");
   GameFolder folder(game.Dir());
   EXPECT_EQ(Headlines(CheckGame(folder)),
             (std::vector<std::string>{
@@ -273,7 +275,8 @@ TEST(Checker, AnIgnoreCommentSilencesItsRulesOnTheNextStatementLine) {
                 "lists them [unknown-rule]",
                 "0.txt:10: warning: 'missing-label' is an error, and an error cannot be "
                 "silenced [unknown-rule]",
-                "0.txt:12:6: error: no label *NOWHERE [missing-label]"}));
+                "0.txt:12:6: error: no label *NOWHERE [missing-label]",
+                "1.txt:1:1: warning: no jump reaches label *LATER [unused-label]"}));
 }
 
 // --no-warn drops a rule's warnings and notes everywhere, never an error.
