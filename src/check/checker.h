@@ -37,8 +37,8 @@ struct CheckResult {
 };
 
 // Reads a game's scenario as the engine would load it and reports what would go wrong when it
-// is played, without playing it. Pictures are decoded by the plug-in lines of `plugins` (the
-// game's twd3.def read into the built-in table).
+// is played, without playing it, less what the scenario's ignore comments silence. Pictures are
+// decoded by the plug-in lines of `plugins` (the game's twd3.def read into the built-in table).
 CheckResult CheckGame(const GameFolder& folder,
                       const PluginTable& plugins = PluginTable::BuiltIn());
 

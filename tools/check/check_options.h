@@ -46,7 +46,7 @@ inline constexpr const char* kCheckHelp =
     "  --no-warn=RULE    report no warnings or notes of RULE (a comma list, or the option\n"
     "                    again); errors cannot be silenced. In the scenario, a comment line\n"
     "                    \"; twd3-check: ignore RULE[,RULE…]\" silences them on the next line\n"
-    "                    that is neither blank nor a comment\n"
+    "                    of its file that is neither blank nor a comment\n"
     "  --warnings-as-errors\n"
     "                    exit with status 1 when any warning is reported\n"
     "  --list-rules      list the rules: name, severity and what each reports\n"
