@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -67,12 +68,8 @@ std::string RuleList() {
 void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& diagnostics) {
   const std::vector<uint8_t>& bytes = buffer.bytes;
   const size_t end = std::find(bytes.begin(), bytes.end(), uint8_t{0}) - bytes.begin();
-  struct Ignore {
-    std::string file;
-    int32_t line;
-    std::set<std::string> rules;
-  };
-  std::vector<Ignore> ignores;
+  // The rules silenced on each line, by file name and line.
+  std::map<std::pair<std::string, int32_t>, std::set<std::string>> ignores;
   std::vector<Diagnostic> unknown;
   // Rules waiting for the next statement line of the same file.
   std::set<std::string> pending;
@@ -112,7 +109,7 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
     } else if (!line.empty() && !pending.empty()) {
       const std::optional<SourceLocation> at = buffer.sources.Locate(bytes, start);
       if (at && at->file == pendingFile) {
-        ignores.push_back({buffer.sources.files[at->file].name, at->line, pending});
+        ignores[{buffer.sources.files[at->file].name, at->line}].merge(pending);
       }
       pending.clear();
     }
@@ -121,11 +118,8 @@ void ApplyIgnoreComments(const ScenarioBuffer& buffer, std::vector<Diagnostic>& 
   if (!ignores.empty()) {
     std::erase_if(diagnostics, [&](const Diagnostic& d) {
       if (d.severity == Severity::kError) return false;
-      for (const Ignore& ignore : ignores) {
-        if (ignore.line == d.line && ignore.file == d.file && ignore.rules.count(d.rule))
-          return true;
-      }
-      return false;
+      const auto ignore = ignores.find({d.file, d.line});
+      return ignore != ignores.end() && ignore->second.count(d.rule);
     });
   }
   diagnostics.insert(diagnostics.end(), unknown.begin(), unknown.end());
