@@ -1,5 +1,6 @@
 #include "check/flow_checks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -144,6 +145,8 @@ class Flow {
       e.step = Step::kReturn;
     } else if (keyword == "LOAD") {
       e.step = Step::kAnywhere;
+    } else if (keyword == "TRAP" && !e.targets.empty()) {
+      e.step = Step::kBranch;  // a click from here on may go to the trap's label
     } else if (keyword == "DEFINE") {
       e.step = Step::kDefine;
     } else if ((syntax->traits & kJumps) == kJumps) {
@@ -241,14 +244,14 @@ class Flow {
 
   // True when some way from `from` reaches RETURN, or when the walk cannot tell.
   bool Returns(size_t from) {
-    std::vector<bool> seen(events_.size(), false);
+    ++walk_;
     std::vector<size_t> open = {from};
     while (!open.empty()) {
       if (!Spend()) return true;
       const size_t at = open.back();
       open.pop_back();
-      if (at >= events_.size() || seen[at]) continue;
-      seen[at] = true;
+      if (at >= events_.size() || stamp_[at] == walk_) continue;
+      stamp_[at] = walk_;
       const Event& e = events_[at];
       switch (e.step) {
         case Step::kReturn:
@@ -301,10 +304,9 @@ class Flow {
 
   size_t FileOf(int64_t pos) const {
     const auto& files = b_.sources.files;
-    for (size_t i = files.size(); i-- > 0;) {
-      if (pos >= files[i].start) return i;
-    }
-    return 0;
+    auto after = std::upper_bound(files.begin(), files.end(), pos,
+                                  [](int64_t p, const SourceFile& f) { return p < f.start; });
+    return after == files.begin() ? 0 : static_cast<size_t>(after - files.begin() - 1);
   }
 
   // Labels some jump names (GOSUB's targets are subroutines, not routes).
