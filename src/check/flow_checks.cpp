@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 #include "check/scanner.h"
@@ -309,14 +310,26 @@ class Flow {
     return after == files.begin() ? 0 : static_cast<size_t>(after - files.begin() - 1);
   }
 
-  // Labels some jump names (GOSUB's targets are subroutines, not routes).
+  // The blocks (by their label's step) whose jumps name each label; GOSUB's targets are
+  // subroutines, not routes.
   void CollectJumpedTo() {
-    for (const Event& e : events_) {
+    size_t block = kNone;
+    for (size_t i = 0; i < events_.size(); ++i) {
+      const Event& e = events_[i];
+      if (e.step == Step::kLabel) block = i;
       if (e.step == Step::kGosub) continue;
       for (const std::string& name : e.targets) {
-        if (auto it = labels_.find(name); it != labels_.end()) jumpedTo_[it->second] = true;
+        if (auto it = labels_.find(name); it != labels_.end()) jumpedTo_[it->second].insert(block);
       }
     }
+  }
+  // One block jumps to both labels: they are alternatives of one choice or condition.
+  bool Alternatives(size_t a, size_t b) const {
+    const std::set<size_t>& from = jumpedTo_.at(a);
+    for (size_t block : jumpedTo_.at(b)) {
+      if (from.count(block)) return true;
+    }
+    return false;
   }
 
   // From `label` the straight way ends at END or QUIT.
@@ -365,10 +378,10 @@ class Flow {
       }
       if (first == kNone || events_[first].step != Step::kLabel || !jumpedTo_.count(first)) continue;
       if (first > 0 && GoesOn(events_[first - 1].step)) continue;
-      if (!Ending(i + 1)) continue;
+      if (!Alternatives(first, i + 1) || !Ending(i + 1)) continue;
       Report(Severity::kWarning, e.pos,
              "the route at " + Shown(first) + " runs on into " + Shown(i + 1) +
-                 ", an ending other routes jump to; is an END missing?",
+                 ", the other ending of the same choice; is an END missing?",
              {Make(Severity::kNote, next.pos, Shown(i + 1) + " begins here")});
     }
   }
@@ -381,7 +394,7 @@ class Flow {
   std::unordered_map<std::string, size_t> labels_;  // first definitions
   std::vector<std::pair<std::string, size_t>> labelOrder_;
   std::unordered_map<size_t, std::string> labelNames_;
-  std::unordered_map<size_t, bool> jumpedTo_;
+  std::unordered_map<size_t, std::set<size_t>> jumpedTo_;
   std::unordered_map<int64_t, bool> reportedDefines_;
   size_t budget_ = 0;
   uint32_t walk_ = 0;

@@ -53,9 +53,13 @@ const Case kCases[] = {
     {"EndForgottenBetweenTwoEndings",
      {{"0.txt",
        "*START\nSELECT 2,\"あ\",*GOOD,\"い\",*BAD\n*GOOD\nよかった\n*BAD\nだめだった\nEND\n"}},
-     {"0.txt:4:1: warning: the route at *GOOD runs on into *BAD, an ending other routes jump "
-      "to; is an END missing?",
+     {"0.txt:4:1: warning: the route at *GOOD runs on into *BAD, the other ending of the same "
+      "choice; is an END missing?",
       "0.txt:5:1: note: *BAD begins here"}},
+    {"RouteThatJoinsASharedEnding",
+     {{"0.txt",
+       "*START\nSELECT 2,\"あ\",*A,\"い\",*B\n*A\nあ\nGOTO *STAFF\n*B\nい\n*STAFF\nおわり\nEND\n"}},
+     {}},
     {"FallingIntoASubroutine",
      {{"0.txt", "*START\nあ\n*SUB\nWAIT 1\nRETURN\n"}},
      {"0.txt:3:1: warning: no jump reaches label *SUB",
