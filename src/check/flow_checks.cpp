@@ -53,8 +53,9 @@ class Flow {
     visits_.assign(events_.size(), 0);
     auto start = labels_.find("START");
     if (start != labels_.end()) Straight(start->second, true);
+    // A trap set on the way to a label may leave the way at any click: only *START's is sure.
     for (const auto& [name, at] : labelOrder_) {
-      if (name != "START") Straight(at, false);
+      if (name != "START" && !trap_) Straight(at, false);
     }
     NeverReturns();
     RunsOn();
@@ -148,6 +149,7 @@ class Flow {
       e.step = Step::kAnywhere;
     } else if (keyword == "TRAP" && !e.targets.empty()) {
       e.step = Step::kBranch;  // a click from here on may go to the trap's label
+      trap_ = true;
     } else if (keyword == "DEFINE") {
       e.step = Step::kDefine;
     } else if ((syntax->traits & kJumps) == kJumps) {
@@ -396,6 +398,7 @@ class Flow {
   std::unordered_map<size_t, std::string> labelNames_;
   std::unordered_map<size_t, std::set<size_t>> jumpedTo_;
   std::unordered_map<int64_t, bool> reportedDefines_;
+  bool trap_ = false;
   size_t budget_ = 0;
   uint32_t walk_ = 0;
   std::vector<uint32_t> stamp_;

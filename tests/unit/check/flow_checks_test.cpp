@@ -81,6 +81,11 @@ const Case kCases[] = {
      {{"0.txt",
        "*START\nSELECT 2,\"あ\",*A,\"い\",*B\n*A\nDEFINE $X\nEND\n*B\nDEFINE $X\nEND\n"}},
      {}},
+    {"LoopLeftByATrap",
+     {{"0.txt",
+       "*START\nTRAP *OUT\nGOTO *AGAIN\n*AGAIN\nDEFINE $B\nあ@\nGOTO *AGAIN\n*OUT\nEND\n"}},
+     {"0.txt:6:2: warning: the click waits show no cursor: the game folder has neither "
+      "cursor0.bmp nor cursor1.bmp"}},
     {"OptionsBelowThePage",
      {{"0.txt", "*START\nPAGE 0,0,20,2\nあ\nSELECT 2,\"あ\",*A,\"い\",*A\n*A\nEND\n"}},
      {"0.txt:4:1: warning: the 2 options do not fit on the page: from row 2 they need rows to "
