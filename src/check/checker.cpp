@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/flow_checks.h"
 #include "check/rules.h"
 #include "check/scanner.h"
 #include "check/statement_reader.h"
@@ -62,6 +63,7 @@ class Analysis {
     CheckEnd();
     CheckCursor();
     CheckReferences();
+    CheckFlow(b_, texts_, out_.diagnostics);
   }
 
  private:
@@ -138,8 +140,13 @@ class Analysis {
       if (added) {
         out_.inventory.labels.push_back({name, star});
       } else {
+        // In another file the first one is easily forgotten: both files are named.
+        const std::string first = NoteAt(it->second, "").file;
+        const std::string again = NoteAt(star, "").file;
+        const std::string in = first == again ? "" : " in " + again;
         Report(RuleNamed("duplicate-label"), star,
-               "label *" + Utf8(name) + " is defined again; every jump goes to the first one",
+               "label *" + Utf8(name) + " is defined again" + in +
+                   "; every jump goes to the first one" + (in.empty() ? "" : ", in " + first),
                {NoteAt(it->second, "the first definition")});
       }
     }
@@ -504,6 +511,7 @@ class Analysis {
     std::optional<int64_t> column, row, columns, rows;
     bool position = false, grid = false;
     GameInventory::Select select;
+    std::vector<std::string> optionTexts;
     select.pos = static_cast<int32_t>(at);
     for (const ReadParam& param : read.params) {
       switch (param.param->role) {
@@ -528,8 +536,16 @@ class Analysis {
       if (read.form->repeat == Repeat::kCounted && param.param->kind == ParamKind::kLabel) {
         select.options.push_back({param.text, static_cast<int32_t>(param.pos)});
       }
+      if (read.form->repeat == Repeat::kCounted && param.param->kind == ParamKind::kString) {
+        optionTexts.push_back(param.text);
+      }
     }
     if (!select.options.empty()) out_.inventory.selects.push_back(std::move(select));
+    if (pageKnown_ && !optionTexts.empty()) {
+      if (auto unfit = ChoicesDoNotFit(page_, optionTexts)) {
+        Report(RuleNamed("choices-overflow"), at, *unfit);
+      }
+    }
     if (syntax.traits & kClearsPage) PageClear();
     Tint(syntax, read, at);
     if (syntax.traits & kEndsArchive) archiveMode_ = false;
