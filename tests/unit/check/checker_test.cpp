@@ -14,28 +14,14 @@
 #include "check/rules.h"
 #include "engine/command_table.h"
 #include "support/game_run.h"
+#include "unit/check/check_case.h"
 #include "support/test_pictures.h"
 
 namespace twd3 {
 namespace {
 
-// The error, warning and note lines of a check, in order.
-std::vector<std::string> Headlines(const CheckResult& result) {
-  std::vector<std::string> lines;
-  for (const Diagnostic& d : result.diagnostics) {
-    std::istringstream text(FormatDiagnostic(d));
-    for (std::string line; std::getline(text, line);) {
-      if (!line.empty() && line[0] != ' ') lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-struct Case {
-  const char* name;
-  std::vector<std::pair<std::string, std::string>> files;  // UTF-8 texts, stored as Shift_JIS
-  std::vector<std::string> expected;
-};
+using Case = test::CheckCase;
+using test::Headlines;
 
 const Case kCases[] = {
     {"UnknownCommand",
@@ -207,17 +193,10 @@ const Case kCases[] = {
 class CheckerCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckerCase, ReportsExactly) {
-  const Case& c = GetParam();
-  test::GameRun game({}, false);
-  for (const auto& [name, text] : c.files) game.WriteRaw(name, Utf8ToSjis(text));
-  GameFolder folder(game.Dir());
-  EXPECT_EQ(Headlines(CheckGame(folder)), c.expected);
+  EXPECT_EQ(test::CheckedHeadlines(GetParam()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, ::testing::ValuesIn(kCases), test::CaseName);
 
 TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   test::GameRun game({}, false);

@@ -11,27 +11,13 @@
 #include "check/checker.h"
 #include "formats/sjis.h"
 #include "support/game_run.h"
+#include "unit/check/check_case.h"
 
 namespace twd3 {
 namespace {
 
-// The error, warning and note lines of the flow checks and the choices' fit.
-std::vector<std::string> Headlines(const CheckResult& result) {
-  std::vector<std::string> lines;
-  for (const Diagnostic& d : result.diagnostics) {
-    std::istringstream text(FormatDiagnostic(d));
-    for (std::string line; std::getline(text, line);) {
-      if (!line.empty() && line[0] != ' ') lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-struct Case {
-  const char* name;
-  std::vector<std::pair<std::string, std::string>> files;
-  std::vector<std::string> expected;
-};
+using Case = test::CheckCase;
+using test::Headlines;
 
 const Case kCases[] = {
     {"SubroutineWithoutReturn",
@@ -104,16 +90,10 @@ const Case kCases[] = {
 class FlowCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FlowCase, ReportsExactly) {
-  const Case& c = GetParam();
-  test::GameRun game({}, false);
-  for (const auto& [name, text] : c.files) game.WriteRaw(name, Utf8ToSjis(text));
-  EXPECT_EQ(Headlines(CheckGame(GameFolder(game.Dir()))), c.expected);
+  EXPECT_EQ(test::CheckedHeadlines(GetParam()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FlowCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenarios, FlowCase, ::testing::ValuesIn(kCases), test::CaseName);
 
 // Jumps may form any graph: a scenario of calls into themselves and loops ends its walks.
 TEST(FlowChecks, EveryWalkEnds) {
