@@ -4,6 +4,7 @@
 #include <set>
 
 #include "check/rules.h"
+#include "formats/bytes.h"
 #include "formats/decimal.h"
 #include "formats/sjis.h"
 
@@ -71,13 +72,7 @@ bool MergeCoverage(std::string_view text, Coverage& into, std::string& error) {
     const CoverageItem& item = into.items[i];
     index[{item.kind, item.place, item.option}] = i;
   }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string_view line : TextLines(text)) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string_view> f = Fields(line);
     CoverageItem item;

@@ -47,21 +47,8 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
 done
 
 # The installed programs find what they need in the tree they were installed in.
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-demo=$prefix/share/twd3/games/demo
-"$prefix/bin/twd3-check" "$demo" >"$work/check.log" 2>&1 || fail "twd3-check on the demo"
-"$prefix/bin/twd3-headless" --limit 20000 "$demo" >"$work/headless.log" 2>&1 ||
-  fail "twd3-headless on the demo: $(tail -3 "$work/headless.log")"
-mkdir "$work/empty"
-cat >"$work/window.sh" <<INNER
-cd "$work/empty" && TWD3_SDL_DEBUG=1 exec "$prefix/bin/twd3" 2>"$work/window.log"
-INNER
-"$source/tests/window/lib/virtual_display.sh" bash "$work/window.sh" &
-pid=$!
-for _ in $(seq 300); do
-  grep -qx "picker shows list of 1 games" "$work/window.log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -qx "picker shows list of 1 games" "$work/window.log" 2>/dev/null ||
-  fail "the installed twd3 does not offer the demo: $(cat "$work/window.log" 2>/dev/null)"
+"$prefix/bin/twd3-check" "$prefix/share/twd3/games/demo" >"$work/check.log" 2>&1 ||
+  fail "twd3-check on the demo"
+. "$source/tests/install/installed_play.sh"
+installed_play
 echo "install_tree: ok"

@@ -36,23 +36,9 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 dpkg=(dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null)
 "${dpkg[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(tail -5 "$work/dpkg.log")"
 prefix=$root/usr
-demo=$prefix/share/twd3/games/demo
 [ -x "$prefix/bin/twd3" ] && [ -f "$prefix/lib/twd3/twd3-media.so" ] || fail "the programs are not in place"
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-"$prefix/bin/twd3-headless" --limit 20000 "$demo" >"$work/headless.log" 2>&1 ||
-  fail "the installed twd3-headless on the demo: $(tail -3 "$work/headless.log")"
-mkdir "$work/empty"
-cat >"$work/window.sh" <<INNER
-cd "$work/empty" && TWD3_SDL_DEBUG=1 exec "$prefix/bin/twd3" 2>"$work/window.log"
-INNER
-"$source/tests/window/lib/virtual_display.sh" bash "$work/window.sh" &
-pid=$!
-for _ in $(seq 300); do
-  grep -qx "picker shows list of 1 games" "$work/window.log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -qx "picker shows list of 1 games" "$work/window.log" 2>/dev/null ||
-  fail "the installed twd3 does not offer the demo: $(cat "$work/window.log" 2>/dev/null)"
+. "$source/tests/install/installed_play.sh"
+installed_play
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 "${dpkg[@]}" --purge twd3 >"$work/purge.log" 2>&1 || fail "dpkg --purge: $(tail -5 "$work/purge.log")"

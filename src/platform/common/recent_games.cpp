@@ -5,6 +5,7 @@
 #include <span>
 #include <system_error>
 
+#include "formats/bytes.h"
 #include "formats/file_reading.h"
 #include "platform/atomic_file.h"
 #include "platform/user_dirs.h"
@@ -96,13 +97,7 @@ fs::path DefaultRecentGamesPath() {
 
 RecentGames ParseRecentGames(std::string_view text) {
   RecentGames recent;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string_view line : TextLines(text)) {
     const std::vector<std::string_view> f = Fields(line);
     if (f.size() == 2 && f[0] == "folder") {
       if (std::optional<fs::path> p = AbsolutePath(f[1])) recent.lastFolder = *p;
