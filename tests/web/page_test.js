@@ -301,6 +301,25 @@ async function main() {
       check(movieShots.length >= 5, `the movie's pictures are seen (${movieShots.length} different ones)`);
     }
 
+    // 終了 on the menu bar asks, as natively, and the answer ends the program and the page says so.
+    const shown = await capture();
+    await page.mouse.click(bar.x + 535, bar.y + 8);
+    let asking = false;
+    for (let i = 0; i < 100 && !asking; ++i) {
+      asking = compare(await capture(), shown).count > 0;
+      if (!asking) await page.waitForTimeout(50);
+    }
+    if (keep) await page.screenshot({ path: path.join(work, 'quit.png') });
+    await page.keyboard.press('Enter');
+    let ended = '';
+    for (let i = 0; i < 100 && !ended; ++i) {
+      ended = await page.evaluate(() => document.getElementById('status').textContent);
+      if (!ended) await page.waitForTimeout(50);
+    }
+    const answered = said.some((line) => line.includes('終了しますか -> yes'));
+    check(asking && answered && ended === 'ゲームは終了しました。',
+      `終了 asks and Enter ends the game (the page says "${ended}")`);
+
     const errors = said.filter((line) => /page error|Aborted|exception/i.test(line));
     check(errors.length === 0, 'the page raised no error' + (errors.length ? `: ${errors.join(' | ')}` : ''));
     if (failures.length) console.log(said.join('\n'));
