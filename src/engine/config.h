@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "formats/po_file.h"
 
 #include "graphics/plugin_table.h"
 
@@ -20,6 +23,9 @@ struct AppConfig {
   // --watch: the scenario is loaded again when its files change, and script errors wait for the
   // next change instead of closing the window.
   bool watch = false;
+  // --translation: the text shown in place of the scenario's own, read by the program.
+  std::shared_ptr<const PoCatalog> translation;
+  std::string translationName;
 };
 
 }  // namespace twd3
