@@ -113,8 +113,12 @@ class Walker {
     if (keyword == "SELECT") {
       lx_.ReadNumber();
       for (;;) {
+        const int32_t before = pos_;
         lx_.SkipParamSeparators();
-        if (b_.At(pos_) != '"') break;
+        if (b_.At(pos_) != '"') {
+          pos_ = before;
+          break;
+        }
         StringUnit(UnitKind::kOption);
         lx_.SkipParamSeparators();
         lx_.ReadToken();
