@@ -18,19 +18,20 @@ struct CheckOptions {
   bool listRules = false;
   bool warningsAsErrors = false;
   std::vector<std::string> noWarn;  // rules whose warnings and notes are not reported
+  std::string translation;          // a PO file to check against the game; empty: none
   // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
   // the games to check at the start.
   std::vector<std::string> paths;
 };
 
 inline constexpr const char* kCheckUsage =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n";
 
 inline constexpr const char* kCheckHelp =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n"
@@ -50,6 +51,10 @@ inline constexpr const char* kCheckHelp =
     "  --warnings-as-errors\n"
     "                    exit with status 1 when any warning is reported\n"
     "  --list-rules      list the rules: name, severity and what each reports\n"
+    "  --translation FILE\n"
+    "                    also check the translation in FILE (a PO file) against the game:\n"
+    "                    texts not translated, fuzzy or stale entries, markup that is not\n"
+    "                    the original's, texts that no longer fit the page\n"
     "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
     "                    and options that no route reached; with the game's folder (or disc\n"
