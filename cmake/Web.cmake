@@ -64,7 +64,10 @@ if(TWD3_WINDOW)
   set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sdl_functions})
   target_link_options(twd3 PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1
                       -sINITIAL_MEMORY=128MB -sTOTAL_STACK=8MB -sENVIRONMENT=web -sEXIT_RUNTIME=1
-                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts})
+                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts}
+                      # Not what playing the demo in the source tree leaves beside it.
+                      "SHELL:--exclude-file *.sav" "SHELL:--exclude-file *.sav.card"
+                      "SHELL:--exclude-file */read.twd3")
   # The page's own files, copied as they are.
   file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
   set(page_copies "")
