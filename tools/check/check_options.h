@@ -17,6 +17,7 @@ struct CheckOptions {
   bool lsp = false;
   bool listRules = false;
   bool warningsAsErrors = false;
+  bool latinText = false;  // as the game plays with --latin-text
   std::vector<std::string> noWarn;  // rules whose warnings and notes are not reported
   // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
   // the games to check at the start.
@@ -24,13 +25,13 @@ struct CheckOptions {
 };
 
 inline constexpr const char* kCheckUsage =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n";
 
 inline constexpr const char* kCheckHelp =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n"
@@ -49,6 +50,10 @@ inline constexpr const char* kCheckHelp =
     "                    of its file that is neither blank nor a comment\n"
     "  --warnings-as-errors\n"
     "                    exit with status 1 when any warning is reported\n"
+    "  --latin-text      read the game as Latin text, as twd3's --latin-text plays it (the\n"
+    "                    game's twd3.def may say so itself with the word latin-text): lines\n"
+    "                    that begin with a letter are text unless their first word is a\n"
+    "                    keyword, and the rows of Latin text are not counted\n"
     "  --list-rules      list the rules: name, severity and what each reports\n"
     "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"

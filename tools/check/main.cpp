@@ -215,7 +215,8 @@ int main(int argc, char** argv) try {
   twd3::GameFolder folder(source->root, source->disc);
   std::vector<twd3::Diagnostic> configDiagnostics;
   const twd3::AppConfig config = ReadConfig(folder, configDiagnostics);
-  twd3::CheckResult result = twd3::CheckGame(folder, config.plugins);
+  twd3::CheckResult result =
+      twd3::CheckGame(folder, config.plugins, config.latinText || options->latinText);
   result.diagnostics.insert(result.diagnostics.begin(), configDiagnostics.begin(),
                             configDiagnostics.end());
   twd3::SilenceRules(options->noWarn, result.diagnostics);
