@@ -184,6 +184,22 @@ TEST(LatinText, ABlankAfterMarkupIsTheTextsOwnSpace) {
   EXPECT_NE(xs("a[13] b"), xs("a[13]b"));
 }
 
+TEST(LatinText, AnyGeometryIsDrawnOrStopsThePageButNeverReachesOutside) {
+  for (const char* setup :
+       {"FONT -32,32,0,1,\"ＭＳ 明朝\"", "FONT 32,32,-40,1,\"ＭＳ 明朝\"", "PAGE 12,16,0,13",
+        "PAGE 12,16,-4,13", "LOCATE 2147483647,0", "LOCATE -5,-5", "LOCATE 2147483647,2147483647",
+        "FONT 2000,2000,0,0,\"ＭＳ 明朝\"", "PAGE -2147483648,-2147483648,3,3"}) {
+    GameRun run({{"twd3.def", "latin-text"},
+                 {"0.txt", std::string("*START\nDEFINE $V:MOV $V,-12\n") + setup +
+                               "\nSome words $V,5 日本 and there.@\nWRITE 0,0,\"x\"\nCLICK\n"}});
+    run.Advance(300);
+    run.Click();
+    run.Advance(300);
+    EXPECT_TRUE(run.Engine().Failed() || run.State() == ExecState::CommandClickWait)
+        << setup << ": " << run.Output();
+  }
+}
+
 TEST(LatinPen, StandsOnlyWhereItWasLeftAndMovesThePositionToTheNextWholeCell) {
   struct Case {
     int64_t x;
