@@ -430,10 +430,13 @@ class Analysis {
 
   void Dispatch() {
     const uint8_t c = At(p_);
+    // The line after a "/" join, over the blanks before its first statement or text.
+    const bool joined = std::exchange(joinedLine_, false);
     if (c == '\n') {
       NewRow();
       ++p_;
     } else if (IsBlank(c)) {
+      joinedLine_ = joined;
       ++p_;
     } else if (c == '*') {
       // Where a jump lands the page is not known; assume the emptiest, so no warning is false.
@@ -448,6 +451,7 @@ class Analysis {
       if (At(p_) == '\n') ++p_;
     } else if (c >= 'A' && c <= 'Z' && !LatinTextLine()) {
       const int64_t start = p_;
+      keywordJoined_ = joined;
       try {
         Statement();
       } catch (const Stop&) {
@@ -474,13 +478,14 @@ class Analysis {
   }
 
   // Latin text: a keyword written as prose, in mixed case ("If", "Wait"), still begins a command.
+  // So does a keyword on the line a "/" joins to the text before it ("…over the/", "end of it").
   void LatinKeyword(const Token& keyword) {
     const std::string written = OriginalSpelling(b_, texts_, keyword.pos, keyword.text.size());
     const bool lower =
         std::any_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     const bool upper =
         std::any_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (!lower || !upper) return;
+    if (!(lower && upper) && !(lower && keywordJoined_)) return;
     Report(RuleNamed("latin-command-line"), keyword.pos,
            "in Latin text this line still reads as the command " + Utf8(keyword.text) +
                ": a line whose first word is a keyword is a command, not text",
@@ -669,7 +674,10 @@ class Analysis {
                    "'/' in text must stand at the end of its line");
             SkipToLineEnd();
           }
-          if (At(p_) == '\n') ++p_;
+          if (At(p_) == '\n') {
+            ++p_;
+            joinedLine_ = true;
+          }
           return;
         case '[': {
           ++p_;
@@ -800,6 +808,9 @@ class Analysis {
   }
 
   const bool latin_;
+  // The line after a "/" join is being dispatched; the statement read now began such a line.
+  bool joinedLine_ = false;
+  bool keywordJoined_ = false;
   const ScenarioBuffer& b_;
   const GameFolder& folder_;
   const PluginTable& plugins_;

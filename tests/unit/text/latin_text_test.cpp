@@ -76,6 +76,18 @@ TEST(LatinText, OffTheGridPairsAndFoldsAsEver) {
   EXPECT_EQ(cells.substr(2, 9), "HELLO, $A");
 }
 
+TEST(LatinText, AnOptionOfWideLettersCanBeClickedAllAlong) {
+  GameRun run({{"twd3.def", "latin-text"},
+               {"0.txt", "*START\nSELECT 2,\"WWWWWW\",*A,\"ii\",*A\n*A\nEND\n"}});
+  run.Advance(200);
+  ASSERT_EQ(run.State(), ExecState::ChoiceWait) << run.Output();
+  Engine& e = run.Engine();
+  const FontRequest font{e.text.fontFace, 32, 16, 700, false, true};
+  const int64_t width = 6 * e.fonts.LatinAdvance(font, 'W');
+  EXPECT_GT(width, 4 * 32);  // more than the grid's cells for six bytes
+  EXPECT_GE(int64_t{e.choices.choiceCells} * 32, width);
+}
+
 TEST(LatinText, TheSettingTurnsItOnAsTheGameDoes) {
   GameRun run({{"0.txt", "*START\nquick Brown@\nCLICK\n"}}, false);
   run.Host().Settings().latinText = true;
