@@ -48,8 +48,9 @@ struct Stop {};
 class Analysis {
  public:
   Analysis(const ScenarioBuffer& buffer, const GameFolder& folder, const PluginTable& plugins,
-           SourceTexts* texts, CheckResult& out)
-      : b_(buffer),
+           SourceTexts* texts, CheckResult& out, bool latinText)
+      : latin_(latinText),
+        b_(buffer),
         folder_(folder),
         plugins_(plugins),
         texts_(texts),
@@ -432,10 +433,13 @@ class Analysis {
 
   void Dispatch() {
     const uint8_t c = At(p_);
+    // The line after a "/" join, over the blanks before its first statement or text.
+    const bool joined = std::exchange(joinedLine_, false);
     if (c == '\n') {
       NewRow();
       ++p_;
     } else if (IsBlank(c)) {
+      joinedLine_ = joined;
       ++p_;
     } else if (c == '*') {
       // Where a jump lands the page is not known; assume the emptiest, so no warning is false.
@@ -448,8 +452,9 @@ class Analysis {
     } else if (c == ';') {
       SkipToLineEnd();
       if (At(p_) == '\n') ++p_;
-    } else if (c >= 'A' && c <= 'Z') {
+    } else if (c >= 'A' && c <= 'Z' && !LatinTextLine()) {
       const int64_t start = p_;
+      keywordJoined_ = joined;
       try {
         Statement();
       } catch (const Stop&) {
@@ -464,9 +469,36 @@ class Analysis {
     }
   }
 
+  // Latin text: a line that begins with a letter is text unless its first word is a keyword.
+  bool LatinTextLine() const {
+    if (!latin_) return false;
+    std::string word;
+    for (int64_t q = p_; !IsSeparator(At(q)); ++q) {
+      if (word.size() > LexicalRules::kMaxToken) return true;
+      word.push_back(static_cast<char>(At(q)));
+    }
+    return FindSyntax(word) == nullptr;
+  }
+
+  // Latin text: a keyword written as prose, in mixed case ("If", "Wait"), still begins a command.
+  // So does a keyword on the line a "/" joins to the text before it ("…over the/", "end of it").
+  void LatinKeyword(const Token& keyword) {
+    const std::string written = OriginalSpelling(b_, texts_, keyword.pos, keyword.text.size());
+    const bool lower =
+        std::any_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper =
+        std::any_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!(lower && upper) && !(lower && keywordJoined_)) return;
+    Report(RuleNamed("latin-command-line"), keyword.pos,
+           "in Latin text this line still reads as the command " + Utf8(keyword.text) +
+               ": a line whose first word is a keyword is a command, not text",
+           {NoteAt(keyword.pos, "begin the line otherwise, for instance with a quotation mark")});
+  }
+
   // A statement read through its command's declared parameters (engine/command_table.h).
   void Statement() {
     const Token keyword = ReadToken();
+    if (latin_) LatinKeyword(keyword);
     const CommandSyntax* syntax = FindSyntax(keyword.text);
     if (!syntax) UnknownKeyword(keyword);
     StatementRead read = ReadStatement(s_, *syntax, keyword.pos, p_);
@@ -647,7 +679,10 @@ class Analysis {
                    "'/' in text must stand at the end of its line");
             SkipToLineEnd();
           }
-          if (At(p_) == '\n') ++p_;
+          if (At(p_) == '\n') {
+            ++p_;
+            joinedLine_ = true;
+          }
           return;
         case '[': {
           ++p_;
@@ -712,6 +747,13 @@ class Analysis {
           return;
         }
         default: {
+          // In Latin text a single-byte character is drawn by itself, by the face's width, which
+          // the checker does not know: the page's rows are not counted from here on.
+          if (latin_ && !IsSjisLead(c)) {
+            ++p_;
+            PageUnknown();
+            break;
+          }
           // Two bytes make a cell, whatever they are; a line end among them, too.
           steps_.Cell(pos);
           ++p_;
@@ -739,6 +781,10 @@ class Analysis {
            "QUIT");
   }
 
+  const bool latin_;
+  // The line after a "/" join is being dispatched; the statement read now began such a line.
+  bool joinedLine_ = false;
+  bool keywordJoined_ = false;
   const ScenarioBuffer& b_;
   const GameFolder& folder_;
   const PluginTable& plugins_;
@@ -789,9 +835,9 @@ class Analysis {
 }  // namespace
 
 CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder,
-                          SourceTexts* texts, const PluginTable& plugins) {
+                          SourceTexts* texts, const PluginTable& plugins, bool latinText) {
   CheckResult result;
-  Analysis(buffer, folder, plugins, texts, result).Run();
+  Analysis(buffer, folder, plugins, texts, result, latinText).Run();
   ApplyIgnoreComments(buffer, result.diagnostics);
   for (const Diagnostic& d : result.diagnostics) {
     if (d.severity == Diagnostic::Severity::kError) ++result.errors;
@@ -814,7 +860,7 @@ CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder
   return result;
 }
 
-CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
+CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins, bool latinText) {
   ScenarioBuffer buffer;
   const ScenarioLoad load = LoadScenario(folder, buffer);
   CheckResult result;
@@ -855,7 +901,7 @@ CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
     }
   }
   SourceTexts texts(folder);
-  CheckResult checked = CheckScenario(buffer, folder, &texts, plugins);
+  CheckResult checked = CheckScenario(buffer, folder, &texts, plugins, latinText);
   checked.errors += result.errors;
   checked.diagnostics.insert(checked.diagnostics.begin(), result.diagnostics.begin(),
                              result.diagnostics.end());

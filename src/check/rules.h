@@ -46,6 +46,8 @@ inline constexpr Rule kRules[] = {
     {"unknown-command", rule_severity::E, "a statement whose command does not exist"},
     {"text-as-command", rule_severity::E,
      "a text line that begins with a Latin letter, read as a command"},
+    {"latin-command-line", rule_severity::W,
+     "in Latin text, a line whose first word is a keyword written as prose (in mixed case, or in lower case after a / join), read as a command"},
     {"unclosed-string", rule_severity::E, "a string whose closing quote is missing"},
     {"missing-parameter", rule_severity::E, "a statement with a parameter missing"},
     {"bad-parameter", rule_severity::E, "a parameter of the wrong kind, or one too many"},

@@ -481,3 +481,32 @@ TEST(Checker, JsonCarriesEveryField) {
 
 }  // namespace
 }  // namespace twd3
+
+namespace twd3 {
+namespace {
+
+TEST(Checker, LatinTextReadsLetterLinesAsTextAndWarnsOfKeywordsWrittenAsProse) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt",
+                "*START\nHello there, friend.@\nWait, what?@\nWAIT 1\nwait 1\nPAGE 12,16,2,2\n"
+                "A line far too long for two rows of two cells each.\\\nTo the/\n  end 1\n"
+                "Wait/\nWAIT 1\nGOTO *START\n");
+  game.WriteRaw("cursor0.bmp", "");
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(test::Headlines(CheckGame(folder, PluginTable::BuiltIn(), true)),
+            (std::vector<std::string>{
+                "0.txt:3:1: warning: in Latin text this line still reads as the command WAIT: a "
+                "line whose first word is a keyword is a command, not text [latin-command-line]",
+                "0.txt:3:1: note: begin the line otherwise, for instance with a quotation mark",
+                "0.txt:3:5: error: a number is expected here [bad-parameter]",
+                "0.txt:9:3: warning: in Latin text this line still reads as the command END: a "
+                "line whose first word is a keyword is a command, not text [latin-command-line]",
+                "0.txt:9:3: note: begin the line otherwise, for instance with a quotation mark"}));
+  // On the grid the same lines are commands, and the long line overflows its page.
+  const std::vector<std::string> grid = test::Headlines(CheckGame(folder));
+  ASSERT_FALSE(grid.empty());
+  EXPECT_NE(grid[0].find("[text-as-command]"), std::string::npos) << grid[0];
+}
+
+}  // namespace
+}  // namespace twd3
