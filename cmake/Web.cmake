@@ -103,20 +103,23 @@ if(FFMPEG_FOUND AND SDL2_MIXER_FOUND AND WILDMIDI_FOUND)
        CONTENT "#!/bin/sh\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:web_players>\" \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
        WORLD_EXECUTE)
+endif()
 
 # The window in a page (TWD3_WEB_WINDOW=1 scripts/build-web): the SDL host drawing into the
 # page's canvas, assembled with the page, the demo and its faces in build-web/site/. Asyncify
 # lets the engine's own waits (a glyph's pause, a transition's steps) give the browser its turn.
 if(TWD3_WINDOW)
-  find_package(SDL2 REQUIRED)
-  # The wave reader needs only SDL; the players' folder makes it where their libraries are.
-  if(NOT TARGET twd3_wave_sound)
-    add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
-    target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  if(NOT TARGET twd3_media_players)
+    message(FATAL_ERROR "the window in a page needs the media players' libraries: "
+                        "TWD3_WEB_WINDOW=1 scripts/build-web builds them")
   endif()
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
+  # The MIDI sound set in /sound-set, where the page's SDL_SOUNDFONTS points.
+  add_dependencies(twd3 twd3_sound_set)
+  target_link_options(twd3 PRIVATE "SHELL:--preload-file ${sound_set}@/sound-set")
+  set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sound_set}/wildmidi.cfg)
   # The faces the demo draws with, at the paths the font table names (the build machine's
   # fontconfig answer for IPAGothic and IPAMincho).
   set(page_fonts "")

@@ -19,6 +19,8 @@
       preRun: [() => {
         // SDL would look for a desktop display otherwise.
         ENV.SDL_VIDEODRIVER = 'emscripten';
+        // The page's General MIDI sound set, which it carries.
+        ENV.SDL_SOUNDFONTS = '/sound-set/wildmidi.cfg';
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
