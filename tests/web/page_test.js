@@ -1,6 +1,6 @@
 'use strict';
 // The page in headless Chromium against the native runner: the demo played through the same
-// route of clicks, keys and wheel notches by both, and the page's canvas at each stop the same
+// route of clicks, keys, the right button and wheel notches by both, and the page's canvas at each stop the same
 // as the runner's screenshot of it, pixel for pixel, with the blinking cursor shown or not (the
 // runner takes both); the text appears glyph by glyph, the menu bar opens and closes, full
 // screen comes and goes.
@@ -32,6 +32,9 @@ const ROUTE = [
   { input: 'wheel up', shot: 'backlog' },
   { input: 'wheel down', shot: 'backlog-newest' },
   { input: 'wheel down', shot: 'red' },
+  // The right button held hides the message window; let go, it is back.
+  { input: 'right down', shot: 'hidden' },
+  { input: 'right up', shot: 'red' },
   { input: 'click', shot: 'visits' },
   { input: 'click', shot: 'night' },
   { input: 'click', shot: 'night2' },
@@ -51,6 +54,8 @@ function nativeShots() {
   for (const step of ROUTE) {
     if (step.input === 'click') events.push('click 10 10');
     if (step.input === 'space') events.push('key SPACE');
+    if (step.input === 'right down') events.push('rdown');
+    if (step.input === 'right up') events.push('rup');
     if (step.input && step.input.startsWith('wheel')) events.push(step.input);
     // The cursor blinks every half second: the stop once with it and once without.
     events.push('advance 3000', `screenshot ${step.shot}.png`, 'advance 500',
@@ -211,6 +216,11 @@ async function main() {
       const centre = await where(CLIENT_W / 2, CLIENT_H / 2);
       if (input === 'click') await page.mouse.click(centre.x, centre.y);
       if (input === 'space') await page.keyboard.press('Space');
+      if (input === 'right down') {
+        await page.mouse.move(centre.x, centre.y);
+        await page.mouse.down({ button: 'right' });
+      }
+      if (input === 'right up') await page.mouse.up({ button: 'right' });
       if (input && input.startsWith('wheel')) {
         await page.mouse.move(centre.x, centre.y);
         await page.mouse.wheel(0, input === 'wheel up' ? -100 : 100);
