@@ -31,3 +31,11 @@ if(TWD3_BENCH)
          WORLD_EXECUTE)
   endforeach()
 endif()
+
+# The runner for a page (tests/web/player): the same program started by the page's scripts over
+# the files a player chose, its saves in the browser's storage.
+add_executable(twd3-headless-page tools/headless/main.cpp)
+target_link_libraries(twd3-headless-page PRIVATE twd3_headless_runner)
+target_link_options(twd3-headless-page PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createTwd3Headless
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=8MB -sENVIRONMENT=web)
