@@ -4,6 +4,7 @@ import { entriesOfFileList, gameOfEntries, ChoiceError } from '/player/chosen_ga
 import { SaveStore, DATA } from '/player/save_store.js';
 import { textDevice, dispatchTextEvent, PageText } from '/player/page_text.js';
 import { claimGame, gameKey } from '/player/single_instance.js';
+import { exitMessage } from '/player/exit_message.js';
 
 const FONTS = [
   '/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf',
@@ -31,7 +32,7 @@ let release = null;
 
 window.harness = {
   async choose(inputId) {
-    document.getElementById('message').textContent = '';
+        document.getElementById('message').textContent = '';
     try {
       chosen = await gameOfEntries(entriesOfFileList(document.getElementById(inputId).files));
       return { kind: chosen.kind, entry: chosen.entry };
@@ -77,10 +78,11 @@ window.harness = {
     await store.flush(FS);
     blobFs.close();
     document.getElementById('out').textContent = out.join('\n') + '\n' + err.join('\n');
-    if (status !== 0 && err.length) {
-      document.getElementById('message').textContent = err[err.length - 1].replace(/^twd3-headless: /, '');
-    }
-    return { status, out, err, ms, text: textEvents.splice(0) };
+    const text = textEvents.splice(0);
+    const boxes = text.filter((e) => e.event === 'box');
+    const message = exitMessage(status, err, boxes.length ? boxes[boxes.length - 1].text : null);
+    document.getElementById('message').textContent = message || '';
+    return { status, out, err, ms, text, message };
   },
   async games() { return (await SaveStore.open()).games(); },
   async exportGame(game) {

@@ -78,6 +78,7 @@ async function openHarness(context) {
 }
 
 async function choose(page, input, files) {
+  await page.bringToFront();
   await page.setInputFiles('#' + input, files);
   return page.evaluate((id) => window.harness.choose(id), input);
 }
@@ -148,5 +149,112 @@ test('a folder, then its disc image, play the route as the native runner does; s
   assert.equal(disc.status, 0, disc.err.join('\n'));
   assert.deepEqual(disc.out.filter(notFallbackBox), first.out);
   assert.equal((await page.evaluate(() => window.harness.games())).length, 2);
+  await context.close();
+});
+
+test('what cannot be played is told in the page in the program\'s words', async () => {
+  const disc = path.join(tmp, 'disc');
+  const cut = path.join(tmp, 'cut');
+  fs.mkdirSync(cut);
+  fs.copyFileSync(path.join(disc, 'demo.cue'), path.join(cut, 'demo.cue'));
+  fs.writeFileSync(path.join(cut, 'demo.bin'), fs.readFileSync(path.join(disc, 'demo.bin')).subarray(0, 300000));
+  const empty = path.join(tmp, 'empty/notes');
+  fs.mkdirSync(empty, { recursive: true });
+  fs.writeFileSync(path.join(empty, 'readme.txt'), 'no game here\n');
+  const broken = path.join(tmp, 'broken/game');
+  fs.mkdirSync(broken, { recursive: true });
+  fs.writeFileSync(path.join(broken, '0.txt'), '*START\nGOTO *MISSING\n');
+  const twoSheets = path.join(tmp, 'two');
+  fs.mkdirSync(twoSheets);
+  fs.copyFileSync(path.join(disc, 'demo.cue'), path.join(twoSheets, 'a.cue'));
+  fs.copyFileSync(path.join(disc, 'demo.cue'), path.join(twoSheets, 'b.cue'));
+  const cases = [
+    // [what is chosen, the input, the message in the page; a run's message when the page lets it play]
+    ['a sheet without its sectors', 'files', [path.join(disc, 'demo.cue')],
+     'demo.bin is missing: choose it together with demo.cue'],
+    ['two sheets', 'files', [path.join(twoSheets, 'a.cue'), path.join(twoSheets, 'b.cue')],
+     'a.cue and b.cue are several disc images: choose one at a time'],
+    ['a cut-short image', 'files', [path.join(cut, 'demo.cue'), path.join(cut, 'demo.bin')], null,
+     /^cannot play the disc image demo\.cue line 5: .* lies past the end of demo\.bin \(300000 bytes\)/],
+    ['a folder with no scenario', 'folder', empty, null, /^シナリオファイルがありません$/],
+    ['a script error', 'folder', broken, null, /^ラベル\*MISSINGが見つかりません。$/],
+  ];
+  const context = await browser.newContext();
+  const page = await openHarness(context);
+  for (const [what, input, files, chooseMessage, runMessage] of cases) {
+    const chosen = await choose(page, input, files);
+    let shown = chooseMessage;
+    if (chooseMessage) {
+      assert.deepEqual(chosen, { error: chooseMessage }, what);
+    } else {
+      assert.equal(chosen.error, undefined, what);
+      const played = await run(page, 'tick\ntick\n');
+      assert.notEqual(played.status, 0, what);
+      assert.match(played.message, runMessage, what);
+      shown = played.message;
+    }
+    assert.equal(await page.textContent('#message'), shown, what);
+    if (shots) await page.screenshot({ path: path.join(shots, what.replaceAll(' ', '-') + '.png') });
+  }
+  await context.close();
+});
+
+test('a zip of the game plays as its folder; its text reaches the page, the twd3-text event and the live region', async () => {
+  const zip = path.join(tmp, 'demo.zip');
+  execFileSync('python3', ['-c', `
+import sys, zipfile, os
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name in sorted(os.listdir(sys.argv[2])):
+        if name.endswith('.sav') or name == 'read.twd3': continue
+        z.write(os.path.join(sys.argv[2], name), 'demo/' + name, zipfile.ZIP_STORED if name.endswith('.avi') else zipfile.ZIP_DEFLATED)
+`, zip, path.join(root, 'games/demo')]);
+  const reference = path.join(tmp, 'reference.jsonl');
+  const nativeGame = path.join(tmp, 'text-demo');
+  fs.cpSync(path.join(root, 'games/demo'), nativeGame, { recursive: true });
+  const native = spawnSync(path.join(nativeBuild, 'twd3-headless'),
+                           ['--events', path.join(tmp, 'firstRoute'), '--text-out', reference, nativeGame],
+                           { env: { ...process.env, HOME: path.join(tmp, 'text-home') }, encoding: 'utf8' });
+  assert.equal(native.status, 0);
+
+  const context = await browser.newContext();
+  const page = await openHarness(context);
+  assert.deepEqual(await choose(page, 'files', [zip]), { kind: 'folder', entry: 'demo' });
+  await page.evaluate(() => window.harness.pageText(true));
+  const played = await run(page, firstRoute);
+  assert.equal(played.status, 0, played.err.join('\n'));
+  const lines = fs.readFileSync(reference, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  assert.deepEqual(played.text, lines);
+  const shown = await page.textContent('#text');
+  for (const { event, text } of lines) if (event === 'text') assert.ok(shown.includes(text.replaceAll('\n', '')), text);
+  assert.equal(await page.textContent('#live'), '終了しますか');
+  // The text is the page's own: a reader's dictionary selects it.
+  const selected = await page.evaluate(() => {
+    const p = document.querySelector('#text p');
+    const range = document.createRange();
+    range.selectNodeContents(p);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    return getSelection().toString();
+  });
+  assert.equal(selected, lines.find((l) => l.event === 'text').text);
+  if (shots) await page.screenshot({ path: path.join(shots, 'page-text.png') });
+  await context.close();
+});
+
+test('a second tab of the same game is refused while the first plays it', async () => {
+  const context = await browser.newContext();
+  const first = await openHarness(context);
+  const second = await openHarness(context);
+  await choose(first, 'folder', path.join(tmp, 'demo'));
+  await choose(second, 'folder', path.join(tmp, 'demo'));
+  assert.equal(await first.evaluate(() => window.harness.claim()), true);
+  assert.equal(await second.evaluate(() => window.harness.claim()), false);
+  // Another game is another lock.
+  await choose(second, 'files', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  assert.equal(await second.evaluate(() => window.harness.claim()), true);
+  // The first tab's lock goes with it.
+  await first.close();
+  await choose(second, 'folder', path.join(tmp, 'demo'));
+  assert.equal(await second.evaluate(() => window.harness.claim()), true);
   await context.close();
 });
