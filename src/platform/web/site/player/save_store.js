@@ -52,6 +52,9 @@ export class SaveStore {
     this.flushing = Promise.resolve();
     this.scheduled = false;
     this.onError = (e) => console.error('twd3: a save was not kept:', e);
+    // The games' folders written to since watch(), and who hears of each write kept.
+    this.touched = new Set();
+    this.onKept = null;
   }
 
   static async open(name = 'twd3-saves') {
@@ -70,8 +73,14 @@ export class SaveStore {
 
   // Puts the kept files in place before the program starts.
   async load(FS) {
+    SaveStore.place(FS, await this.all());
+  }
+
+  // The same with files read from the store before (all()), for a program's preRun, which
+  // cannot wait.
+  static place(FS, files) {
     for (const root of ROOTS) FS.mkdirTree(root);
-    for (const { path, bytes, mtime } of await this.all()) {
+    for (const { path, bytes, mtime } of files) {
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, bytes);
       FS.utime(path, mtime, mtime);
@@ -84,6 +93,9 @@ export class SaveStore {
       if (typeof given !== 'string') return;
       const path = normalise(given);
       if (!kept(path)) return;
+      if (path.startsWith(DATA + '/') && path.slice(DATA.length + 1).includes('/')) {
+        this.touched.add(path.slice(DATA.length + 1).split('/')[0]);
+      }
       this.dirty.add(path);
       this.schedule(FS);
     };
@@ -139,6 +151,7 @@ export class SaveStore {
       else store.delete(path);
     }
     await done(tx);
+    this.onKept?.(paths);
   }
 
   // Resolves once every write so far is kept.
