@@ -82,7 +82,7 @@ window.harness = {
     const boxes = text.filter((e) => e.event === 'box');
     const message = exitMessage(status, err, boxes.length ? boxes[boxes.length - 1].text : null);
     document.getElementById('message').textContent = message || '';
-    return { status, out, err, ms, text, message };
+    return { status, out, err, ms, text, message, read: blobFs.bytesRead };
   },
   async games() { return (await SaveStore.open()).games(); },
   async exportGame(game) {

@@ -17,6 +17,9 @@ const root = path.resolve(here, '../../..');
 const webBuild = process.env.TWD3_WEB_BUILD || path.join(root, 'build-web');
 const nativeBuild = process.env.TWD3_NATIVE_BUILD || path.join(root, 'build');
 const shots = process.env.TWD3_SHOTS || null;
+// The window's page, built by TWD3_WEB_WINDOW=1 scripts/build-web; its tests are skipped without it.
+const site = process.env.TWD3_WEB_SITE || path.join(webBuild, 'site');
+const siteBuilt = fs.existsSync(path.join(site, 'twd3.js'));
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twd3-player-'));
 let server, browser, base;
@@ -27,14 +30,21 @@ const firstRoute = ['state', ...Array(3).fill(['click 10 10', 'advance 3000']).f
   .join('\n') + '\n';
 const secondRoute = ['state', 'key F9', 'advance 3000', 'state', 'close'].join('\n') + '\n';
 
-const serve = {
-  '/build-web/': webBuild,
-  '/player/': path.join(root, 'src/platform/web/site/player'),
-  '/harness/': here,
-  '/fs/usr/share/fonts/': '/usr/share/fonts',
-};
+// The first prefix that matches serves: the page's sources over the built site, so the tests
+// see the page as it is in the tree.
+const playerSources = path.join(root, 'src/platform/web/site/player');
+const serve = [
+  ['/build-web/', webBuild],
+  ['/player/', playerSources],
+  ['/harness/', here],
+  ['/fs/usr/share/fonts/', '/usr/share/fonts'],
+  ['/site/service_worker.js', path.join(playerSources, 'service_worker.js')],
+  ['/site/player/', playerSources],
+  ['/site/', site],
+];
 const types = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.html': 'text/html',
-                '.wasm': 'application/wasm' };
+                '.wasm': 'application/wasm', '.css': 'text/css', '.svg': 'image/svg+xml',
+                '.webmanifest': 'application/manifest+json' };
 
 function native(args, home) {
   const run = spawnSync(path.join(nativeBuild, 'twd3-headless'), args, {
@@ -49,9 +59,10 @@ before(async () => {
   fs.writeFileSync(path.join(tmp, 'secondRoute'), secondRoute);
   server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const prefix = Object.keys(serve).find((p) => url.startsWith(p));
-    const file = prefix && path.join(serve[prefix], url.slice(prefix.length));
-    if (!file || !file.startsWith(serve[prefix]) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const match = serve.find(([prefix]) => url.startsWith(prefix));
+    let file = match && (url === match[0] ? match[1] : path.join(match[1], url.slice(match[0].length)));
+    if (file && fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
+    if (!file || !file.startsWith(match[1]) || !fs.existsSync(file)) {
       res.writeHead(404).end();
       return;
     }
@@ -148,6 +159,10 @@ test('a folder, then its disc image, play the route as the native runner does; s
   const disc = await run(page, firstRoute, ['--skip-read-only']);
   assert.equal(disc.status, 0, disc.err.join('\n'));
   assert.deepEqual(disc.out.filter(notFallbackBox), first.out);
+  // The image is read where the game reads it, never whole: its directories, the files the route
+  // opens, nothing of the audio tracks.
+  const image = fs.statSync(path.join(tmp, 'disc/demo.bin')).size;
+  assert.ok(disc.read < image / 2, `${disc.read} of ${image} bytes read`);
   assert.equal((await page.evaluate(() => window.harness.games())).length, 2);
   await context.close();
 });
@@ -256,5 +271,132 @@ test('a second tab of the same game is refused while the first plays it', async 
   await first.close();
   await choose(second, 'folder', path.join(tmp, 'demo'));
   assert.equal(await second.evaluate(() => window.harness.claim()), true);
+  await context.close();
+});
+
+// The player's page over the window's program.
+async function openPlayer(context) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e));
+  await page.goto(`${base}/site/player/`);
+  await page.waitForFunction(() => window.twd3Player?.ready === true);
+  await page.evaluate(() => {
+    window.heard = [];
+    window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
+  });
+  return page;
+}
+
+const heardTexts = (page) => page.evaluate(() => window.heard.filter((e) => e.event === 'text').length);
+const canvas = (page) => page.frameLocator('iframe.twd3-frame').locator('#canvas');
+async function untilHeard(page, count) {
+  await page.waitForFunction((n) => window.heard.filter((e) => e.event === 'text').length >= n, count,
+                             { timeout: 30000 });
+}
+// A key to the game, as the window's keyboard handler hears it.
+async function gameKey(page, key) {
+  await canvas(page).focus();
+  await page.frameLocator('iframe.twd3-frame').locator('#canvas').press(key);
+}
+async function untilKept(page, name) {
+  await page.waitForFunction(async (n) => (await window.twd3Player.store.all()).some((f) => f.path.endsWith('/' + n)),
+                             name, { timeout: 20000 });
+}
+
+test('the player\'s page plays the chosen folder in the window, keeps its quick save across a reload and exports it as the native runner writes it', { skip: !siteBuilt }, async () => {
+  const home = path.join(tmp, 'page-native-home');
+  const nativeGame = path.join(tmp, 'page-native-demo');
+  fs.cpSync(path.join(root, 'games/demo'), nativeGame, { recursive: true });
+  assert.equal(native(['--events', path.join(tmp, 'firstRoute'), nativeGame], home).status, 0);
+
+  const context = await browser.newContext();
+  let page = await openPlayer(context);
+  await page.check('#text-switch');
+  await page.setInputFiles('#folder-input', path.join(tmp, 'demo'));
+  await untilHeard(page, 1);
+  await canvas(page).click({ position: { x: 300, y: 300 } });
+  await untilHeard(page, 2);
+  await canvas(page).click({ position: { x: 300, y: 300 } });
+  await untilHeard(page, 3);
+  assert.match(await page.textContent('#page-text'), /「こんにちは。案内役です」/);
+  assert.equal(await page.textContent('#live'), '「こんにちは。案内役です」');
+  await gameKey(page, 'F5');
+  await untilKept(page, 'quick.sav');
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-saved.png') });
+
+  const download = page.waitForEvent('download');
+  await page.click('#export-current');
+  const zipPath = path.join(tmp, 'page-saves.zip');
+  await (await download).saveAs(zipPath);
+  const out = path.join(tmp, 'page-saves');
+  execFileSync('python3', ['-c', 'import sys,zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])', zipPath, out]);
+  const [folder] = fs.readdirSync(out);
+  assert.deepEqual(fs.readFileSync(path.join(out, folder, 'quick.sav')), fs.readFileSync(path.join(nativeGame, 'quick.sav')));
+
+  // After a reload the recent list holds the game; with no handle kept, it asks for the folder
+  // again, and the quick save is there to load.
+  await page.reload();
+  await page.waitForFunction(() => window.twd3Player?.ready === true);
+  await page.evaluate(() => {
+    window.heard = [];
+    window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
+  });
+  assert.match(await page.textContent('#recent'), /TWD3 デモ/);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-recent.png') });
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#recent .reopen');
+  await (await chooser).setFiles(path.join(tmp, 'demo'));
+  await untilHeard(page, 1);
+  await gameKey(page, 'F9');
+  await page.waitForFunction(() => window.heard.some((e) => e.event === 'text' && e.text === '「こんにちは。案内役です」'),
+                             null, { timeout: 30000 });
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-loaded.png') });
+
+  // A second tab of the same game is refused; the first plays on.
+  const second = await openPlayer(context);
+  await second.setInputFiles('#folder-input', path.join(tmp, 'demo'));
+  await second.waitForSelector('#problem:not([hidden])');
+  assert.match(await second.textContent('#problem-text'), /another tab/);
+  assert.equal(await second.locator('iframe').count(), 0);
+  await context.close();
+});
+
+test('the player\'s page names a missing companion file and shows a script error in the program\'s words', { skip: !siteBuilt }, async () => {
+  const context = await browser.newContext();
+  const page = await openPlayer(context);
+  await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue')]);
+  await page.waitForSelector('#problem:not([hidden])');
+  assert.equal(await page.textContent('#problem-text'), 'demo.bin is missing: choose it together with demo.cue');
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-missing.png') });
+
+  // The demo's disc image, chosen as its two files, plays as its folder does.
+  await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  await untilHeard(page, 1);
+  assert.equal((await page.evaluate(() => window.heard.find((e) => e.event === 'text'))).text, 'ようこそ、ｔｗｄ３のデモへ。');
+  assert.equal(await page.isVisible('#problem'), false);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-disc.png') });
+  await page.click('#close-game');
+  await page.waitForSelector('#opener:not([hidden])');
+  assert.equal(await page.locator('iframe').count(), 0);
+  assert.equal(await page.isVisible('#game-bar'), false);
+
+  const broken = path.join(tmp, 'page-broken/game');
+  fs.mkdirSync(broken, { recursive: true });
+  fs.writeFileSync(path.join(broken, '0.txt'), '*START\nGOTO *MISSING\n');
+  await page.setInputFiles('#folder-input', broken);
+  await page.waitForFunction(() => window.heard.some((e) => e.event === 'box'), null, { timeout: 30000 });
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-script-error-box.png') });
+  // The box's OK, in the middle of the picture; the window's dialogs take a button held for a
+  // frame or two, as a hand holds it.
+  const box = await canvas(page).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.537);
+  await page.waitForTimeout(200);
+  await page.mouse.down();
+  await page.waitForTimeout(200);
+  await page.mouse.up();
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 30000 });
+  assert.equal(await page.textContent('#problem-text'), 'ラベル*MISSINGが見つかりません。');
+  assert.equal(await page.locator('iframe').count(), 0);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-script-error.png') });
   await context.close();
 });

@@ -57,6 +57,7 @@ class ChunkCache {
   constructor(limit) {
     this.limit = limit;
     this.chunks = new Map();
+    this.bytesRead = 0;
   }
 
   get(reader, index) {
@@ -72,6 +73,7 @@ class ChunkCache {
     }
     const start = index * CHUNK_BYTES;
     chunk = reader.read(start, Math.min(reader.size, start + CHUNK_BYTES));
+    this.bytesRead += chunk.length;
     perFile.set(index, chunk);
     this.count = (this.count || 0) + 1;
     while (this.count > this.limit) this.dropOldest();
@@ -191,6 +193,10 @@ export function makeBlobFs(FS, cacheChunks = CACHE_CHUNKS) {
         createNode(parent, name, FILE_MODE, reader, mtime);
       }
       return root;
+    },
+    // What was read of the chosen files so far, in bytes.
+    get bytesRead() {
+      return cache.bytesRead;
     },
     // Lets the blobs' URLs go once the program is done with them.
     close() {

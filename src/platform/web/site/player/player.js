@@ -141,6 +141,7 @@ async function listRecent() {
     const picture = document.createElement('img');
     picture.alt = '';
     if (entry.picture) picture.src = entry.picture;
+    else picture.className = 'none';
     const what = document.createElement('div');
     what.className = 'what';
     const caption = document.createElement('div');
