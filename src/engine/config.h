@@ -20,6 +20,10 @@ struct AppConfig {
   // --watch: the scenario is loaded again when its files change, and script errors wait for the
   // next change instead of closing the window.
   bool watch = false;
+  // Latin text (the token latin-text, or a translation that brings its own): the scenario's
+  // text keeps its letters' case and is laid out by the face's own widths, wrapped at spaces.
+  // The player's latin_text setting turns it on as well (Engine::LatinText).
+  bool latinText = false;
 };
 
 }  // namespace twd3

@@ -51,6 +51,9 @@ class Engine : public ScriptErrorSink {
   Engine& operator=(const Engine&) = delete;
 
   bool Destroyed() const { return windowState.destroyed; }
+  // The text kept in its case and laid out as Latin text: asked for by twd3.def's latin-text (or a
+  // translation, through config.latinText) or by the player's latin_text setting.
+  bool LatinText() { return config.latinText || host.Settings().latinText; }
 
   void ScenarioError(const std::string& sjisMessage) override;
   // The same, with what standard error says beside the box. The error is reported at the

@@ -28,7 +28,7 @@ Flow CmdSelect(Engine& e) {
   for (int i = 0; i < n; ++i) {
     if (i > 0) lx.SkipParamSeparators();
     // Text and label come before the check: a bad text still sets its width and its label.
-    c.choiceText[i] = lx.ReadString();
+    c.choiceText[i] = lx.ReadWrittenString();
     const int cells = static_cast<int>(c.choiceText[i].size() / 2 + 1);
     if (cells > c.choiceCells) c.choiceCells = cells;
     lx.SkipParamSeparators();

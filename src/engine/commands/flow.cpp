@@ -196,7 +196,7 @@ Flow CmdTrap(Engine& e) {
 }
 
 Flow CmdCaption(Engine& e) {
-  TWD3_READ(caption, ReadStringParam(e.lexer));
+  TWD3_READ(caption, ReadWrittenStringParam(e.lexer));
   if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
   e.SetCaption(caption);
   if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;

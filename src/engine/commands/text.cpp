@@ -53,6 +53,8 @@ Flow CmdLocate(Engine& e) {
   TWD3_READ(n, ReadNumbers<2>(e.lexer));
   e.text.textCol = n[0];
   e.text.textRow = n[1];
+  // Latin text goes on from the cell itself.
+  e.text.latinPen = LatinPen{};
   return EndOfCommand(e.lexer);
 }
 
@@ -78,7 +80,7 @@ Flow CmdPage(Engine& e) {
 Flow CmdWrite(Engine& e) {
   TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
-  TWD3_READ(glyph, ReadStringParam(e.lexer));
+  TWD3_READ(glyph, ReadWrittenStringParam(e.lexer));
   if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::kEnd;
   return EndOfCommand(e.lexer);
 }

@@ -1,7 +1,10 @@
 // The player's page modules in headless Chromium (Debian's), over the runner built for a page:
 // games opened from the file input (a folder, a disc image, a zip), their errors shown in the page,
 // saves kept across a reload and exported byte for byte as the native runner writes them.
-//   node tests/web/player/run.mjs   (TWD3_WEB_BUILD, TWD3_NATIVE_BUILD: the two build folders)
+//   node --test tests/web/player/run.mjs  (playwright-core from tests/web/node_modules)
+// TWD3_WEB_BUILD: the web build (build-web), TWD3_WEB_SITE: its page (build-web/site),
+// TWD3_NATIVE_HEADLESS: the native runner (build/twd3-headless), TWD3_SHOTS: a folder for the
+// screenshots.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -15,7 +18,7 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
 const webBuild = process.env.TWD3_WEB_BUILD || path.join(root, 'build-web');
-const nativeBuild = process.env.TWD3_NATIVE_BUILD || path.join(root, 'build');
+const nativeHeadless = process.env.TWD3_NATIVE_HEADLESS || path.join(root, 'build/twd3-headless');
 const shots = process.env.TWD3_SHOTS || null;
 // The window's page, built by TWD3_WEB_WINDOW=1 scripts/build-web; its tests are skipped without it.
 const site = process.env.TWD3_WEB_SITE || path.join(webBuild, 'site');
@@ -47,7 +50,7 @@ const types = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.html': 't
                 '.webmanifest': 'application/manifest+json' };
 
 function native(args, home) {
-  const run = spawnSync(path.join(nativeBuild, 'twd3-headless'), args, {
+  const run = spawnSync(nativeHeadless, args, {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data') }, encoding: 'utf8' });
   return { status: run.status, out: run.stdout.split('\n').filter(Boolean) };
 }
@@ -226,7 +229,7 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   const reference = path.join(tmp, 'reference.jsonl');
   const nativeGame = path.join(tmp, 'text-demo');
   fs.cpSync(path.join(root, 'games/demo'), nativeGame, { recursive: true });
-  const native = spawnSync(path.join(nativeBuild, 'twd3-headless'),
+  const native = spawnSync(nativeHeadless,
                            ['--events', path.join(tmp, 'firstRoute'), '--text-out', reference, nativeGame],
                            { env: { ...process.env, HOME: path.join(tmp, 'text-home') }, encoding: 'utf8' });
   assert.equal(native.status, 0);
