@@ -364,8 +364,8 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await context.close();
 });
 
-test('the player\'s page names a missing companion file and shows a script error in the program\'s words', { skip: !siteBuilt }, async () => {
-  const context = await browser.newContext();
+test('the player\'s page names a missing companion file, plays the disc image by touch and shows a script error in the program\'s words', { skip: !siteBuilt }, async () => {
+  const context = await browser.newContext({ hasTouch: true });
   const page = await openPlayer(context);
   await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue')]);
   await page.waitForSelector('#problem:not([hidden])');
@@ -376,6 +376,11 @@ test('the player\'s page names a missing companion file and shows a script error
   await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
   await untilHeard(page, 1);
   assert.equal((await page.evaluate(() => window.heard.find((e) => e.event === 'text'))).text, 'ようこそ、ｔｗｄ３のデモへ。');
+  // A tap is a click: the next text.
+  const picture = await canvas(page).boundingBox();
+  await page.touchscreen.tap(picture.x + picture.width / 2, picture.y + picture.height / 2);
+  await untilHeard(page, 2);
+  assert.equal(await heardTexts(page), 2);
   assert.equal(await page.isVisible('#problem'), false);
   if (shots) await page.screenshot({ path: path.join(shots, 'player-disc.png') });
   await page.click('#close-game');

@@ -57,13 +57,13 @@ class ChunkCache {
   constructor(limit) {
     this.limit = limit;
     this.chunks = new Map();
+    this.count = 0;
     this.bytesRead = 0;
   }
 
   get(reader, index) {
-    const key = reader;
-    let perFile = this.chunks.get(key);
-    if (!perFile) this.chunks.set(key, (perFile = new Map()));
+    let perFile = this.chunks.get(reader);
+    if (!perFile) this.chunks.set(reader, (perFile = new Map()));
     let chunk = perFile.get(index);
     if (chunk) {
       // Map keeps insertion order: moving it to the end marks it as the newest.
@@ -75,7 +75,7 @@ class ChunkCache {
     chunk = reader.read(start, Math.min(reader.size, start + CHUNK_BYTES));
     this.bytesRead += chunk.length;
     perFile.set(index, chunk);
-    this.count = (this.count || 0) + 1;
+    this.count++;
     while (this.count > this.limit) this.dropOldest();
     return chunk;
   }

@@ -36,11 +36,35 @@ function fitCanvas(win) {
   fit();
 }
 
+// The page's volume over all the frame's sound: every audio context the program makes plays
+// through a gain of ours. Returns the setter.
+function volumeControl(win, volume) {
+  const gains = [];
+  const Real = win.AudioContext || win.webkitAudioContext;
+  if (!Real) return () => {};
+  class PageAudioContext extends Real {
+    constructor(...args) {
+      super(...args);
+      const gain = this.createGain();
+      gain.gain.value = volume;
+      gain.connect(super.destination);
+      Object.defineProperty(this, 'destination', { get: () => gain });
+      gains.push(gain);
+    }
+  }
+  win.AudioContext = PageAudioContext;
+  if (win.webkitAudioContext) win.webkitAudioContext = PageAudioContext;
+  return (value) => {
+    volume = value;
+    for (const gain of gains) gain.gain.value = value;
+  };
+}
+
 // Plays `game` (from chosen_game.js) in a new frame inside `container`. `onText` hears each event
 // of the text-out stream, `onExit(status, errorLines, lastBox)` the program's end. Resolves to
 // { frame, window, stop } once the program is on its way.
 export async function playInFrame({ container, game, store, onText, onExit, onStatus = () => {}, args = [],
-                                    src = '../index.html?wait' }) {
+                                    volume = 1, src = '../index.html?wait' }) {
   const kept = await store.all();
   const frame = document.createElement('iframe');
   frame.className = 'twd3-frame';
@@ -58,6 +82,7 @@ export async function playInFrame({ container, game, store, onText, onExit, onSt
   style.textContent = FRAME_STYLE;
   win.document.head.append(style);
   fitCanvas(win);
+  const setVolume = volumeControl(win, volume);
 
   const errorLines = [];
   let lastBox = null;
@@ -117,6 +142,7 @@ export async function playInFrame({ container, game, store, onText, onExit, onSt
   return {
     frame,
     window: win,
+    setVolume,
     // Ends the game without its program's leave (the page closes it): what was written is kept.
     async stop() {
       await finish(0);

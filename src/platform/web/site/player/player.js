@@ -13,6 +13,7 @@ import { attachTouch } from './touch.js';
 
 const $ = (id) => document.getElementById(id);
 const TEXT_SETTING = 'twd3-page-text';
+const VOLUME_SETTING = 'twd3-volume';
 
 const store = await SaveStore.open();
 const recent = await RecentGames.open();
@@ -113,6 +114,7 @@ async function play(game, handles) {
   current.run = await playInFrame({
     container: $('stage'), game, store, onText, onExit,
     onStatus: (text) => { $('progress').textContent = text; },
+    volume: Number($('volume').value) / 100,
   });
   attachTouch(current.run.frame, current.run.window);
   current.run.window.document.getElementById('canvas')?.focus();
@@ -249,6 +251,13 @@ pageText.setEnabled(textSwitch.checked);
 textSwitch.onchange = () => {
   localStorage.setItem(TEXT_SETTING, textSwitch.checked ? '1' : '0');
   pageText.setEnabled(textSwitch.checked);
+};
+
+const volume = $('volume');
+volume.value = localStorage.getItem(VOLUME_SETTING) ?? '100';
+volume.oninput = () => {
+  localStorage.setItem(VOLUME_SETTING, volume.value);
+  current?.run?.setVolume(Number(volume.value) / 100);
 };
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
