@@ -408,3 +408,31 @@ test('the player\'s page names a missing companion file, plays the disc image by
   if (shots) await page.screenshot({ path: path.join(shots, 'player-script-error.png') });
   await context.close();
 });
+
+test('after the first visit the player\'s page and the demo load without the network', { skip: !siteBuilt }, async () => {
+  const context = await browser.newContext();
+  const page = await openPlayer(context);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    // The worker keeps the site as it installs; wait until the program is among it.
+    for (;;) {
+      const cache = await caches.open('twd3-site-v1');
+      const kept = (await cache.keys()).map((r) => new URL(r.url).pathname);
+      if (kept.some((p) => p.endsWith('/twd3.data')) && kept.some((p) => p.endsWith('/player/player.js'))) return;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  });
+  const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+  assert.equal(manifest.display, 'standalone');
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.twd3Player?.ready === true);
+  await page.evaluate(() => {
+    window.heard = [];
+    window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
+  });
+  await page.click('#play-demo');
+  await untilHeard(page, 1);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-offline.png') });
+  await context.close();
+});

@@ -68,7 +68,8 @@ export async function readZip(blob, name = 'the zip') {
     const extraLen = d.getUint16(p + 30, true);
     const commentLen = d.getUint16(p + 32, true);
     let local = d.getUint32(p + 42, true);
-    const path = entryName(dir.subarray(p + 46, p + 46 + nameLen), (flags & 0x800) !== 0);
+    // Zips made on Windows may part their folders with backslashes.
+    const path = entryName(dir.subarray(p + 46, p + 46 + nameLen), (flags & 0x800) !== 0).replaceAll('\\', '/');
     for (let e = p + 46 + nameLen; e + 4 <= p + 46 + nameLen + extraLen;) {
       const id = d.getUint16(e, true);
       const len = d.getUint16(e + 2, true);
