@@ -256,6 +256,26 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   });
   assert.equal(selected, lines.find((l) => l.event === 'text').text);
   if (shots) await page.screenshot({ path: path.join(shots, 'page-text.png') });
+
+  // A zip from a Japanese Windows: names in Shift_JIS, without the UTF-8 flag.
+  const sjis = path.join(tmp, 'sjis.zip');
+  execFileSync('python3', ['-c', `
+import sys, zipfile, os
+class Raw(zipfile.ZipInfo):
+    __slots__ = ('raw',)
+    def _encodeFilenameFlags(self):
+        return self.raw, self.flag_bits
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name in sorted(os.listdir(sys.argv[2])):
+        info = Raw('x')
+        info.raw = ('デモ\\\\' + name).encode('cp932')
+        info.compress_type = zipfile.ZIP_DEFLATED
+        z.writestr(info, open(os.path.join(sys.argv[2], name), 'rb').read())
+`, sjis, path.join(root, 'games/demo')]);
+  assert.deepEqual(await choose(page, 'files', [sjis]), { kind: 'folder', entry: 'デモ' });
+  const fromSjis = await run(page, 'tick\nadvance 3000\n');
+  assert.equal(fromSjis.status, 0, fromSjis.err.join('\n'));
+  assert.equal(fromSjis.text.find((e) => e.event === 'text').text, 'ようこそ、ｔｗｄ３のデモへ。');
   await context.close();
 });
 
