@@ -401,6 +401,42 @@ test('the player\'s page names a missing companion file, plays the disc image by
   await page.touchscreen.tap(picture.x + picture.width / 2, picture.y + picture.height / 2);
   await untilHeard(page, 2);
   assert.equal(await heardTexts(page), 2);
+  // A long press holds the right button, which hides the text window until the finger lifts; a
+  // swipe down opens the backlog.
+  const cdp = await context.newCDPSession(page);
+  const at = (fx, fy) => ({ x: picture.x + picture.width * fx, y: picture.y + picture.height * fy });
+  const touch = (type, point) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: point ? [point] : [] });
+  const firstGlyphs = async () => page.screenshot({ clip: { ...at(0.05, 0.76), width: picture.width * 0.2, height: picture.height * 0.07 } });
+  const shown = await firstGlyphs();
+  await touch('touchStart', at(0.5, 0.5));
+  await page.waitForTimeout(1000);
+  assert.notDeepEqual(await firstGlyphs(), shown, 'a long press hides the text window');
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-long-press.png') });
+  await touch('touchEnd');
+  await page.waitForTimeout(500);
+  assert.deepEqual(await firstGlyphs(), shown, 'lifting the finger shows it again');
+  assert.equal(await heardTexts(page), 2, 'and reads nothing on');
+  await touch('touchStart', at(0.5, 0.3));
+  for (const fy of [0.35, 0.45, 0.55, 0.65]) await touch('touchMove', at(0.5, fy));
+  await touch('touchEnd');
+  await page.waitForTimeout(500);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-backlog.png') });
+  assert.notDeepEqual(await firstGlyphs(), shown, 'a swipe down opens the backlog');
+  // The right button closes it; then two fingers call up the menu, over the picture's top.
+  await touch('touchStart', at(0.5, 0.5));
+  await page.waitForTimeout(1000);
+  await touch('touchEnd');
+  await page.waitForTimeout(500);
+  assert.deepEqual(await firstGlyphs(), shown, 'a long press closes the backlog');
+  const underMenu = async () => page.screenshot({ clip: { ...at(0, 0.04), width: picture.width * 0.3, height: picture.height * 0.2 } });
+  const noMenu = await underMenu();
+  await touch('touchStart', at(0.4, 0.5));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(0.4, 0.5), at(0.6, 0.5)] });
+  await touch('touchEnd');
+  await page.waitForTimeout(500);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-menu.png') });
+  assert.notDeepEqual(await underMenu(), noMenu, 'two fingers open the menu');
+  await gameKey(page, 'Escape');
   assert.equal(await page.isVisible('#problem'), false);
   if (shots) await page.screenshot({ path: path.join(shots, 'player-disc.png') });
   await page.click('#close-game');

@@ -1,6 +1,6 @@
 // Touch on the picture, as the mouse and keys the game knows: a tap is a click, a long press the
-// right button (hide the text, close the slot menu), a swipe down the backlog (Page Up), a tap
-// with two fingers the menu (F10). The page takes the touches before SDL sees them, so none
+// right button held until the finger lifts (the text hidden meanwhile; the slot menu closed), a
+// swipe down the backlog (Page Up), a tap with two fingers the menu (F10). The page takes the touches before SDL sees them, so none
 // counts twice.
 
 const LONG_PRESS_MS = 500;
@@ -48,7 +48,8 @@ export function attachTouch(frame, win) {
       timer = setTimeout(() => {
         if (start && !start.moved && fingers === 1) {
           pressed = true;
-          click(start.x, start.y, 2);
+          mouse('mousemove', start.x, start.y, 0);
+          mouse('mousedown', start.x, start.y, 2);
         }
       }, LONG_PRESS_MS);
     }
@@ -70,7 +71,12 @@ export function attachTouch(frame, win) {
     const count = fingers;
     start = null;
     fingers = 0;
-    if (!s || pressed || e.type === 'touchcancel') return;
+    if (pressed) {
+      pressed = false;
+      mouse('mouseup', s.x, s.y, 2);
+      return;
+    }
+    if (!s || e.type === 'touchcancel') return;
     if (count >= 2) {
       key('F10', 'F10', 121);
       return;
