@@ -492,3 +492,21 @@ test('after the first visit the player\'s page and the demo load without the net
   if (shots) await page.screenshot({ path: path.join(shots, 'player-offline.png') });
   await context.close();
 });
+
+test('the saves outlive the browser: a profile closed and opened again still holds them, and never a half-written file', async () => {
+  const profile = fs.mkdtempSync(path.join(tmp, 'profile-'));
+  const launch = () => chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  let context = await launch();
+  let page = await openHarness(context);
+  await choose(page, 'folder', path.join(tmp, 'demo'));
+  assert.equal((await run(page, firstRoute, ['--skip-read-only'])).status, 0);
+  const before = await page.evaluate(() => window.harness.kept());
+  await context.close();
+
+  context = await launch();
+  page = await openHarness(context);
+  const after = await page.evaluate(() => window.harness.kept());
+  assert.deepEqual(after, before);
+  assert.deepEqual(after.map((f) => path.basename(f.path)).sort(), ['quick.sav', 'read.twd3']);
+  await context.close();
+});
