@@ -17,11 +17,11 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
-const webBuild = process.env.TWD3_WEB_BUILD || path.join(root, 'build-web');
+const webBuild = path.resolve(process.env.TWD3_WEB_BUILD || path.join(root, 'build-web'));
 const nativeHeadless = process.env.TWD3_NATIVE_HEADLESS || path.join(root, 'build/twd3-headless');
 const shots = process.env.TWD3_SHOTS || null;
 // The window's page, built by TWD3_WEB_WINDOW=1 scripts/build-web; its tests are skipped without it.
-const site = process.env.TWD3_WEB_SITE || path.join(webBuild, 'site');
+const site = path.resolve(process.env.TWD3_WEB_SITE || path.join(webBuild, 'site'));
 const siteBuilt = fs.existsSync(path.join(site, 'twd3.js'));
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'twd3-player-'));
@@ -49,6 +49,13 @@ const types = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.html': 't
                 '.wasm': 'application/wasm', '.css': 'text/css', '.svg': 'image/svg+xml',
                 '.webmanifest': 'application/manifest+json' };
 
+// The demo as the tree holds it: what playing it wrote beside it (saves, their cards, the text
+// read; git ignores them) is left behind.
+const playedFile = (name) => /\.sav(\.card)?$|^read\.twd3$/.test(name);
+function copyDemo(to) {
+  fs.cpSync(path.join(root, 'games/demo'), to, { recursive: true, filter: (from) => !playedFile(path.basename(from)) });
+}
+
 function native(args, home) {
   const run = spawnSync(nativeHeadless, args, {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data') }, encoding: 'utf8' });
@@ -56,7 +63,7 @@ function native(args, home) {
 }
 
 before(async () => {
-  fs.cpSync(path.join(root, 'games/demo'), path.join(tmp, 'demo'), { recursive: true });
+  copyDemo(path.join(tmp, 'demo'));
   execFileSync(path.join(root, 'scripts/make-demo-disc'), [path.join(tmp, 'disc')]);
   fs.writeFileSync(path.join(tmp, 'firstRoute'), firstRoute);
   fs.writeFileSync(path.join(tmp, 'secondRoute'), secondRoute);
@@ -116,7 +123,7 @@ test('a folder, then its disc image, play the route as the native runner does; s
   const home = path.join(tmp, 'native-home');
   // The native runner plays a copy of its own, which it may write into.
   const nativeGame = path.join(tmp, 'native-demo');
-  fs.cpSync(path.join(tmp, 'demo'), nativeGame, { recursive: true });
+  copyDemo(nativeGame);
   const first = native(['--skip-read-only', '--events', path.join(tmp, 'firstRoute'), nativeGame], home);
   const second = native(['--skip-read-only', '--events', path.join(tmp, 'secondRoute'), nativeGame], home);
   assert.equal(first.status, 0);
@@ -225,10 +232,10 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     for name in sorted(os.listdir(sys.argv[2])):
         if name.endswith('.sav') or name == 'read.twd3': continue
         z.write(os.path.join(sys.argv[2], name), 'demo/' + name, zipfile.ZIP_STORED if name.endswith('.avi') else zipfile.ZIP_DEFLATED)
-`, zip, path.join(root, 'games/demo')]);
+`, zip, path.join(tmp, 'demo')]);
   const reference = path.join(tmp, 'reference.jsonl');
   const nativeGame = path.join(tmp, 'text-demo');
-  fs.cpSync(path.join(root, 'games/demo'), nativeGame, { recursive: true });
+  copyDemo(nativeGame);
   const native = spawnSync(nativeHeadless,
                            ['--events', path.join(tmp, 'firstRoute'), '--text-out', reference, nativeGame],
                            { env: { ...process.env, HOME: path.join(tmp, 'text-home') }, encoding: 'utf8' });
@@ -271,7 +278,7 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
         info.raw = ('デモ\\\\' + name).encode('cp932')
         info.compress_type = zipfile.ZIP_DEFLATED
         z.writestr(info, open(os.path.join(sys.argv[2], name), 'rb').read())
-`, sjis, path.join(root, 'games/demo')]);
+`, sjis, path.join(tmp, 'demo')]);
   assert.deepEqual(await choose(page, 'files', [sjis]), { kind: 'folder', entry: 'デモ' });
   const fromSjis = await run(page, 'tick\nadvance 3000\n');
   assert.equal(fromSjis.status, 0, fromSjis.err.join('\n'));
@@ -329,7 +336,7 @@ async function untilKept(page, name) {
 test('the player\'s page plays the chosen folder in the window, keeps its quick save across a reload and exports it as the native runner writes it', { skip: !siteBuilt }, async () => {
   const home = path.join(tmp, 'page-native-home');
   const nativeGame = path.join(tmp, 'page-native-demo');
-  fs.cpSync(path.join(root, 'games/demo'), nativeGame, { recursive: true });
+  copyDemo(nativeGame);
   assert.equal(native(['--events', path.join(tmp, 'firstRoute'), nativeGame], home).status, 0);
 
   const context = await browser.newContext();
@@ -496,17 +503,21 @@ test('after the first visit the player\'s page and the demo load without the net
 test('the saves outlive the browser: a profile closed and opened again still holds them, and never a half-written file', async () => {
   const profile = fs.mkdtempSync(path.join(tmp, 'profile-'));
   const launch = () => chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  let context = await launch();
-  let page = await openHarness(context);
-  await choose(page, 'folder', path.join(tmp, 'demo'));
-  assert.equal((await run(page, firstRoute, ['--skip-read-only'])).status, 0);
-  const before = await page.evaluate(() => window.harness.kept());
-  await context.close();
-
-  context = await launch();
-  page = await openHarness(context);
-  const after = await page.evaluate(() => window.harness.kept());
+  // A profile's browser is its own: closed whatever happens, or node would wait for it.
+  const inProfile = async (body) => {
+    const context = await launch();
+    try {
+      return await body(await openHarness(context));
+    } finally {
+      await context.close();
+    }
+  };
+  const before = await inProfile(async (page) => {
+    await choose(page, 'folder', path.join(tmp, 'demo'));
+    assert.equal((await run(page, firstRoute, ['--skip-read-only'])).status, 0);
+    return page.evaluate(() => window.harness.kept());
+  });
+  const after = await inProfile((page) => page.evaluate(() => window.harness.kept()));
   assert.deepEqual(after, before);
   assert.deepEqual(after.map((f) => path.basename(f.path)).sort(), ['quick.sav', 'read.twd3']);
-  await context.close();
 });
