@@ -6,6 +6,7 @@
 
 #include "engine/config.h"
 #include "engine/text_events.h"
+#include "engine/translation.h"
 #include "formats/font.h"
 #include "graphics/picture_state.h"
 #include "graphics/scene_surfaces.h"
@@ -101,6 +102,7 @@ class Engine : public ScriptErrorSink {
   PictureState pictures;
   MediaState media;
   TextEventState textEvents;
+  TranslationState translation;
   FontLibrary fonts;
   Lexer lexer;
   // The scenario files as written, for the source lines of diagnostics.

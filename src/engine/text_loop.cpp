@@ -9,6 +9,8 @@
 #include "engine/music.h"
 #include "engine/text_events.h"
 #include "engine/text_output.h"
+#include "engine/translation.h"
+#include "formats/sjis.h"
 #include "engine/wait_cursor.h"
 #include "formats/sjis.h"
 #include "script/params.h"
@@ -213,12 +215,70 @@ Flow Sound(Engine& e) {
   return e.Failed() ? Flow::kEnd : Flow::kContinue;
 }
 
+// The cell after this one is still on the page.
+bool CellFits(const TextState& t) {
+  return int64_t{t.textCol} + 1 < t.textCols || int64_t{t.textRow} + 1 < t.textRows;
+}
+
+// A translated run drawn glyph by glyph as the original's would be, on the grid; what the page
+// cannot hold is left out, said once, for a translation never ends the game.
+Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
+  NoteTranslatedRun(e, *run.text, run.original, at);
+  const std::string sjis = Utf8ToSjis(*run.text);
+  bool cut = false;
+  for (size_t i = 0; i < sjis.size() && !cut;) {
+    const uint32_t stepStart = e.clock.NowMs();
+    if (sjis[i] == '\n') {
+      ++i;
+      if (int64_t{e.text.textRow} + 1 >= e.text.textRows) {
+        cut = true;
+      } else if (!NewRow(e)) {
+        return Flow::kEnd;
+      }
+      continue;
+    }
+    // A two-byte character is a cell; single-byte ones go two to a cell, as in the original.
+    std::string glyph(1, sjis[i++]);
+    if (IsSjisLead(static_cast<uint8_t>(glyph[0])) || (i < sjis.size() && sjis[i] != '\n' &&
+                                                      !IsSjisLead(static_cast<uint8_t>(sjis[i])))) {
+      if (i < sjis.size()) glyph.push_back(sjis[i++]);
+    }
+    if (glyph.size() == 1) glyph.push_back(' ');
+    if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = at;
+    if (!CellFits(e.text)) {
+      cut = true;
+      break;
+    }
+    if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::kEnd;
+    ++e.reading.glyphsSinceWait;
+    GlyphPause(e, stepStart);
+  }
+  if (cut && e.translation.told.insert(-1 - at).second) {
+    e.Warning(at, "the translation of this text does not fit the page: the rest is left out",
+              {"twd3-check --translation " + e.translation.name + " finds the pages that overflow"});
+  }
+  e.lexer.SetPos(run.end);
+  return Flow::kContinue;
+}
+
 }  // namespace
 
 Flow RunText(Engine& e) {
   Lexer& lx = e.lexer;
+  int32_t drawnAt = -1;
   for (;;) {
     const uint32_t stepStart = e.clock.NowMs();
+    if (e.translation.planned && lx.Pos() != drawnAt) {
+      TranslatedRun run;
+      const int32_t at = lx.Pos();
+      if (TranslatedRunAt(e, at, run)) {
+        lx.Mark();
+        if (DrawTranslatedRun(e, run, at) == Flow::kEnd || e.Failed()) return Flow::kEnd;
+        // Where the original run was empty the markup after it comes next, once.
+        drawnAt = lx.Pos();
+        continue;
+      }
+    }
     const uint8_t b = lx.Peek();
     lx.Mark();
     switch (b) {

@@ -441,10 +441,10 @@ std::vector<fs::path> MarkdownFiles() {
   std::vector<fs::path> files = {kSource / "README.md"};
   for (const char* folder : {"docs", "src", "tools", "tests", "bench", "fuzz", "games"}) {
     if (!fs::exists(kSource / folder)) continue;
-    // npm's packages (tests/web/node_modules, git-ignored) bring pages of their own.
     for (auto it = fs::recursive_directory_iterator(kSource / folder);
          it != fs::recursive_directory_iterator(); ++it) {
-      if (it->path().filename() == "node_modules") {
+      // The browser tests' npm packages are others' pages, installed beside ours.
+      if (it->is_directory() && it->path().filename() == "node_modules") {
         it.disable_recursion_pending();
         continue;
       }
