@@ -229,9 +229,10 @@ test('a zip of the game plays as its folder; its text reaches the page, the twd3
   execFileSync('python3', ['-c', `
 import sys, zipfile, os
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    for name in sorted(os.listdir(sys.argv[2])):
-        if name.endswith('.sav') or name == 'read.twd3': continue
-        z.write(os.path.join(sys.argv[2], name), 'demo/' + name, zipfile.ZIP_STORED if name.endswith('.avi') else zipfile.ZIP_DEFLATED)
+    for top, folders, files in sorted(os.walk(sys.argv[2])):
+        for name in sorted(files):
+            inside = os.path.relpath(os.path.join(top, name), sys.argv[2])
+            z.write(os.path.join(top, name), 'demo/' + inside, zipfile.ZIP_STORED if name.endswith('.avi') else zipfile.ZIP_DEFLATED)
 `, zip, path.join(tmp, 'demo')]);
   const reference = path.join(tmp, 'reference.jsonl');
   const nativeGame = path.join(tmp, 'text-demo');
@@ -264,6 +265,19 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   assert.equal(selected, lines.find((l) => l.event === 'text').text);
   if (shots) await page.screenshot({ path: path.join(shots, 'page-text.png') });
 
+  // Choices: listed in the text, the one taken marked, announced.
+  const choosing = path.join(tmp, 'choosing/game');
+  fs.mkdirSync(choosing, { recursive: true });
+  execFileSync('python3', ['-c', 'import sys; open(sys.argv[1], "wb").write(sys.argv[2].encode("cp932"))',
+                           path.join(choosing, '0.txt'),
+                           '*START\nどちらへ行く？\\\nSELECT 2,"左",*LEFT,"右",*RIGHT\n*LEFT\n左へ行った。@\nEND\n*RIGHT\n右へ行った。@\nEND\n']);
+  await choose(page, 'folder', choosing);
+  const chosen = await run(page, 'until PageWait\nclick 320 240\nuntil ChoiceWait\nchoose 2\nuntil ClickWait\n');
+  assert.equal(chosen.status, 0, chosen.err.join('\n'));
+  assert.deepEqual(await page.$$eval('#text ol li', (items) => items.map((li) => li.textContent)), ['左', '右']);
+  assert.equal(await page.textContent('#text li[aria-current]'), '右');
+  assert.equal(await page.textContent('#live'), '右へ行った。');
+
   // A zip from a Japanese Windows: names in Shift_JIS, without the UTF-8 flag.
   const sjis = path.join(tmp, 'sjis.zip');
   execFileSync('python3', ['-c', `
@@ -273,11 +287,13 @@ class Raw(zipfile.ZipInfo):
     def _encodeFilenameFlags(self):
         return self.raw, self.flag_bits
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    for name in sorted(os.listdir(sys.argv[2])):
-        info = Raw('x')
-        info.raw = ('デモ\\\\' + name).encode('cp932')
-        info.compress_type = zipfile.ZIP_DEFLATED
-        z.writestr(info, open(os.path.join(sys.argv[2], name), 'rb').read())
+    for top, folders, files in sorted(os.walk(sys.argv[2])):
+        for name in sorted(files):
+            inside = os.path.relpath(os.path.join(top, name), sys.argv[2]).replace('/', '\\\\')
+            info = Raw(inside)
+            info.raw = ('デモ\\\\' + inside).encode('cp932')
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, open(os.path.join(top, name), 'rb').read())
 `, sjis, path.join(tmp, 'demo')]);
   assert.deepEqual(await choose(page, 'files', [sjis]), { kind: 'folder', entry: 'デモ' });
   const fromSjis = await run(page, 'tick\nadvance 3000\n');

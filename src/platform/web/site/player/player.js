@@ -111,11 +111,21 @@ async function play(game, handles) {
     if (message) showProblem(message);
     $('progress').textContent = '';
   };
-  current.run = await playInFrame({
-    container: $('stage'), game, store, onText, onExit,
-    onStatus: (text) => { $('progress').textContent = text; },
-    volume: Number($('volume').value) / 100,
-  });
+  try {
+    current.run = await playInFrame({
+      container: $('stage'), game, store, onText, onExit,
+      onStatus: (text) => { $('progress').textContent = text; },
+      volume: Number($('volume').value) / 100,
+    });
+  } catch (e) {
+    // The program's page did not come: the game is not played, and the page says why.
+    $('stage').replaceChildren();
+    current = null;
+    release();
+    showOpener();
+    showProblem(String(e.message || e));
+    return;
+  }
   attachTouch(current.run.frame, current.run.window);
   current.run.window.document.getElementById('canvas')?.focus();
 }
