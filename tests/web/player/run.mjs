@@ -537,3 +537,49 @@ test('the saves outlive the browser: a profile closed and opened again still hol
   assert.deepEqual(after, before);
   assert.deepEqual(after.map((f) => path.basename(f.path)).sort(), ['quick.sav', 'read.twd3']);
 });
+
+test('a folder chosen through the File System Access API opens again from the recent list in one click', { skip: !siteBuilt }, async () => {
+  const context = await browser.newContext();
+  let page = await openPlayer(context);
+  // The demo in the page's private file system: its handles stand for the folder a player picks
+  // in the browser's dialog, which a test cannot click.
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = 'to-private';
+    input.webkitdirectory = true;
+    document.body.append(input);
+  });
+  await page.setInputFiles('#to-private', path.join(tmp, 'demo'));
+  await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const demo = await root.getDirectoryHandle('demo', { create: true });
+    for (const file of document.getElementById('to-private').files) {
+      const parts = file.webkitRelativePath.split('/').slice(1);
+      let folder = demo;
+      for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+      const writable = await (await folder.getFileHandle(parts.at(-1), { create: true })).createWritable();
+      await writable.write(file);
+      await writable.close();
+    }
+    window.showDirectoryPicker = async () => demo;
+  });
+  await page.click('#pick-folder');
+  await untilHeard(page, 1);
+  await page.click('#close-game');
+  await page.waitForSelector('#opener:not([hidden])');
+
+  await page.reload();
+  await page.waitForFunction(() => window.twd3Player?.ready === true);
+  await page.evaluate(() => {
+    window.heard = [];
+    window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
+  });
+  let asked = false;
+  page.on('filechooser', () => { asked = true; });
+  await page.click('#recent .reopen');
+  await untilHeard(page, 1);
+  assert.equal(asked, false, 'no files asked for');
+  assert.equal(await page.isVisible('#problem'), false);
+  await context.close();
+});
