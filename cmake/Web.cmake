@@ -32,6 +32,14 @@ if(TWD3_BENCH)
   endforeach()
 endif()
 
+# The runner for a page (tests/web/player): the same program started by the page's scripts over
+# the files a player chose, its saves in the browser's storage.
+add_executable(twd3-headless-page tools/headless/main.cpp)
+target_link_libraries(twd3-headless-page PRIVATE twd3_headless_runner)
+target_link_options(twd3-headless-page PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createTwd3Headless
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=8MB -sENVIRONMENT=web)
+
 # The media players (FFmpeg, SDL2_mixer, WildMIDI), linked into the program that plays them: no
 # module and no dlopen here. Built when the prefix has their libraries (TWD3_WEB_WINDOW=1), with
 # a program that plays the demo's media and CD track files with them in node (scripts/test-web).
@@ -146,7 +154,7 @@ if(TWD3_WINDOW)
                       "SHELL:--exclude-file *.sav" "SHELL:--exclude-file *.sav.card"
                       "SHELL:--exclude-file */read.twd3")
   # The page's own files, copied as they are.
-  file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
+  file(GLOB page_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
   set(page_copies "")
   foreach(source ${page_sources})
     get_filename_component(name ${source} NAME)
@@ -154,5 +162,18 @@ if(TWD3_WINDOW)
                        DEPENDS ${source})
     list(APPEND page_copies ${site}/${name})
   endforeach()
+  # The player's page (site/player/), and its service worker at the site's top, which it serves.
+  file(GLOB player_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/player/*)
+  list(FILTER player_sources EXCLUDE REGEX "/service_worker\\.js$")
+  set(worker ${CMAKE_SOURCE_DIR}/src/platform/web/site/player/service_worker.js)
+  foreach(source ${player_sources})
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${site}/player/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/player/${name} DEPENDS ${source})
+    list(APPEND page_copies ${site}/player/${name})
+  endforeach()
+  add_custom_command(OUTPUT ${site}/service_worker.js
+                     COMMAND ${CMAKE_COMMAND} -E copy ${worker} ${site}/service_worker.js DEPENDS ${worker})
+  list(APPEND page_copies ${site}/service_worker.js)
   add_custom_target(twd3_page ALL DEPENDS ${page_copies})
 endif()
