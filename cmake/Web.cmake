@@ -110,6 +110,11 @@ endif()
 # lets the engine's own waits (a glyph's pause, a transition's steps) give the browser its turn.
 if(TWD3_WINDOW)
   find_package(SDL2 REQUIRED)
+  # The wave reader needs only SDL; the players' folder makes it where their libraries are.
+  if(NOT TARGET twd3_wave_sound)
+    add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
+    target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  endif()
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
