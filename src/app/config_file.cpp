@@ -54,6 +54,8 @@ ConfigResult ParseConfig(std::string_view fileBytes, AppConfig& config) {
       config.startFullScreen = true;
     } else if (token == "autosave" || token == "AUTOSAVE") {
       config.autoSaveMode = true;
+    } else if (token == "latin-text" || token == "LATIN-TEXT") {
+      config.latinText = true;
     } else if (token[0] == '"') {
       config.windowCaption = std::string(Enclosed(token, '"'));
     } else if (token[0] == '<') {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "formats/po_file.h"
 
 #include "graphics/plugin_table.h"
 
@@ -20,6 +23,13 @@ struct AppConfig {
   // --watch: the scenario is loaded again when its files change, and script errors wait for the
   // next change instead of closing the window.
   bool watch = false;
+  // Latin text (the token latin-text, or a translation that brings its own): the scenario's
+  // text keeps its letters' case and is laid out by the face's own widths, wrapped at spaces.
+  // The player's latin_text setting turns it on as well (Engine::LatinText).
+  bool latinText = false;
+  // --translation: the text shown in place of the scenario's own, read by the program.
+  std::shared_ptr<const PoCatalog> translation;
+  std::string translationName;
 };
 
 }  // namespace twd3

@@ -22,6 +22,18 @@ bool SkipToLineEnd(Lexer& lx) {
   return true;
 }
 
+// Latin text: a line may begin with a letter, and is text unless its first word is a keyword.
+bool LatinTextLine(Engine& e) {
+  if (!e.LatinText()) return false;
+  const Lexer& lx = e.lexer;
+  std::string word;
+  for (int i = 0; !LexicalRules::IsSeparator(lx.PeekAt(i)); ++i) {
+    if (word.size() > Lexer::kMaxToken) return true;
+    word.push_back(static_cast<char>(lx.PeekAt(i)));
+  }
+  return FindCommand(word) == nullptr;
+}
+
 void RunStatements(Engine& e) {
   e.script.inputReady = false;
   e.script.execState = ExecState::Running;
@@ -49,7 +61,7 @@ void RunStatements(Engine& e) {
         return;
       }
       lx.Advance();
-    } else if (b >= 'A' && b <= 'Z') {
+    } else if (b >= 'A' && b <= 'Z' && !LatinTextLine(e)) {
       const int32_t keywordPos = lx.Pos();
       const std::optional<std::string_view> keyword = ReadTokenViewParam(lx);
       if (!keyword) return;

@@ -36,11 +36,20 @@ Rect Strikes(PixelView target, const GlyphMask& mask, const TextState& t, uint32
 
 }  // namespace
 
-void PaintCell(Engine& e, std::string_view cell, uint32_t colour, int64_t x, int64_t y,
-               bool toWindow, GlyphPitch, bool bold) {
+FontRequest CellFont(Engine& e, GlyphPitch pitch) {
   const TextState& t = e.text;
-  const FontRequest request{t.fontFace, t.glyphHeight, t.glyphWidth / 2, t.fontWeight,
-                            e.host.Settings().smoothText};
+  return FontRequest{t.fontFace,
+                     t.glyphHeight,
+                     t.glyphWidth / 2,
+                     t.fontWeight,
+                     e.host.Settings().smoothText,
+                     pitch == GlyphPitch::kLatin};
+}
+
+void PaintCell(Engine& e, std::string_view cell, uint32_t colour, int64_t x, int64_t y,
+               bool toWindow, GlyphPitch pitch, bool bold) {
+  const TextState& t = e.text;
+  const FontRequest request = CellFont(e, pitch);
   const uint8_t first = static_cast<uint8_t>(cell.size() > 0 ? cell[0] : 0);
   const uint8_t second = static_cast<uint8_t>(cell.size() > 1 ? cell[1] : 0);
   const GlyphMask& mask = e.fonts.Cell(request, first, second);

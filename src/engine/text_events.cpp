@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "formats/font.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -56,12 +57,31 @@ void NoteTextGlyphs(Engine& e, std::string_view sjis, int64_t pos) {
   TextEventState& t = e.textEvents;
   if (t.firstPos < 0) t.firstPos = pos;
   AppendCells(t.pending, sjis);
+  for (size_t i = 0; i < sjis.size(); i += 2) {
+    t.drawn += CellText(static_cast<uint8_t>(sjis[i]),
+                        i + 1 < sjis.size() ? static_cast<uint8_t>(sjis[i + 1]) : 0);
+  }
+  std::string cells;
+  AppendCells(cells, sjis);
+  t.shown += SjisToUtf8(cells);
+}
+
+void NoteTranslatedRun(Engine& e, const std::string& utf8, const std::string& originalSjis,
+                       int64_t pos) {
+  if (!e.host.Text()) return;
+  TextEventState& t = e.textEvents;
+  if (t.firstPos < 0) t.firstPos = pos;
+  t.pending += originalSjis;
+  t.shown += utf8;
+  t.translated = true;
 }
 
 void NoteTextLineEnd(Engine& e) {
   // Line ends before the first glyph belong to no text.
   if (!e.host.Text() || e.textEvents.firstPos < 0) return;
   e.textEvents.pending.push_back('\n');
+  e.textEvents.shown.push_back('\n');
+  e.textEvents.drawn.push_back('\n');
 }
 
 void SendPendingText(Engine& e) {
@@ -69,11 +89,19 @@ void SendPendingText(Engine& e) {
   if (!sink) return;
   TextEventState& t = e.textEvents;
   std::string text = std::move(t.pending);
+  std::string shown = std::move(t.shown);
+  std::string drawn = std::move(t.drawn);
+  const bool translated = t.translated;
   const int64_t pos = t.firstPos;
   t.pending.clear();
+  t.shown.clear();
+  t.drawn.clear();
+  t.translated = false;
   t.firstPos = -1;
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  if (text.empty()) return;
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  while (!drawn.empty() && drawn.back() == '\n') drawn.pop_back();
+  if (text.empty() && shown.empty()) return;
   std::string file;
   int line = 0;
   const ScenarioBuffer& scenario = e.script.scenario;
@@ -81,7 +109,14 @@ void SendPendingText(Engine& e) {
     file = scenario.sources.files[at->file].name;
     line = at->line;
   }
-  sink->TextAt(SjisToUtf8(text), file, line, StablePlace(scenario, pos));
+  std::string written = SjisToUtf8(text);
+  if (translated) {
+    sink->TranslatedTextAt(shown, written, file, line, StablePlace(scenario, pos));
+    return;
+  }
+  // Cells out of step show other characters, and a line end inside one ends no row.
+  if (drawn == written) drawn.clear();
+  sink->TextAt(written, file, line, StablePlace(scenario, pos), drawn);
 }
 
 void SendChoices(Engine& e) {

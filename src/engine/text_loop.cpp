@@ -9,8 +9,12 @@
 #include "engine/music.h"
 #include "engine/text_events.h"
 #include "engine/text_output.h"
+#include "engine/translation.h"
+#include "formats/sjis.h"
 #include "engine/wait_cursor.h"
+#include "formats/sjis.h"
 #include "script/params.h"
+#include "text/latin_layout.h"
 #include "text/wide_number.h"
 
 namespace twd3 {
@@ -88,6 +92,70 @@ Flow Colour(Engine& e) {
   return Flow::kContinue;
 }
 
+bool IsMarkup(uint8_t b) {
+  return b == '!' || b == '$' || b == '%' || b == '/' || b == '@' || b == '[' || b == '\\';
+}
+
+// A word of Latin text from readPos on, as written: up to a blank, a line end, a markup sequence
+// or a full-width character.
+std::string LatinWordAhead(const Lexer& lx) {
+  std::string word;
+  for (int i = 0; word.size() < Lexer::kMaxToken; ++i) {
+    const uint8_t b = lx.PeekAt(i);
+    if (b == 0 || b == '\n' || LexicalRules::IsBlank(b) || IsMarkup(b) || IsSjisLead(b)) break;
+    word.push_back(static_cast<char>(lx.PeekWrittenAt(i)));
+  }
+  return word;
+}
+
+// One single-byte character of Latin text, or the full-width one there.
+Flow LatinGlyph(Engine& e, uint32_t stepStart) {
+  Lexer& lx = e.lexer;
+  const bool pageStart = e.text.textCol == 0 && e.text.textRow == 0;
+  std::string glyph(1, static_cast<char>(lx.PeekWritten()));
+  const bool wide = IsSjisLead(lx.Peek());
+  if (!wide && glyph[0] != ' ' && !CurrentLatinPen(e.text).inWord &&
+      !BeginLatinWord(e, LatinWordAhead(lx))) {
+    return Flow::kEnd;
+  }
+  lx.Advance();
+  if (wide && lx.Peek() != 0) {
+    glyph.push_back(static_cast<char>(lx.PeekWritten()));
+    lx.Advance();
+  }
+  if (pageStart) e.script.pageStartPos = lx.MarkPos();
+  NoteTextGlyphs(e, glyph, lx.MarkPos());
+  const bool drawn =
+      wide ? DrawGridGlyph(e, glyph, e.text.textColour, true)
+           : DrawLatinGlyph(e, static_cast<uint8_t>(glyph[0]), e.text.textColour, true);
+  if (!drawn) return Flow::kEnd;
+  ++e.reading.glyphsSinceWait;
+  GlyphPause(e, stepStart);
+  return Flow::kContinue;
+}
+
+// A variable's value in Latin text: half-width digits, a word of their own.
+Flow LatinNumber(Engine& e, const std::string& wide, int64_t at, uint32_t stepStart) {
+  std::string digits;
+  for (size_t i = 0; i + 1 < wide.size(); i += 2) {
+    const uint8_t trail = static_cast<uint8_t>(wide[i + 1]);
+    digits.push_back(trail == 0x40 ? ' ' : static_cast<char>('0' + (trail - 0x4F)));
+  }
+  NoteTextGlyphs(e, digits, at);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] != ' ' && !CurrentLatinPen(e.text).inWord &&
+        !BeginLatinWord(e, std::string_view(digits).substr(i, digits.find(' ', i) - i))) {
+      return Flow::kEnd;
+    }
+    if (!DrawLatinGlyph(e, static_cast<uint8_t>(digits[i]), e.text.textColour, true)) {
+      return Flow::kEnd;
+    }
+    ++e.reading.glyphsSinceWait;
+    GlyphPause(e, stepStart);
+  }
+  return Flow::kContinue;
+}
+
 Flow VariableValue(Engine& e, uint32_t stepStart) {
   Lexer& lx = e.lexer;
   const int64_t at = lx.MarkPos();
@@ -99,6 +167,7 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
     width = given;
   }
   std::string digits = FormatNumberWide(value, width);
+  if (e.LatinText()) return LatinNumber(e, digits, at, stepStart);
   NoteTextGlyphs(e, digits, at);
   for (size_t i = 0; i < digits.size(); i += 2) {
     if (!DrawGlyphs(e, digits.substr(i, 2), e.text.textColour, true)) return Flow::kEnd;
@@ -106,6 +175,12 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
     GlyphPause(e, stepStart);
   }
   return Flow::kContinue;
+}
+
+// In Latin text a blank right after a markup sequence is the text's own space, not one the
+// dispatch skips: "$GOLD coins" keeps its space.
+bool BlankGoesOn(Engine& e) {
+  return e.LatinText() && !e.Failed() && LexicalRules::IsBlank(e.lexer.Peek());
 }
 
 Flow Sound(Engine& e) {
@@ -140,12 +215,70 @@ Flow Sound(Engine& e) {
   return e.Failed() ? Flow::kEnd : Flow::kContinue;
 }
 
+// The cell after this one is still on the page.
+bool CellFits(const TextState& t) {
+  return int64_t{t.textCol} + 1 < t.textCols || int64_t{t.textRow} + 1 < t.textRows;
+}
+
+// A translated run drawn glyph by glyph as the original's would be, on the grid; what the page
+// cannot hold is left out, said once, for a translation never ends the game.
+Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
+  NoteTranslatedRun(e, *run.text, run.original, at);
+  const std::string sjis = Utf8ToSjis(*run.text);
+  bool cut = false;
+  for (size_t i = 0; i < sjis.size() && !cut;) {
+    const uint32_t stepStart = e.clock.NowMs();
+    if (sjis[i] == '\n') {
+      ++i;
+      if (int64_t{e.text.textRow} + 1 >= e.text.textRows) {
+        cut = true;
+      } else if (!NewRow(e)) {
+        return Flow::kEnd;
+      }
+      continue;
+    }
+    // A two-byte character is a cell; single-byte ones go two to a cell, as in the original.
+    std::string glyph(1, sjis[i++]);
+    if (IsSjisLead(static_cast<uint8_t>(glyph[0])) || (i < sjis.size() && sjis[i] != '\n' &&
+                                                      !IsSjisLead(static_cast<uint8_t>(sjis[i])))) {
+      if (i < sjis.size()) glyph.push_back(sjis[i++]);
+    }
+    if (glyph.size() == 1) glyph.push_back(' ');
+    if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = at;
+    if (!CellFits(e.text)) {
+      cut = true;
+      break;
+    }
+    if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::kEnd;
+    ++e.reading.glyphsSinceWait;
+    GlyphPause(e, stepStart);
+  }
+  if (cut && e.translation.told.insert(-1 - at).second) {
+    e.Warning(at, "the translation of this text does not fit the page: the rest is left out",
+              {"twd3-check --translation " + e.translation.name + " finds the pages that overflow"});
+  }
+  e.lexer.SetPos(run.end);
+  return Flow::kContinue;
+}
+
 }  // namespace
 
 Flow RunText(Engine& e) {
   Lexer& lx = e.lexer;
+  int32_t drawnAt = -1;
   for (;;) {
     const uint32_t stepStart = e.clock.NowMs();
+    if (e.translation.planned && lx.Pos() != drawnAt) {
+      TranslatedRun run;
+      const int32_t at = lx.Pos();
+      if (TranslatedRunAt(e, at, run)) {
+        lx.Mark();
+        if (DrawTranslatedRun(e, run, at) == Flow::kEnd || e.Failed()) return Flow::kEnd;
+        // Where the original run was empty the markup after it comes next, once.
+        drawnAt = lx.Pos();
+        continue;
+      }
+    }
     const uint8_t b = lx.Peek();
     lx.Mark();
     switch (b) {
@@ -157,13 +290,24 @@ Flow RunText(Engine& e) {
         lx.Advance();
         return Flow::kContinue;
       case '!':
-        return Sound(e);
+        if (Sound(e) == Flow::kEnd) return Flow::kEnd;
+        if (!BlankGoesOn(e)) return Flow::kContinue;
+        break;
       case '$':
-        return VariableValue(e, stepStart);
-      case '%':
-        return Percent(e);
+        if (VariableValue(e, stepStart) == Flow::kEnd) return Flow::kEnd;
+        if (!BlankGoesOn(e)) return Flow::kContinue;
+        break;
+      case '%': {
+        const uint8_t letter = lx.PeekAt(1);
+        if (Percent(e) == Flow::kEnd) return Flow::kEnd;
+        // A wait ends the run; speed and weight go on like the other markup.
+        if ((letter != 'S' && letter != 'P') || !BlankGoesOn(e)) return Flow::kContinue;
+        break;
+      }
       case '[':
-        return Colour(e);
+        if (Colour(e) == Flow::kEnd) return Flow::kEnd;
+        if (!BlankGoesOn(e)) return Flow::kContinue;
+        break;
       case '/':
         lx.Advance();
         if (lx.Peek() != '\n') {
@@ -198,6 +342,10 @@ Flow RunText(Engine& e) {
         if (lx.Peek() == '\n') lx.Advance();
         return Flow::kEnd;
       default: {
+        if (e.LatinText()) {
+          if (LatinGlyph(e, stepStart) == Flow::kEnd) return Flow::kEnd;
+          break;
+        }
         // Two bytes make a cell, whatever they are; a last byte before the end pairs with NUL.
         std::string glyph(1, static_cast<char>(b));
         lx.Advance();

@@ -6,6 +6,7 @@
 #include "engine/screen.h"
 #include "graphics/clipping.h"
 #include "graphics/dimming.h"
+#include "text/latin_layout.h"
 
 namespace twd3 {
 namespace {
@@ -19,7 +20,11 @@ struct CursorRect {
 CursorRect CursorArea(const Engine& e) {
   const Surface& picture = e.surfaces.cursorPictures[e.cursor.cursorKind & 1];
   constexpr int64_t kFar = int64_t{1} << 30;
-  const int x = static_cast<int>(std::clamp<int64_t>(e.text.CellX(e.text.textCol), -kFar, kFar));
+  // After Latin text the cursor stands at the pen, not at the next whole cell.
+  const TextState& t = e.text;
+  const int64_t cellX = t.latinPen.StandsAt(t.textCol, t.textRow) ? LatinPenCorner(t, t.latinPen.x)
+                                                                  : t.CellX(t.textCol);
+  const int x = static_cast<int>(std::clamp<int64_t>(cellX, -kFar, kFar));
   const int y = static_cast<int>(std::clamp<int64_t>(e.text.CellY(e.text.textRow), -kFar, kFar));
   return {x, y, x + picture.width, y + picture.height};
 }

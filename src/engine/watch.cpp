@@ -93,8 +93,13 @@ bool WatchTick(Engine& e) {
   const ExecState s = e.script.execState;
   if (s == ExecState::SaveLoadMenu || s == ExecState::RestartPending) return false;
   ScenarioBuffer fresh;
-  const ScenarioLoad load = LoadScenario(e.folder, fresh);
-  if (!load.Loaded() || fresh.bytes == e.script.scenario.bytes) return false;
+  const ScenarioLoad load =
+      LoadScenario(e.folder, fresh, e.LatinText() ? LetterCase::kAlsoWritten : LetterCase::kFolded);
+  // In Latin text a change of case alone is a change of the text.
+  if (!load.Loaded() ||
+      (fresh.bytes == e.script.scenario.bytes && fresh.written == e.script.scenario.written)) {
+    return false;
+  }
 
   const int32_t from = !e.save.saveRecord.empty() ? e.save.scratch.readPos : e.script.readPos;
   const std::optional<Place> place = PlaceOf(e.script.scenario, from);
@@ -106,6 +111,7 @@ bool WatchTick(Engine& e) {
   // scenario, whose positions the record holds.
   if (!e.save.saveRecord.empty()) RestoreRecord(e, e.save.saveRecord, true);
   e.script.scenario = std::move(fresh);
+  PlanTranslationForScenario(e);
   e.sourceTexts.Clear();
   e.checkedNames.clear();
   e.script.failed = false;

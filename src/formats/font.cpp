@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <optional>
@@ -74,13 +75,26 @@ const char* MappedFamily(const std::string& folded) {
   return nullptr;
 }
 
+// The IPA faces whose Latin letters are all half a cell wide, and their proportional twins.
+std::string ProportionalTwin(std::string family) {
+  if (family == "IPAMincho") return "IPAPMincho";
+  if (family == "IPAGothic") return "IPAPGothic";
+  return family;
+}
+
 // The family to look up for a face name in Shift_JIS.
-std::string FamilyFor(std::string_view faceSjis) {
+std::string FamilyFor(std::string_view faceSjis, bool proportional = false) {
   // A face name ends at its terminator, as the record holds it.
   faceSjis = faceSjis.substr(0, faceSjis.find('\0'));
   std::string utf8 = SjisToUtf8(faceSjis);
   const char* mapped = MappedFamily(FoldFaceName(utf8));
-  return mapped ? std::string(mapped) : utf8;
+  std::string family = mapped ? std::string(mapped) : utf8;
+  return proportional ? ProportionalTwin(std::move(family)) : family;
+}
+
+// The family that fills the holes of a request's face.
+std::string FallbackFor(const FontRequest& request) {
+  return request.proportional ? ProportionalTwin(kFallbackFamily) : kFallbackFamily;
 }
 
 // A face opened at one size.
@@ -105,6 +119,15 @@ struct SizedFont {
   int overstrike = 0;  // pixels the bold strike adds
   int halfWidth = 0;   // the share of a byte that draws nothing
   std::unordered_map<uint16_t, GlyphMask> cells;
+  // Latin text's advances by byte (-1: not yet measured) and kerning by pair of bytes.
+  std::array<int, 256> advances = MakeUnmeasured();
+  std::unordered_map<uint16_t, int> kerning;
+
+  static std::array<int, 256> MakeUnmeasured() {
+    std::array<int, 256> a;
+    a.fill(-1);
+    return a;
+  }
 };
 
 // One rasterised character placed relative to the cell's top-left corner.
@@ -125,7 +148,22 @@ bool IsControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
 }
 
+// The characters of one cell, as Cell renders them.
+std::vector<char32_t> CellCharacters(uint8_t first, uint8_t second) {
+  const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+  // A byte that does not convert comes back as U+FFFD and keeps its half of the cell.
+  return DecodeUtf8(SjisToUtf8(std::string_view(bytes, 2)));
+}
+
 }  // namespace
+
+std::string CellText(uint8_t first, uint8_t second) {
+  std::string out;
+  for (char32_t cp : CellCharacters(first, second)) {
+    if (!IsControl(cp)) AppendUtf8(out, cp);
+  }
+  return out;
+}
 
 struct FontLibrary::Impl {
   FtLibraryPtr library;
@@ -222,9 +260,9 @@ struct FontLibrary::Impl {
     auto font = std::make_unique<SizedFont>();
     font->request = request;
     bool bold = WantsBold(request);
-    font->primary = Open(Locate(FamilyFor(request.faceSjis), bold), request);
+    font->primary = Open(Locate(FamilyFor(request.faceSjis, request.proportional), bold), request);
     if (!font->primary.face) {
-      font->primary = Open(Locate(kFallbackFamily, bold), request);
+      font->primary = Open(Locate(FallbackFor(request), bold), request);
       font->fallbackOpened = true;
     }
     if (!font->primary.face) {
@@ -253,15 +291,15 @@ struct FontLibrary::Impl {
     cachedBytes = 0;
   }
 
-  // Renders one character at pen position `penX`; returns the pen's advance in pixels.
-  int Render(SizedFont& font, char32_t cp, int penX, std::vector<Piece>& pieces) {
-    if (IsControl(cp)) return font.halfWidth;
+  // The face that has the character, and its glyph index (0 when none has it).
+  std::pair<SizedFace*, FT_UInt> FaceFor(SizedFont& font, char32_t cp) {
     SizedFace* sized = &font.primary;
     FT_UInt index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
     if (index == 0) {
       if (!font.fallbackOpened) {
         font.fallbackOpened = true;
-        font.fallback = Open(Locate(kFallbackFamily, WantsBold(font.request)), font.request);
+        font.fallback =
+            Open(Locate(FallbackFor(font.request), WantsBold(font.request)), font.request);
       }
       sized = &font.fallback;
       index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
@@ -275,6 +313,13 @@ struct FontLibrary::Impl {
       sized = &font.standIn;
       index = sized->face ? FT_Get_Char_Index(sized->face.get(), cp) : 0;
     }
+    return {sized, index};
+  }
+
+  // Renders one character at pen position `penX`; returns the pen's advance in pixels.
+  int Render(SizedFont& font, char32_t cp, int penX, std::vector<Piece>& pieces) {
+    if (IsControl(cp)) return font.halfWidth;
+    const auto [sized, index] = FaceFor(font, cp);
     if (index == 0) return font.halfWidth;
     FT_Face face = sized->face.get();
     const bool smooth = font.request.smooth;
@@ -347,9 +392,7 @@ struct FontLibrary::Impl {
   }
 
   GlyphMask Rasterize(SizedFont& font, uint8_t first, uint8_t second) {
-    const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
-    // A byte that does not convert comes back as U+FFFD and keeps its half of the cell.
-    std::vector<char32_t> chars = DecodeUtf8(SjisToUtf8(std::string_view(bytes, 2)));
+    std::vector<char32_t> chars = CellCharacters(first, second);
     std::vector<Piece> pieces;
     int penX = 0;
     for (char32_t cp : chars) penX += Render(font, cp, penX, pieces);
@@ -391,6 +434,49 @@ struct FontLibrary::Impl {
     return mask;
   }
 
+  // The one character a single byte stands for; a control character for one that is none.
+  static char32_t SingleByteChar(uint8_t byte) {
+    const char b = static_cast<char>(byte);
+    const std::vector<char32_t> chars = DecodeUtf8(SjisToUtf8(std::string_view(&b, 1)));
+    return chars.size() == 1 ? chars[0] : 0;
+  }
+
+  int LatinAdvance(const FontRequest& request, uint8_t byte) {
+    SizedFont& font = Select(request);
+    int& advance = font.advances[byte];
+    if (advance >= 0) return advance;
+    advance = font.halfWidth;
+    const char32_t cp = SingleByteChar(byte);
+    if (IsControl(cp)) return advance;
+    const auto [sized, index] = FaceFor(font, cp);
+    if (index == 0) return advance;
+    FT_Face face = sized->face.get();
+    const FT_Int32 load = request.smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(face, index, load) != 0) return advance;
+    // The bold overstrike widens the glyph; the pen makes room for it, as Windows does.
+    advance = std::max(0, static_cast<int>((face->glyph->advance.x + 32) >> 6)) +
+              (sized->embolden ? font.overstrike : 0);
+    return advance;
+  }
+
+  int LatinKerning(const FontRequest& request, uint8_t left, uint8_t right) {
+    SizedFont& font = Select(request);
+    FT_Face face = font.primary.face.get();
+    if (!face || !FT_HAS_KERNING(face)) return 0;
+    const uint16_t key = static_cast<uint16_t>(left << 8 | right);
+    auto known = font.kerning.find(key);
+    if (known != font.kerning.end()) return known->second;
+    int pixels = 0;
+    const FT_UInt a = FT_Get_Char_Index(face, SingleByteChar(left));
+    const FT_UInt b = FT_Get_Char_Index(face, SingleByteChar(right));
+    FT_Vector delta{};
+    if (a != 0 && b != 0 && FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &delta) == 0) {
+      pixels = static_cast<int>((delta.x + 32) >> 6);
+    }
+    font.kerning.emplace(key, pixels);
+    return pixels;
+  }
+
   const GlyphMask& Cell(const FontRequest& request, uint8_t first, uint8_t second) {
     SizedFont& font = Select(request);
     uint16_t key = static_cast<uint16_t>(first << 8 | second);
@@ -412,6 +498,14 @@ bool FontLibrary::FontExists(std::string_view faceSjis) {
 
 const GlyphMask& FontLibrary::Cell(const FontRequest& font, uint8_t first, uint8_t second) {
   return impl_->Cell(font, first, second);
+}
+
+int FontLibrary::LatinAdvance(const FontRequest& font, uint8_t byte) {
+  return impl_->LatinAdvance(font, byte);
+}
+
+int FontLibrary::LatinKerning(const FontRequest& font, uint8_t left, uint8_t right) {
+  return impl_->LatinKerning(font, left, right);
 }
 
 std::optional<std::string> FontLibrary::TakeStandInNotice() {

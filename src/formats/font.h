@@ -42,6 +42,9 @@ struct FontRequest {
   int weight = 700;
   // Anti-aliased coverage masks instead of the two-level ones.
   bool smooth = false;
+  // Latin text: the Windows faces are served by their proportional twins (IPAPMincho for
+  // "ＭＳ 明朝"), whose Latin letters have widths of their own; a cell holds one character.
+  bool proportional = false;
 
   bool operator==(const FontRequest&) const = default;
 };
@@ -69,6 +72,11 @@ class FontLibrary {
   // keep their half of the cell. The reference stays valid until the next Cell or ClearCache.
   const GlyphMask& Cell(const FontRequest& font, uint8_t first, uint8_t second);
 
+  // Latin text: how far the pen moves after the single-byte character `byte` (its mask is
+  // Cell(font, byte, 0)), and the kerning between two such characters where the face has it.
+  int LatinAdvance(const FontRequest& font, uint8_t byte);
+  int LatinKerning(const FontRequest& font, uint8_t left, uint8_t right);
+
   // Once, when fontconfig knew no Japanese face and a font file we know stood in (or none could):
   // what the player should be told.
   std::optional<std::string> TakeStandInNotice();
@@ -80,6 +88,11 @@ class FontLibrary {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The characters a text cell of the Shift_JIS bytes `first` and `second` shows, as UTF-8: what
+// FontLibrary::Cell draws there, less the bytes that draw nothing (a lead byte without its trail,
+// a line end, NUL). A cell that splits a character shows neither half of it.
+std::string CellText(uint8_t first, uint8_t second);
 
 // The Japanese font files of Debian's packages, in the order they stand in for a missing face.
 std::span<const char* const> KnownJapaneseFontFiles();

@@ -44,6 +44,9 @@ struct PlayerSettings {
   bool wholeScale{};    // full screen enlarges by whole multiples only
   bool sharpPixels{};   // a picture enlarged by a fraction keeps sharp pixels, not smoothed
   bool richSlots{};     // slots keep their time and a small picture, and the menu shows them
+  // The text keeps its letters' case and is laid out as Latin text: the face's own widths,
+  // wrapped at spaces (twd3.def's latin-text does the same for a game).
+  bool latinText{};
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -143,6 +143,15 @@ constexpr std::array kRows = {
         .command = kCmdRichSlots,
     },
     SettingRow{
+        .key = "latin_text",
+        .flag = &S::latinText,
+        .help = "Latin text, for games written or translated in English and the like: the text "
+                "keeps the case it was written in, is drawn with the face's own widths and wraps "
+                "at spaces",
+        .windowOption = "--latin-text",
+        .runnerOption = "--latin-text",
+    },
+    SettingRow{
         .key = "out",
         .section = SettingSection::kText,
         .kind = kText,

@@ -69,6 +69,15 @@ std::string Lexer::ReadString() {
   }
 }
 
+std::string Lexer::ReadWrittenString() {
+  std::string text = ReadString();
+  // The string's bytes lie right after the quote the reader marked.
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char>(buffer_.WrittenAt(int64_t{mark_} + 1 + static_cast<int64_t>(i)));
+  }
+  return text;
+}
+
 int32_t Lexer::ReadNumber() {
   SkipWhite();
   Mark();

@@ -58,6 +58,11 @@ class Lexer {
 
   uint8_t Peek() const { return buffer_.At(pos_); }
   uint8_t PeekAt(int offset) const { return buffer_.At(static_cast<int64_t>(pos_) + offset); }
+  // The byte under readPos as the author wrote it, where the scenario kept its case.
+  uint8_t PeekWritten() const { return buffer_.WrittenAt(pos_); }
+  uint8_t PeekWrittenAt(int offset) const {
+    return buffer_.WrittenAt(static_cast<int64_t>(pos_) + offset);
+  }
   // Steps over the current byte unless it is the end of the scenario.
   void Advance() {
     if (Peek() != 0) ++pos_;
@@ -94,6 +99,9 @@ class Lexer {
                             static_cast<size_t>(pos_ - start));
   }
   std::string ReadString();
+  // ReadString's string in the case the author wrote it, where the scenario kept its case: a
+  // text to be shown, not a name to be matched.
+  std::string ReadWrittenString();
   int32_t ReadNumber();
   void SkipParamSeparators();
   // Moves readPos after the label line; false (readPos -1) with the error reported otherwise.

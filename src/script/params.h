@@ -52,6 +52,14 @@ namespace twd3 {
   return text;
 }
 
+// A string to be shown (a caption, WRITE's glyph), in the case the author wrote it where the
+// scenario kept its case.
+[[nodiscard]] inline std::optional<std::string> ReadWrittenStringParam(Lexer& lx) {
+  std::string text = lx.ReadWrittenString();
+  if (lx.Failed()) return std::nullopt;
+  return text;
+}
+
 // N numbers, consecutive parameters separated as the readers separate them; where each stands in
 // `at` when given, for an error about its value.
 template <size_t N>

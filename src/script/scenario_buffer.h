@@ -26,6 +26,9 @@ struct LabelIndex {
 // All scenario files, unscrambled and case-folded, each followed by LF, the whole ended by NUL.
 struct ScenarioBuffer {
   std::vector<uint8_t> bytes;
+  // The same text with the letters' case the author wrote, byte for byte at the same positions,
+  // for the text shown in Latin text mode; empty when the scenario was loaded folded only.
+  std::vector<uint8_t> written;
   LabelIndex labels;
   SourceMap sources;
 
@@ -33,6 +36,12 @@ struct ScenarioBuffer {
   // The byte at `pos`; any position outside the text reads as the terminating NUL.
   uint8_t At(int64_t pos) const {
     return pos >= 0 && static_cast<uint64_t>(pos) < bytes.size() ? bytes[pos] : 0;
+  }
+  // The byte at `pos` as written, where the case was kept; otherwise the folded one.
+  uint8_t WrittenAt(int64_t pos) const {
+    return !written.empty() && pos >= 0 && static_cast<uint64_t>(pos) < written.size()
+               ? written[pos]
+               : At(pos);
   }
 };
 

@@ -137,8 +137,15 @@ void AppendScenarioFile(std::span<const uint8_t> file, bool scrambled, bool& pen
 }
 
 ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_t maxBytes) {
+  return LoadScenario(folder, out, LetterCase::kFolded, maxBytes);
+}
+
+ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, LetterCase letterCase,
+                          uint64_t maxBytes) {
   out.bytes.clear();
   out.bytes.shrink_to_fit();
+  out.written.clear();
+  out.written.shrink_to_fit();
   out.labels = LabelIndex{};
   out.sources.Clear();
 
@@ -179,6 +186,9 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
   // folded where it lies, since folding never lengthens it; a file that grew since it was
   // measured is cut at its measured size, so the limit holds.
   std::vector<uint8_t> bytes(load.totalBytes + files.size() + 1);
+  const bool keepWritten = letterCase == LetterCase::kAlsoWritten;
+  std::vector<uint8_t> written;
+  if (keepWritten) written.reserve(bytes.size());
   SourceMap sources;
   size_t end = 0;
   bool pendingTrail = false;
@@ -196,8 +206,17 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
       load.status = ScenarioLoad::Status::kBadCharacter;
       return load;
     }
-    const size_t stored = file.scrambled ? Transform<false, false, true>(text, pendingTrail)
-                                         : Transform<false, true, true>(text, pendingTrail);
+    size_t stored = 0;
+    if (keepWritten) {
+      // The text-mode rules first, then the copy as written, then the fold over the same bytes.
+      if (!file.scrambled) text = text.first(Transform<false, true, false>(text, unused));
+      written.insert(written.end(), text.begin(), text.end());
+      written.push_back('\n');
+      stored = Transform<false, false, true>(text, pendingTrail);
+    } else {
+      stored = file.scrambled ? Transform<false, false, true>(text, pendingTrail)
+                              : Transform<false, true, true>(text, pendingTrail);
+    }
     sources.files.push_back({file.name, static_cast<int32_t>(end), static_cast<int32_t>(stored),
                              file.scrambled, utf8});
     sources.AddLines(bytes);
@@ -206,7 +225,9 @@ ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, uint64_
   }
   bytes[end++] = 0;
   bytes.resize(end);
+  if (keepWritten) written.push_back(0);
   out.labels = BuildLabelIndex(bytes);
+  out.written = std::move(written);
   out.sources = std::move(sources);
   out.bytes = std::move(bytes);
   load.status = ScenarioLoad::Status::kLoaded;

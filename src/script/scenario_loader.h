@@ -49,10 +49,16 @@ struct ScenarioLoad {
 // The error line for a character Shift_JIS cannot hold, the same in the game and the checker.
 Diagnostic BadCharacterDiagnostic(const ScenarioLoad::BadCharacter& bad);
 
+// Whether the loader keeps, beside the folded text, the text with its letters' case as written
+// (ScenarioBuffer::written), for Latin text.
+enum class LetterCase { kFolded, kAlsoWritten };
+
 // Reads 0.txt/0.scp, 1.txt/1.scp … into one case-folded buffer, each file read once, straight
 // into its place. The buffer stays empty unless the status is kLoaded: without 0.txt and 0.scp,
 // or when the files together hold more than `maxBytes`.
 ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out,
+                          uint64_t maxBytes = kMaxScenarioBytes);
+ScenarioLoad LoadScenario(const GameFolder& folder, ScenarioBuffer& out, LetterCase letterCase,
                           uint64_t maxBytes = kMaxScenarioBytes);
 
 // Turns one file's bytes, as read, into what the loader stores, in place: text-mode translation

@@ -21,6 +21,24 @@ struct TextWindowRect {
   int32_t bottom = 479;
 };
 
+// Where Latin text left the pen: its offset in pixels from the row's first cell. It stands only
+// while the text position is still the cell it left (col, row), the first cell at or after the
+// pen; whatever else moves the position (a new row, LOCATE, a cleared page, a choice) puts the
+// pen back on the grid.
+struct LatinPen {
+  bool placed = false;  // Latin text has left it somewhere
+  int32_t col = 0;
+  int32_t row = 0;
+  int64_t x = 0;
+  uint8_t previous = 0;  // the character before the pen, for kerning; 0 for none
+  bool inWord = false;   // a word is being drawn: it was measured at its first letter
+  bool wrapped = false;  // the row was begun by a wrap and holds nothing yet
+
+  bool StandsAt(int32_t textCol, int32_t textRow) const {
+    return placed && col == textCol && row == textRow;
+  }
+};
+
 // The message area: text position, cell geometry, font and style.
 struct TextState {
   int32_t textCol = 0;
@@ -47,6 +65,7 @@ struct TextState {
   int32_t boldShift = 0;
   int32_t windowDimmed = 0;
   int32_t glyphDelay = 5;
+  LatinPen latinPen;
 
   // Choice colours (DEFCOLOR) and the save menu's empty-slot colour.
   int32_t highlightColourIndex = 19;

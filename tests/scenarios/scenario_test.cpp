@@ -11,6 +11,8 @@
 //   checks      further checks, one per line:
 //                 scramble SRC DST     before the run: DST = twd3-scp of SRC (game files)
 //                 pixel FILE X Y RRGGBB  after the run: a screenshot pixel (BMP or PNG)
+//                 image FILE EXPECTED  after the run: the screenshot FILE, pixel for pixel, is the
+//                                      picture EXPECTED of the scenario folder (BMP or PNG)
 //                 file NAME EXPECTED   after the run: game file NAME equals scenario file EXPECTED
 //                 absent NAME          after the run: game file NAME does not exist
 //                 mci EXPECTED         after the run: the media log equals scenario file EXPECTED,
@@ -73,12 +75,20 @@ std::string Quote(const fs::path& p) {
   return "'" + p.string() + "'";
 }
 
-// The RGB value of a screenshot pixel, read from a 24-bit BMP or an RGB PNG; -1 on failure.
-long ReadPixel(const fs::path& path, int x, int y) {
+// A screenshot's pixels, 0xRRGGBB from the top-left row by row, read from a 24-bit BMP or a PNG;
+// empty on failure.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<long> rgb;
+};
+
+Image ReadImage(const fs::path& path) {
+  Image out;
   std::string ext = path.extension().string();
   if (ext == ".bmp") {
     std::string data = ReadAll(path);
-    if (data.size() < 54) return -1;
+    if (data.size() < 54) return {};
     auto u32 = [&](size_t at) {
       return static_cast<uint32_t>(static_cast<uint8_t>(data[at])) |
              static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 8 |
@@ -87,19 +97,37 @@ long ReadPixel(const fs::path& path, int x, int y) {
     };
     const uint32_t offset = u32(10), width = u32(18), height = u32(22);
     const size_t stride = (width * 3 + 3) & ~3u;
-    const size_t at = offset + (height - 1 - y) * stride + x * 3;
-    if (at + 3 > data.size()) return -1;
-    return static_cast<uint8_t>(data[at + 2]) << 16 | static_cast<uint8_t>(data[at + 1]) << 8 |
-           static_cast<uint8_t>(data[at]);
+    if (width > 4096 || height > 4096 || offset + height * stride > data.size()) return {};
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        const size_t at = offset + (height - 1 - y) * stride + x * 3;
+        out.rgb.push_back(static_cast<uint8_t>(data[at + 2]) << 16 |
+                          static_cast<uint8_t>(data[at + 1]) << 8 | static_cast<uint8_t>(data[at]));
+      }
+    }
+    return out;
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
-  const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
-  return pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2];
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  for (size_t at = 0; at + 2 < pixels.size(); at += 3) {
+    out.rgb.push_back(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]);
+  }
+  return out;
+}
+
+// The RGB value of a screenshot pixel; -1 on failure.
+long ReadPixel(const fs::path& path, int x, int y) {
+  const Image image = ReadImage(path);
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;
+  return image.rgb[static_cast<size_t>(y) * image.width + x];
 }
 
 // The media log with the paths that differ from run to run put in words.
@@ -202,6 +230,18 @@ TEST_P(ScenarioTest, PlaysAsExpected) {
       char gotText[16];
       std::snprintf(gotText, sizeof gotText, "%06lX", got);
       EXPECT_EQ(got, want) << c[1] << " at (" << c[2] << ", " << c[3] << ") is " << gotText;
+    } else if (c[0] == "image" && c.size() == 3) {
+      const Image got = ReadImage(work / c[1]), want = ReadImage(dir / c[2]);
+      ASSERT_FALSE(want.rgb.empty()) << c[2];
+      ASSERT_EQ(got.width, want.width) << c[1];
+      ASSERT_EQ(got.height, want.height) << c[1];
+      size_t differ = 0, first = 0;
+      for (size_t i = 0; i < got.rgb.size(); ++i) {
+        if (got.rgb[i] != want.rgb[i] && differ++ == 0) first = i;
+      }
+      EXPECT_EQ(differ, 0u) << c[1] << " differs from " << c[2] << " at " << differ
+                            << " pixels, the first at (" << first % got.width << ", "
+                            << first / got.width << ")";
     } else if (c[0] == "file" && c.size() == 3) {
       EXPECT_EQ(ReadAll(work / c[1]), ReadAll(dir / c[2])) << c[1];
     } else if (c[0] == "absent" && c.size() == 2) {

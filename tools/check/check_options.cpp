@@ -29,6 +29,11 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
       options.listRules = true;
     } else if (arg == "--warnings-as-errors") {
       options.warningsAsErrors = true;
+    } else if (arg == "--translation") {
+      if (++i == args.size() || args[i].empty()) return std::nullopt;
+      options.translation = std::string(args[i]);
+    } else if (arg == "--latin-text") {
+      options.latinText = true;
     } else if (arg == "--no-warn") {
       if (++i == args.size()) return std::nullopt;
       noWarn(args[i]);
@@ -43,7 +48,8 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
   if (options.help || options.version || options.listRules) return options;
   // The server finds its games in the documents the editor opens; those named are checked at once.
   if (options.lsp) {
-    if (options.coverage || options.json || options.warningsAsErrors || !options.noWarn.empty()) {
+    if (options.coverage || options.json || options.warningsAsErrors || !options.noWarn.empty() ||
+        !options.translation.empty() || options.latinText) {
       return std::nullopt;
     }
     return options;

@@ -4,6 +4,7 @@
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/translation.h"
 #include "engine/message_page.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
@@ -53,6 +54,8 @@ Flow CmdLocate(Engine& e) {
   TWD3_READ(n, ReadNumbers<2>(e.lexer));
   e.text.textCol = n[0];
   e.text.textRow = n[1];
+  // Latin text goes on from the cell itself.
+  e.text.latinPen = LatinPen{};
   return EndOfCommand(e.lexer);
 }
 
@@ -78,7 +81,10 @@ Flow CmdPage(Engine& e) {
 Flow CmdWrite(Engine& e) {
   TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
-  TWD3_READ(glyph, ReadStringParam(e.lexer));
+  TWD3_READ(glyph, ReadWrittenStringParam(e.lexer));
+  // A translated glyph that is not one cell stays the original's: WRITE draws exactly one.
+  const std::string shown = ShownString(e, e.lexer.MarkPos(), glyph);
+  if (shown.size() == 2) glyph = shown;
   if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::kEnd;
   return EndOfCommand(e.lexer);
 }

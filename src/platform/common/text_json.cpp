@@ -5,10 +5,18 @@
 namespace twd3 {
 
 std::string TextEventLine(std::string_view text, std::string_view file, int line,
-                          std::string_view at) {
-  return "{\"event\":\"text\",\"text\":" + JsonString(text) + ",\"file\":" + JsonString(file) +
-         ",\"line\":" + std::to_string(line) +
+                          std::string_view at, std::string_view drawn) {
+  return "{\"event\":\"text\",\"text\":" + JsonString(text) +
+         (drawn.empty() ? std::string() : ",\"drawn\":" + JsonString(drawn)) +
+         ",\"file\":" + JsonString(file) + ",\"line\":" + std::to_string(line) +
          (at.empty() ? std::string() : ",\"at\":" + JsonString(at)) + "}\n";
+}
+
+std::string TranslatedTextEventLine(std::string_view text, std::string_view original,
+                                    std::string_view file, int line, std::string_view at) {
+  std::string out = TextEventLine(text, file, line, at);
+  out.insert(out.size() - 2, ",\"original\":" + JsonString(original));
+  return out;
 }
 
 std::string ChoiceEventLine(const std::vector<std::string>& options) {
