@@ -7,7 +7,7 @@ set(TWD3_APP_ID "io.github.twd3.twd3" CACHE STRING "The AppStream component id (
 set(TWD3_HOMEPAGE "" CACHE STRING
     "The project's web address: the metainfo's home page, and its screenshots under docs/screenshots/ there")
 
-install(TARGETS twd3-headless twd3-check twd3-scp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS twd3-headless twd3-check twd3-scp twd3-translate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/games/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/twd3/games)
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/twd3.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -54,7 +54,8 @@ if(HELP2MAN)
   set(names "twd3=play a visual novel in a window"
             "twd3-headless=play a visual novel without a window, driven by a script of events"
             "twd3-check=read a visual novel's scenario and report what would go wrong"
-            "twd3-scp=scramble a scenario file into its .scp twin, and back")
+            "twd3-scp=scramble a scenario file into its .scp twin, and back"
+            "twd3-translate=write a visual novel's text as a gettext template for translators")
   foreach(entry ${names})
     string(REPLACE "=" ";" parts "${entry}")
     list(GET parts 0 program)

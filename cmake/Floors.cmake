@@ -15,7 +15,7 @@ set(TWD3_FORBIDDEN_HEADERS
   libavformat/avformat.h libavcodec/avcodec.h libavutil/avutil.h libswscale/swscale.h
   libswresample/swresample.h fluidsynth.h alsa/asoundlib.h X11/Xlib.h X11/Xutil.h
   cdio/cdio.h cdio/iso9660.h cdio/paranoia/paranoia.h libcue.h libwebsockets.h
-  libspeechd.h speech-dispatcher/libspeechd.h mecab.h
+  libspeechd.h speech-dispatcher/libspeechd.h mecab.h gettext-po.h
   fstream iostream)
 # The C library's own: some C libraries' standard headers read them (musl's and emscripten's
 # <semaphore.h> reads <fcntl.h>), so they stand aside while cmake/standard_headers.h is read and

@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_text.h"
 #include "recent_entry.h"
+#include "translation_option.h"
 #include "version.h"
 #include "window_options.h"
 
@@ -96,6 +97,17 @@ int Play(const twd3::GameSource& source, twd3::SdlHost::Options options,
   twd3::EngineApp app(*host);
   app.SetWarp(parsed.warp);
   app.SetWatch(parsed.watch);
+  if (!parsed.translation.empty()) {
+    std::string why;
+    std::shared_ptr<const twd3::PoCatalog> translation =
+        twd3::ReadTranslationOption(parsed.translation, why);
+    if (!translation) {
+      std::fprintf(stderr, "twd3: %s\n", why.c_str());
+      return 1;
+    }
+    app.SetTranslation(std::move(translation),
+                       std::filesystem::path(parsed.translation).filename().string());
+  }
   if (app.InitInstance()) host->Run(app);
   const int status = app.ExitInstance();
   *dropped = host->TakeDroppedGame();
@@ -157,6 +169,12 @@ int main(int argc, char** argv) try {
     return 0;
   }
   if (parsed->version) return twd3::PrintVersion("twd3");
+  // Named from where the program was started; the game runs in its own folder.
+  if (!parsed->translation.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(parsed->translation, ec);
+    if (!ec) parsed->translation = absolute.string();
+  }
   twd3::RecentGames recent;
   twd3::PickerOptions picker;
   picker.recentPath = twd3::DefaultRecentGamesPath();

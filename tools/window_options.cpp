@@ -3,7 +3,7 @@
 namespace twd3 {
 
 std::string WindowUsage() {
-  return "usage: twd3 [--warp PLACE] [--watch] " + SettingOptionsUsage(Program::kWindow) +
+  return "usage: twd3 [--warp PLACE] [--watch] [--translation FILE] " + SettingOptionsUsage(Program::kWindow) +
          " [GAME_DIR]\n";
 }
 
@@ -16,6 +16,9 @@ std::string WindowHelp() {
        "load the scenario again whenever its files change and play the page again from its "
        "save point, with the variables recorded there; a script error shows its place and "
        "waits for the next change instead of closing the window"},
+      {"--translation FILE",
+       "show the translation in FILE (a PO file) in place of the game's own text "
+       "(docs/translating.md)"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kWindow)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
@@ -61,6 +64,8 @@ std::optional<WindowOptions> Parse(std::span<const std::string_view> args, size_
       options.warp = std::string(args[++i]);
     } else if (arg == "--watch") {
       options.watch = true;
+    } else if (arg == "--translation" && i + 1 < args.size() && !args[i + 1].empty()) {
+      options.translation = std::string(args[++i]);
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {

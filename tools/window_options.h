@@ -16,6 +16,7 @@ struct WindowOptions {
   SettingOptions settings;
   std::string warp;  // "*LABEL" or "FILE:LINE"; empty: *START
   bool watch = false;
+  std::string translation;  // a PO file; empty: the game's own text
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;

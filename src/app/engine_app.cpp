@@ -21,6 +21,8 @@ bool EngineApp::InitInstance() {
   AppConfig fresh;
   fresh.warp = std::move(config_.warp);
   fresh.watch = config_.watch;
+  fresh.translation = std::move(config_.translation);
+  fresh.translationName = std::move(config_.translationName);
   config_ = std::move(fresh);
   if (!host_.AcquireInstanceLock()) {
     host_.Window().MessageBox(host_.Window().AppName(), "同時に二つ実行しないでください");

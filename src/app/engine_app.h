@@ -29,6 +29,11 @@ class EngineApp : public HostEvents {
   void SetWarp(std::string place) { config_.warp = std::move(place); }
   // Reload the scenario when its files change; script errors wait for the next change.
   void SetWatch(bool on) { config_.watch = on; }
+  // The translation shown in place of the scenario's text (the program has read the file).
+  void SetTranslation(std::shared_ptr<const PoCatalog> catalog, std::string name) {
+    config_.translation = std::move(catalog);
+    config_.translationName = std::move(name);
+  }
   // Null before InitInstance and after the window has closed.
   EngineWindow* Window() { return window_.get(); }
 

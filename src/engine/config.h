@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "formats/po_file.h"
 
 #include "graphics/plugin_table.h"
 
@@ -24,6 +27,9 @@ struct AppConfig {
   // text keeps its letters' case and is laid out by the face's own widths, wrapped at spaces.
   // The player's latin_text setting turns it on as well (Engine::LatinText).
   bool latinText = false;
+  // --translation: the text shown in place of the scenario's own, read by the program.
+  std::shared_ptr<const PoCatalog> translation;
+  std::string translationName;
 };
 
 }  // namespace twd3

@@ -16,7 +16,13 @@ Engine::Engine(Host& h, AppConfig& c)
       device(h.Media()),
       config(c),
       lexer(script.scenario, script.readPos, variables, *this),
-      sourceTexts(h.Folder()) {}
+      sourceTexts(h.Folder()) {
+  if (c.translation) {
+    translation.catalog = c.translation;
+    translation.name = c.translationName;
+    translation.latin = IsLatinLanguage(PoHeaderField(c.translation->header, "Language"));
+  }
+}
 
 Engine::~Engine() = default;
 

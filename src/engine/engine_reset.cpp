@@ -69,6 +69,7 @@ void ResetEngine(Engine& e) {
   e.lexer.MarkAt(-1);
   const ScenarioLoad load = LoadScenario(
       e.folder, e.script.scenario, e.LatinText() ? LetterCase::kAlsoWritten : LetterCase::kFolded);
+  PlanTranslationForScenario(e);
   // A first file that is there but cannot be read (a damaged disc) is the error to show, not
   // the *START its lost text lacks; a folder in its place is no scenario, as before.
   const ScenarioLoad::Failure* unreadableFirst = nullptr;

@@ -56,12 +56,26 @@ void NoteTextGlyphs(Engine& e, std::string_view sjis, int64_t pos) {
   TextEventState& t = e.textEvents;
   if (t.firstPos < 0) t.firstPos = pos;
   AppendCells(t.pending, sjis);
+  std::string cells;
+  AppendCells(cells, sjis);
+  t.shown += SjisToUtf8(cells);
+}
+
+void NoteTranslatedRun(Engine& e, const std::string& utf8, const std::string& originalSjis,
+                       int64_t pos) {
+  if (!e.host.Text()) return;
+  TextEventState& t = e.textEvents;
+  if (t.firstPos < 0) t.firstPos = pos;
+  t.pending += originalSjis;
+  t.shown += utf8;
+  t.translated = true;
 }
 
 void NoteTextLineEnd(Engine& e) {
   // Line ends before the first glyph belong to no text.
   if (!e.host.Text() || e.textEvents.firstPos < 0) return;
   e.textEvents.pending.push_back('\n');
+  e.textEvents.shown.push_back('\n');
 }
 
 void SendPendingText(Engine& e) {
@@ -69,11 +83,16 @@ void SendPendingText(Engine& e) {
   if (!sink) return;
   TextEventState& t = e.textEvents;
   std::string text = std::move(t.pending);
+  std::string shown = std::move(t.shown);
+  const bool translated = t.translated;
   const int64_t pos = t.firstPos;
   t.pending.clear();
+  t.shown.clear();
+  t.translated = false;
   t.firstPos = -1;
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  if (text.empty()) return;
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  if (text.empty() && shown.empty()) return;
   std::string file;
   int line = 0;
   const ScenarioBuffer& scenario = e.script.scenario;
@@ -81,7 +100,11 @@ void SendPendingText(Engine& e) {
     file = scenario.sources.files[at->file].name;
     line = at->line;
   }
-  sink->TextAt(SjisToUtf8(text), file, line, StablePlace(scenario, pos));
+  if (translated) {
+    sink->TranslatedTextAt(shown, SjisToUtf8(text), file, line, StablePlace(scenario, pos));
+  } else {
+    sink->TextAt(SjisToUtf8(text), file, line, StablePlace(scenario, pos));
+  }
 }
 
 void SendChoices(Engine& e) {

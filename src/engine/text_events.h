@@ -13,11 +13,18 @@ struct TextEventState {
   std::string pending;    // Shift_JIS, "\n" between rows
   int64_t firstPos = -1;  // buffer position of its first glyph
   std::string caption;    // the last caption sent (Shift_JIS); a restart sets it again
+  // While a translation is shown: the same text as shown (UTF-8); `pending` then holds the
+  // original's.
+  std::string shown;
+  bool translated = false;
 };
 
 // Scenario text as it is drawn: glyphs (a variable's digits as drawn) and line ends.
 void NoteTextGlyphs(Engine& e, std::string_view sjis, int64_t pos);
 void NoteTextLineEnd(Engine& e);
+// A translated run drawn in place of the original's words (UTF-8 and Shift_JIS).
+void NoteTranslatedRun(Engine& e, const std::string& utf8, const std::string& originalSjis,
+                       int64_t pos);
 // The text stops for the player: sends what was gathered as one text event, if any.
 void SendPendingText(Engine& e);
 // The options on screen; the one the player took.

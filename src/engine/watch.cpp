@@ -111,6 +111,7 @@ bool WatchTick(Engine& e) {
   // scenario, whose positions the record holds.
   if (!e.save.saveRecord.empty()) RestoreRecord(e, e.save.saveRecord, true);
   e.script.scenario = std::move(fresh);
+  PlanTranslationForScenario(e);
   e.sourceTexts.Clear();
   e.checkedNames.clear();
   e.script.failed = false;

@@ -22,6 +22,12 @@ class TextSink {
     (void)at;
     Text(text, file, line);
   }
+  // Translated text shown in place of `original`, the scenario's own words at the same place.
+  virtual void TranslatedTextAt(const std::string& text, const std::string& original,
+                                const std::string& file, int line, const std::string& at) {
+    (void)original;
+    TextAt(text, file, line, at);
+  }
   virtual void Choice(const std::vector<std::string>& options) = 0;
   virtual void Chosen(int index) = 0;
   // A message box or a yes/no question.

@@ -46,8 +46,12 @@ floor_cases = [
      1, "a host's own header"),
     ("the port includes what the hosts share",
      {"src/platform/x.cpp": '#include "platform/common/timer_table.h"\n'}, 1, "the port stands below"),
-    ("a new host includes another", {"src/platform/web/x.cpp": '#include "platform/sdl/sdl_host.h"\n'},
+    ("a new host includes another", {"src/platform/tv/x.cpp": '#include "platform/sdl/sdl_host.h"\n'},
      1, "a host's own header"),
+    ("the page's stand-ins include the window's headers",
+     {"src/platform/web/x.cpp": '#include "platform/sdl/sdl_host.h"\n'}, 0, ""),
+    ("the window includes the page's",
+     {"src/platform/sdl/x.cpp": '#include "platform/web/web_host.h"\n'}, 1, "a host's own header"),
     ("a new host includes what the hosts share and the port",
      {"src/platform/web/x.cpp": '#include "platform/common/timer_table.h"\n'
                                 '#include "platform/host.h"\n'

@@ -19,19 +19,22 @@ struct CheckOptions {
   bool warningsAsErrors = false;
   bool latinText = false;  // as the game plays with --latin-text
   std::vector<std::string> noWarn;  // rules whose warnings and notes are not reported
+  std::string translation;          // a PO file to check against the game; empty: none
   // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
   // the games to check at the start.
   std::vector<std::string> paths;
 };
 
 inline constexpr const char* kCheckUsage =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text]\n"
+    "                  [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n";
 
 inline constexpr const char* kCheckHelp =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text]\n"
+    "                  [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n"
@@ -55,6 +58,10 @@ inline constexpr const char* kCheckHelp =
     "                    that begin with a letter are text unless their first word is a\n"
     "                    keyword, and the rows of Latin text are not counted\n"
     "  --list-rules      list the rules: name, severity and what each reports\n"
+    "  --translation FILE\n"
+    "                    also check the translation in FILE (a PO file) against the game:\n"
+    "                    texts not translated, fuzzy or stale entries, markup that is not\n"
+    "                    the original's, texts that no longer fit the page\n"
     "  --coverage FILE…  merge the coverage files of any number of routes (written by\n"
     "                    twd3-headless --coverage) and list the labels, SELECT statements\n"
     "                    and options that no route reached; with the game's folder (or disc\n"

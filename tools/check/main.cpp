@@ -20,6 +20,7 @@
 #include "check/coverage_file.h"
 #include "check/diagnostics_json.h"
 #include "check/lsp/lsp_server.h"
+#include "check/translation_checks.h"
 #include "check/lsp/message_stream.h"
 #include "check/rules.h"
 #include "formats/file_reading.h"
@@ -219,6 +220,24 @@ int main(int argc, char** argv) try {
       twd3::CheckGame(folder, config.plugins, config.latinText || options->latinText);
   result.diagnostics.insert(result.diagnostics.begin(), configDiagnostics.begin(),
                             configDiagnostics.end());
+  if (!options->translation.empty()) {
+    twd3::PoResult read = twd3::ReadPoFile(options->translation);
+    if (const twd3::PoError* error = std::get_if<twd3::PoError>(&read)) {
+      std::fprintf(stderr, "%s: error: %s\n",
+                   (error->file + (error->line ? ":" + std::to_string(error->line) : "")).c_str(),
+                   error->message.c_str());
+      return 2;
+    }
+    twd3::ScenarioBuffer buffer;
+    if (twd3::LoadScenario(folder, buffer).Loaded()) {
+      twd3::SourceTexts texts(folder);
+      for (twd3::Diagnostic& d :
+           twd3::CheckTranslation(buffer, &texts, std::get<twd3::PoCatalog>(read),
+                                  std::filesystem::path(options->translation).filename())) {
+        result.diagnostics.push_back(std::move(d));
+      }
+    }
+  }
   twd3::SilenceRules(options->noWarn, result.diagnostics);
   int errors = 0, warnings = 0;
   for (const twd3::Diagnostic& d : result.diagnostics) {

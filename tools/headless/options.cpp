@@ -6,7 +6,8 @@ namespace twd3 {
 
 std::string HeadlessUsage() {
   return "usage: twd3-headless [--events FILE] [--mci-log FILE] [--limit MS] [--seed N] "
-         "[--coverage FILE] [--shots DIR] [--single-instance] [--warp PLACE] " +
+         "[--coverage FILE] [--shots DIR] [--single-instance] [--warp PLACE] "
+         "[--translation FILE] " +
          SettingOptionsUsage(Program::kRunner) + " [GAME_DIR]\n";
 }
 
@@ -28,6 +29,8 @@ std::string HeadlessHelp() {
       {"--warp PLACE",
        "play the start up to its first wait, then go on at PLACE, *LABEL or FILE:LINE "
        "(3.txt:40)"},
+      {"--translation FILE",
+       "show the translation in FILE (a PO file) in place of the game's own text (docs/translating.md)"},
   };
   for (OptionHelp& o : SettingOptionsHelp(Program::kRunner)) options.push_back(std::move(o));
   options.push_back({"--help", "show this help and exit"});
@@ -82,13 +85,16 @@ std::optional<HeadlessOptions> Parse(std::span<const std::string_view> args, siz
       return args[++i];
     };
     if (arg == "--events" || arg == "--mci-log" || arg == "--coverage" || arg == "--shots" ||
-        arg == "--warp") {
+        arg == "--warp" || arg == "--translation") {
       auto v = value();
-      if (!v || ((arg == "--shots" || arg == "--warp") && v->empty())) return std::nullopt;
+      if (!v || ((arg == "--shots" || arg == "--warp" || arg == "--translation") && v->empty())) {
+        return std::nullopt;
+      }
       (arg == "--events"    ? options.eventsPath
        : arg == "--mci-log" ? options.mediaLogPath
        : arg == "--shots"   ? options.shotsDir
        : arg == "--warp"    ? options.warp
+       : arg == "--translation" ? options.translation
                             : options.coveragePath) = *v;
     } else if (arg == "--help") {
       options.help = true;
@@ -124,7 +130,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(std::span<const std::string_
   std::optional<HeadlessOptions> options = Parse(args, at);
   if (!options && why != nullptr) {
     constexpr std::string_view kValued[] = {"--events", "--mci-log", "--coverage", "--shots",
-                                            "--warp",   "--limit",   "--seed"};
+                                            "--warp",   "--limit",   "--seed", "--translation"};
     *why = BadUsage(Program::kRunner, args, at, kValued);
   }
   return options;

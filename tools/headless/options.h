@@ -24,6 +24,7 @@ struct HeadlessOptions {
   std::string coveragePath;  // empty: no coverage file
   std::string shotsDir;      // empty: screenshots go into the game folder
   std::string warp;          // "*LABEL" or "FILE:LINE"; empty: *START
+  std::string translation;   // a PO file; empty: the game's own text
   bool help = false;
   bool version = false;
   std::optional<std::string> gameDir;

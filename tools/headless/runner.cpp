@@ -24,6 +24,7 @@
 #include "headless/options.h"
 #include "headless/route_speech.h"
 #include "headless/shot_folder.h"
+#include "translation_option.h"
 #include "platform/common/dialog_log.h"
 #include "platform/common/text_outputs.h"
 #include "platform/game_source.h"
@@ -432,6 +433,15 @@ int RunHeadless(int argc, char** argv) {
     std::fprintf(stderr, "twd3-headless: %s\n", textError.c_str());
     return 2;
   }
+  std::shared_ptr<const PoCatalog> translation;
+  if (!parsed->translation.empty()) {
+    std::string why;
+    translation = ReadTranslationOption(parsed->translation, why);
+    if (!translation) {
+      std::fprintf(stderr, "twd3-headless: %s\n", why.c_str());
+      return 1;
+    }
+  }
   std::filesystem::path runIn;
   {
     // A folder, or a disc image (the program then runs beside it); without GAME_DIR the current
@@ -499,6 +509,10 @@ int RunHeadless(int argc, char** argv) {
   };
   EngineApp app(host);
   app.SetWarp(parsed->warp);
+  if (translation) {
+    app.SetTranslation(std::move(translation),
+                       std::filesystem::path(parsed->translation).filename().string());
+  }
   host.Attach(&app);
   if (!app.InitInstance()) {
     app.ExitInstance();

@@ -7,12 +7,28 @@
 #include "engine/command_table.h"
 #include "engine/engine.h"
 #include "engine/text_output.h"
+#include "engine/translation.h"
+#include "formats/sjis.h"
 #include "script/params.h"
 #include "text/latin_layout.h"
 
 namespace twd3 {
-
 namespace {
+
+// A translated option kept to the cells left on its row: the original's width is the author's
+// to choose, a translation's must never wrap past the page.
+std::string TranslatedOption(Engine& e, int32_t quotePos, const std::string& original) {
+  std::string shown = ShownString(e, quotePos, original);
+  if (shown == original) return shown;
+  const int64_t cells = int64_t{e.text.textCols} - e.text.textCol - 1;
+  const size_t most = cells > 0 ? static_cast<size_t>(cells) * 2 : 0;
+  if (shown.size() > most) {
+    size_t cut = 0;
+    while (cut < most) cut += IsSjisLead(static_cast<uint8_t>(shown[cut])) && cut + 1 < most ? 2 : 1;
+    shown.resize(std::min(cut, most));
+  }
+  return shown;
+}
 
 // The whole cells an option drawn as Latin text covers, at most as many as the longest string
 // can take on the grid.
@@ -44,6 +60,7 @@ Flow CmdSelect(Engine& e) {
     if (i > 0) lx.SkipParamSeparators();
     // Text and label come before the check: a bad text still sets its width and its label.
     c.choiceText[i] = lx.ReadWrittenString();
+    if (!lx.Failed()) c.choiceText[i] = TranslatedOption(e, lx.MarkPos(), c.choiceText[i]);
     int cells = static_cast<int>(c.choiceText[i].size() / 2 + 1);
     // Wide Latin letters may take more cells than their bytes would: the click reaches them all.
     if (e.LatinText()) cells = std::max(cells, LatinCells(e, c.choiceText[i]) + 1);

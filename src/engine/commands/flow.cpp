@@ -1,6 +1,7 @@
 // Jumps, calls, flag tests, the end of the game and the waits.
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/translation.h"
 #include "engine/flags_file.h"
 #include "engine/save_point.h"
 #include "script/params.h"
@@ -198,7 +199,10 @@ Flow CmdTrap(Engine& e) {
 Flow CmdCaption(Engine& e) {
   TWD3_READ(caption, ReadWrittenStringParam(e.lexer));
   if (caption.size() > kMaxFieldBytes) caption.resize(kMaxFieldBytes);
-  e.SetCaption(caption);
+  // The window shows the translation; the game records its own caption.
+  std::string shown = ShownString(e, e.lexer.MarkPos(), caption);
+  if (shown.size() > kMaxFieldBytes) shown.resize(kMaxFieldBytes);
+  e.SetCaption(shown);
   if (EndOfCommand(e.lexer) == Flow::kEnd) return Flow::kEnd;
   e.config.windowCaption = caption;
   e.script.execState = ExecState::Ready;

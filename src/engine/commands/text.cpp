@@ -4,6 +4,7 @@
 
 #include "engine/command_table.h"
 #include "engine/engine.h"
+#include "engine/translation.h"
 #include "engine/message_page.h"
 #include "engine/save_point.h"
 #include "engine/screen.h"
@@ -81,6 +82,9 @@ Flow CmdWrite(Engine& e) {
   TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
   TWD3_READ(glyph, ReadWrittenStringParam(e.lexer));
+  // A translated glyph that is not one cell stays the original's: WRITE draws exactly one.
+  const std::string shown = ShownString(e, e.lexer.MarkPos(), glyph);
+  if (shown.size() == 2) glyph = shown;
   if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::kEnd;
   return EndOfCommand(e.lexer);
 }

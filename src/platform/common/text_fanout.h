@@ -22,6 +22,10 @@ class TextFanout : public TextSink {
               const std::string& at) override {
     for (auto& s : sinks_) s->TextAt(text, file, line, at);
   }
+  void TranslatedTextAt(const std::string& text, const std::string& original,
+                        const std::string& file, int line, const std::string& at) override {
+    for (auto& s : sinks_) s->TranslatedTextAt(text, original, file, line, at);
+  }
   void Choice(const std::vector<std::string>& options) override {
     for (auto& s : sinks_) s->Choice(options);
   }

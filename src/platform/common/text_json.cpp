@@ -11,6 +11,13 @@ std::string TextEventLine(std::string_view text, std::string_view file, int line
          (at.empty() ? std::string() : ",\"at\":" + JsonString(at)) + "}\n";
 }
 
+std::string TranslatedTextEventLine(std::string_view text, std::string_view original,
+                                    std::string_view file, int line, std::string_view at) {
+  std::string out = TextEventLine(text, file, line, at);
+  out.insert(out.size() - 2, ",\"original\":" + JsonString(original));
+  return out;
+}
+
 std::string ChoiceEventLine(const std::vector<std::string>& options) {
   std::string out = "{\"event\":\"choice\",\"options\":[";
   for (size_t i = 0; i < options.size(); ++i) {

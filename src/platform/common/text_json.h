@@ -13,6 +13,9 @@ namespace twd3 {
 // `at` empty: no "at" field.
 std::string TextEventLine(std::string_view text, std::string_view file, int line,
                           std::string_view at = {});
+// A translation's text with the scenario's own words beside it, as "original".
+std::string TranslatedTextEventLine(std::string_view text, std::string_view original,
+                                    std::string_view file, int line, std::string_view at);
 std::string ChoiceEventLine(const std::vector<std::string>& options);
 std::string ChosenEventLine(int index);
 std::string BoxEventLine(std::string_view text);

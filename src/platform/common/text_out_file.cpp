@@ -119,6 +119,10 @@ void TextOutFile::TextAt(const std::string& text, const std::string& file, int l
                          const std::string& at) {
   Write(TextEventLine(text, file, line, at));
 }
+void TextOutFile::TranslatedTextAt(const std::string& text, const std::string& original,
+                                   const std::string& file, int line, const std::string& at) {
+  Write(TranslatedTextEventLine(text, original, file, line, at));
+}
 void TextOutFile::Choice(const std::vector<std::string>& options) {
   Write(ChoiceEventLine(options));
 }

@@ -31,6 +31,8 @@ class TextOutFile : public TextSink {
   void Text(const std::string& text, const std::string& file, int line) override;
   void TextAt(const std::string& text, const std::string& file, int line,
               const std::string& at) override;
+  void TranslatedTextAt(const std::string& text, const std::string& original,
+                        const std::string& file, int line, const std::string& at) override;
   void Choice(const std::vector<std::string>& options) override;
   void Chosen(int index) override;
   void Box(const std::string& text) override;

@@ -2,21 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/sdl/alsa_errors.h"
+
 namespace twd3 {
-namespace {
-
-// libasound writes each step of its failed search for a sound card on standard error, eight
-// lines before SDL gives up on it; the one line of our own says all the player needs to know.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-}  // namespace
 
 std::string FindSoundFonts(const char* environment) {
   if (environment && *environment) return environment;
@@ -80,7 +74,7 @@ bool AudioOutput::Ready() {
   // No Mix_Init: SDL_mixer loads a track's decoder when a track of its kind is opened, and MIDI
   // is ours (players/midi_synth), so a game without CD tracks loads none.
   // SDL loads the same libasound when it tries ALSA, so the handler holds there too.
-  snd_lib_error_set_handler(IgnoreAlsaError);
+  QuietAlsaErrors();
   if (!OpenMixer()) {
     const std::string reason = SDL_GetError();
     if (warn_) warn_("twd3: no audio device (" + reason + "); playing on without sound");

@@ -1,7 +1,6 @@
 #include "platform/sdl/ui.h"
 
 #include <SDL.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
@@ -12,6 +11,7 @@
 
 #include "formats/file_reading.h"
 #include "formats/font.h"
+#include "platform/sdl/japanese_font.h"
 
 namespace twd3 {
 namespace {
@@ -20,38 +20,6 @@ constexpr float kFontPixels = 16.0f;
 constexpr float kWrapWidth = 520.0f;
 // The largest Japanese fonts, collections of several faces, stay under 30 MB.
 constexpr size_t kMaxFontBytes = 64u << 20;
-
-// IPAGothic through fontconfig, accepted only when it really holds kana; then the first file of
-// Debian's Japanese fonts that is there.
-std::string FindJapaneseFont() {
-  std::string found;
-  if (FcInit()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    if (pattern != nullptr) {
-      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result;
-      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-      if (match != nullptr) {
-        FcChar8* file = nullptr;
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch &&
-            FcCharSetHasChar(charset, 0x3042) && FcCharSetHasChar(charset, 0x6F22)) {
-          found = reinterpret_cast<const char*>(file);
-        }
-        FcPatternDestroy(match);
-      }
-      FcPatternDestroy(pattern);
-    }
-  }
-  for (const char* file : KnownJapaneseFontFiles()) {
-    if (!found.empty()) break;
-    std::error_code error;
-    if (RegularFileSize(file, error)) found = file;
-  }
-  return found;
-}
 
 // The code point at *at, which moves past it; a malformed sequence gives one U+FFFD per byte.
 char32_t NextCodePoint(std::string_view s, size_t* at) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "formats/po_file.h"
+#include "script/translation_plan.h"
+
+namespace twd3 {
+
+class Engine;
+
+// The translation the player chose, matched to the loaded scenario. Nothing here is saved:
+// a save made in one language loads in the other, the scenario's positions being the same.
+struct TranslationState {
+  std::shared_ptr<const PoCatalog> catalog;  // none: the original
+  std::string name;                          // "en.po", for the menu and the notes
+  bool latin = false;                        // drawn in the Latin text mode
+  TranslationPlan plan;
+  bool planned = false;
+  // The switch key: the original shown for now, the translation kept.
+  bool showOriginal = false;
+  std::set<int32_t> told;  // units whose fallback to the original has been said
+};
+
+// A run of the translation to draw in place of the original's, at the interpreter's position.
+struct TranslatedRun {
+  const std::string* text = nullptr;  // UTF-8
+  int32_t end = 0;                    // where the original goes on
+  std::string original;               // the original's words it replaces (Shift_JIS)
+};
+
+// Chooses a translation (null for the original); it is matched to the scenario at once.
+void SetTranslation(Engine& e, std::shared_ptr<const PoCatalog> catalog, std::string name);
+// Matches the chosen translation to a freshly loaded scenario.
+void PlanTranslationForScenario(Engine& e);
+// Whether the translation is what the player sees now.
+bool TranslationShown(const Engine& e);
+// The run that begins at `pos`, if the translation has one there; says once why a unit that
+// begins there stays in the original.
+bool TranslatedRunAt(Engine& e, int32_t pos, TranslatedRun& run);
+// An option, caption or WRITE string as shown: the translation's for the string whose opening
+// quote is at `quotePos`, else the original. Shift_JIS in, the shown text out as Shift_JIS.
+std::string ShownString(Engine& e, int32_t quotePos, const std::string& sjis);
+// The same as UTF-8, for what keeps text in UTF-8 (the Latin mode, the caption).
+std::string ShownStringUtf8(Engine& e, int32_t quotePos, const std::string& sjis);
+
+}  // namespace twd3
