@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/cell_steps.h"
 #include "check/flow_checks.h"
 #include "check/rules.h"
 #include "check/scanner.h"
@@ -54,13 +55,15 @@ class Analysis {
         plugins_(plugins),
         texts_(texts),
         out_(out),
-        s_(buffer.bytes.data(), Size(buffer)) {}
+        s_(buffer.bytes.data(), Size(buffer)),
+        steps_(buffer, s_, texts, out.diagnostics) {}
 
   void Run() {
     Utf8Files();
     CollectLabels();
     CheckStart();
     while (At(p_) != 0) Dispatch();
+    steps_.Flush();
     CheckEnd();
     CheckCursor();
     CheckReferences();
@@ -647,9 +650,11 @@ class Analysis {
 
   // One run of text up to where the interpreter dispatches afresh.
   void Text() {
+    steps_.Text(p_);
     for (;;) {
       const int64_t pos = p_;
       const uint8_t c = At(p_);
+      if (c != 0 && std::strchr("!$%/@[\\", c)) steps_.Markup(pos);
       switch (c) {
         case 0:
           return;
@@ -749,14 +754,9 @@ class Analysis {
             PageUnknown();
             break;
           }
-          // Two bytes make a cell, whatever they are.
+          // Two bytes make a cell, whatever they are; a line end among them, too.
+          steps_.Cell(pos);
           ++p_;
-          if (At(p_) == '\n') {
-            SwallowedLineEnd(pos);
-            ++p_;
-            Glyph(pos);
-            break;
-          }
           if (At(p_) != 0) ++p_;
           Glyph(pos);
           break;
@@ -771,32 +771,6 @@ class Analysis {
       read();
     } catch (const Stop&) {
       SkipToLineEnd();
-    }
-  }
-
-  // A cell that pairs the last byte of a line with its LF: the next line continues the text.
-  void SwallowedLineEnd(int64_t pos) {
-    // The odd byte is the last of a run of single-byte characters.
-    int64_t start = pos;
-    while (start > 0 && At(start - 1) < 0x80 && At(start - 1) != '\n' && !IsBlank(At(start - 1))) {
-      --start;
-    }
-    const int64_t next = p_ + 1;
-    int64_t q = next;
-    while (IsBlank(At(q))) ++q;
-    const uint8_t first = At(q);
-    if ((first >= 'A' && first <= 'Z') || first == '*' || first == ';') {
-      std::string word;
-      for (int64_t r = q; !IsSeparator(At(r)) && word.size() < 32; ++r) word.push_back(At(r));
-      Report(RuleNamed("swallowed-statement"), pos,
-             "an odd number of half-width characters ends this line, so its line end is drawn "
-             "as text and the next line is not read as a statement",
-             {NoteAt(q, "this line is drawn as text: '" + Utf8(word) + "'"),
-              NoteAt(pos, "add a half-width space, or write the characters full-width")});
-    } else {
-      Report(RuleNamed("swallowed-line-end"), pos,
-             "an odd number of half-width characters ends this line, so the next line "
-             "continues on the same row");
     }
   }
 
@@ -817,6 +791,7 @@ class Analysis {
   SourceTexts* texts_;
   CheckResult& out_;
   Scanner s_;
+  CellSteps steps_;
   int64_t p_ = 0;
 
   struct Ref {
