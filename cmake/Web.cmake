@@ -32,14 +32,88 @@ if(TWD3_BENCH)
   endforeach()
 endif()
 
+# The media players (FFmpeg, SDL2_mixer, WildMIDI), linked into the program that plays them: no
+# module and no dlopen here. Built when the prefix has their libraries (TWD3_WEB_WINDOW=1), with
+# a program that plays the demo's media and CD track files with them in node (scripts/test-web).
+pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libswscale libswresample
+                  libavutil)
+pkg_check_modules(SDL2_MIXER QUIET IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(WILDMIDI QUIET IMPORTED_TARGET wildmidi)
+if(FFMPEG_FOUND AND SDL2_MIXER_FOUND AND WILDMIDI_FOUND)
+  add_subdirectory(src/platform/sdl/players)
+  add_executable(web_players tests/media/web_players.cpp)
+  target_link_libraries(web_players PRIVATE twd3_media_players PkgConfig::SDL2_MIXER)
+  target_link_options(web_players PRIVATE ${TWD3_WEB_NODE_FLAGS} --pre-js ${node_environment})
+  # The page's General MIDI sound set in build-web/sound-set: Debian's freepats (scripts/build-web
+  # installs it), its configuration beside its patches, their samples recorded above 24 kHz
+  # brought to half their rate by a program of the build machine (tools/web/make_sound_set.cpp).
+  set(freepats_config /etc/timidity/freepats.cfg)
+  if(NOT EXISTS ${freepats_config})
+    message(FATAL_ERROR "${freepats_config} is missing: install freepats")
+  endif()
+  file(STRINGS ${freepats_config} freepats_lines)
+  # freepats has 72 of General MIDI's 128 instruments: a missing one plays its family's first
+  # (the eight programs of a family are alike: pianos, organs, guitars ...), not silence; not so
+  # the percussive and the sound effects (112 on), unlike one another.
+  set(sound_set_config "")
+  set(section "")
+  foreach(line IN LISTS freepats_lines)
+    if(line MATCHES "^dir[ \t]+(.+)$")
+      set(freepats_dir ${CMAKE_MATCH_1})
+      continue()
+    endif()
+    if(line MATCHES "^(bank|drumset)[ \t]")
+      set(section "${line}")
+    elseif(section MATCHES "^bank[ \t]+0" AND line MATCHES "^[ \t]*([0-9]+)[ \t]+(.+)$")
+      set(program_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endif()
+    string(APPEND sound_set_config "${line}\n")
+  endforeach()
+  foreach(program RANGE 111)
+    if(DEFINED program_${program})
+      continue()
+    endif()
+    math(EXPR family "${program} / 8 * 8")
+    math(EXPR last "${family} + 7")
+    foreach(other RANGE ${family} ${last})
+      if(DEFINED program_${other})
+        string(APPEND sound_set_config " ${program}\t${program_${other}}\n")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  # Written only when it changes, so that the set is made again only then.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/host/wildmidi.cfg CONTENT "${sound_set_config}" @ONLY)
+  find_program(TWD3_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(sound_set ${CMAKE_BINARY_DIR}/sound-set)
+  set(sound_set_maker ${CMAKE_BINARY_DIR}/host/make-sound-set)
+  set(sound_set_source ${CMAKE_SOURCE_DIR}/tools/web/make_sound_set.cpp)
+  add_custom_command(OUTPUT ${sound_set_maker}
+                     COMMAND ${TWD3_HOST_CXX} -std=c++20 -O2 -Wall -Wextra ${sound_set_source}
+                             -o ${sound_set_maker}
+                     DEPENDS ${sound_set_source})
+  add_custom_command(OUTPUT ${sound_set}/wildmidi.cfg
+                     COMMAND ${CMAKE_COMMAND} -E rm -rf ${sound_set}
+                     COMMAND ${sound_set_maker} ${freepats_dir} ${sound_set}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/host/wildmidi.cfg
+                             ${sound_set}/wildmidi.cfg
+                     DEPENDS ${sound_set_maker} ${CMAKE_BINARY_DIR}/host/wildmidi.cfg)
+  add_custom_target(twd3_sound_set ALL DEPENDS ${sound_set}/wildmidi.cfg)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/web_players
+       CONTENT "#!/bin/sh\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:web_players>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+       WORLD_EXECUTE)
+
 # The window in a page (TWD3_WEB_WINDOW=1 scripts/build-web): the SDL host drawing into the
 # page's canvas, assembled with the page, the demo and its faces in build-web/site/. Asyncify
 # lets the engine's own waits (a glyph's pause, a transition's steps) give the browser its turn.
 if(TWD3_WINDOW)
   find_package(SDL2 REQUIRED)
-  # The wave reader needs only SDL; the other players are not built for the page yet.
-  add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
-  target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  # The wave reader needs only SDL; the players' folder makes it where their libraries are.
+  if(NOT TARGET twd3_wave_sound)
+    add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
+    target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  endif()
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})

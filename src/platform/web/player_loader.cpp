@@ -4,7 +4,9 @@ namespace twd3 {
 
 // Until the players are linked into the page, a movie, a MIDI file or a compressed wave plays
 // nothing there, and that is said once.
-std::filesystem::path PlayerLoader::DefaultModule() { return {}; }
+std::filesystem::path PlayerLoader::DefaultModule() {
+  return {};
+}
 
 const PlayerModule* PlayerLoader::Get() {
   if (tried_) return players_;
