@@ -103,6 +103,7 @@ if(FFMPEG_FOUND AND SDL2_MIXER_FOUND AND WILDMIDI_FOUND)
        CONTENT "#!/bin/sh\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:web_players>\" \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
        WORLD_EXECUTE)
+endif()
 
 # The window in a page (TWD3_WEB_WINDOW=1 scripts/build-web): the SDL host drawing into the
 # page's canvas, assembled with the page, the demo and its faces in build-web/site/. Asyncify
