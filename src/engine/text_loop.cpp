@@ -12,7 +12,6 @@
 #include "engine/translation.h"
 #include "formats/sjis.h"
 #include "engine/wait_cursor.h"
-#include "formats/sjis.h"
 #include "script/params.h"
 #include "text/latin_layout.h"
 #include "text/wide_number.h"
@@ -180,7 +179,9 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
 // In Latin text a blank right after a markup sequence is the text's own space, not one the
 // dispatch skips: "$GOLD coins" keeps its space.
 bool BlankGoesOn(Engine& e) {
-  return e.LatinText() && !e.Failed() && LexicalRules::IsBlank(e.lexer.Peek());
+  // A translation shown brings the spaces of its own text.
+  return e.LatinText() && !TranslationShown(e) && !e.Failed() &&
+         LexicalRules::IsBlank(e.lexer.Peek());
 }
 
 Flow Sound(Engine& e) {
@@ -220,7 +221,47 @@ bool CellFits(const TextState& t) {
   return int64_t{t.textCol} + 1 < t.textCols || int64_t{t.textRow} + 1 < t.textRows;
 }
 
-// A translated run drawn glyph by glyph as the original's would be, on the grid; what the page
+enum class LatinFit { kDrawn, kPastThePage, kFailed };
+
+// One character of a translated run in Latin text, from sjis[i] (i moves past it): a word that
+// does not fit on the row goes whole to the next, unless the page has none.
+LatinFit TranslatedLatinGlyph(Engine& e, const std::string& sjis, size_t& i) {
+  TextState& t = e.text;
+  const bool lastRow = int64_t{t.textRow} + 1 >= t.textRows;
+  const uint8_t b = static_cast<uint8_t>(sjis[i]);
+  if (IsSjisLead(b)) {
+    const std::string glyph = sjis.substr(i, 2);
+    i += 2;
+    const bool wraps =
+        int64_t{t.textCol} >= t.textCols && t.latinPen.StandsAt(t.textCol, t.textRow);
+    if ((wraps && lastRow) || (!wraps && !CellFits(t))) return LatinFit::kPastThePage;
+    if (!DrawGridGlyph(e, glyph, t.textColour, true)) return LatinFit::kFailed;
+  } else {
+    ++i;
+    const LatinPen pen = CurrentLatinPen(t);
+    if (b != ' ' && !pen.inWord) {
+      size_t end = i - 1;
+      while (end < sjis.size() && sjis[end] != ' ' && sjis[end] != '\n' &&
+             !IsSjisLead(static_cast<uint8_t>(sjis[end]))) {
+        ++end;
+      }
+      const std::string word = sjis.substr(i - 1, end - (i - 1));
+      if (lastRow && !LatinFits(t, pen, LatinWidth(e, word, pen.previous))) {
+        return LatinFit::kPastThePage;
+      }
+      if (!BeginLatinWord(e, word)) return LatinFit::kFailed;
+    } else if (lastRow && !LatinFits(t, CurrentLatinPen(t),
+                                     LatinWidth(e, std::string(1, static_cast<char>(b)), 0))) {
+      return LatinFit::kPastThePage;
+    }
+    if (!DrawLatinGlyph(e, b, t.textColour, true)) return LatinFit::kFailed;
+  }
+  ++e.reading.glyphsSinceWait;
+  return LatinFit::kDrawn;
+}
+
+// A translated run drawn glyph by glyph as the original's would be, on the grid (in Latin text by
+// the face's widths, wrapped at spaces); what the page
 // cannot hold is left out, said once, for a translation never ends the game.
 Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
   NoteTranslatedRun(e, *run.text, run.original, at);
@@ -235,6 +276,14 @@ Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
       } else if (!NewRow(e)) {
         return Flow::kEnd;
       }
+      continue;
+    }
+    if (e.LatinText()) {
+      if (e.text.textCol == 0 && e.text.textRow == 0) e.script.pageStartPos = at;
+      const LatinFit fit = TranslatedLatinGlyph(e, sjis, i);
+      if (fit == LatinFit::kFailed) return Flow::kEnd;
+      cut = fit == LatinFit::kPastThePage;
+      if (!cut) GlyphPause(e, stepStart);
       continue;
     }
     // A two-byte character is a cell; single-byte ones go two to a cell, as in the original.
