@@ -39,6 +39,7 @@ std::string TranslationLabel(const PoCatalog& catalog, const std::string& code) 
 std::vector<FoundTranslation> FindTranslations(
     const GameFolder& folder, std::string_view captionUtf8,
     const std::function<void(const std::string&)>& warn) {
+  if (!ReadsPoFiles()) return {};
   const fs::path dataFolder = folder.WriteFallbackFor(captionUtf8);
   std::map<std::string, fs::path> byCode;
   const fs::path beside = folder.Disc() ? folder.Root().parent_path() : folder.Root();
