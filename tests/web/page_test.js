@@ -67,8 +67,11 @@ function nativeShots() {
   fs.mkdirSync(folder, { recursive: true });
   fs.writeFileSync(path.join(work, 'events'), events.join('\n') + '\n');
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'twd3-page-home-'));
+  // A copy: the runner writes beside the game what it has read.
+  const copy = path.join(home, 'game');
+  fs.cpSync(game, copy, { recursive: true });
   const run = childProcess.spawnSync(headless, ['--limit', '120000', '--events',
-    path.join(work, 'events'), '--shots', folder, game],
+    path.join(work, 'events'), '--shots', folder, copy],
   { env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data') }, encoding: 'utf8' });
   fs.rmSync(home, { recursive: true, force: true });
   if (run.status !== 0) throw new Error(`${headless} ended with ${run.status}: ${run.stderr}`);
