@@ -32,6 +32,14 @@ if(TWD3_BENCH)
   endforeach()
 endif()
 
+# The runner for a page (tests/web/player): the same program started by the page's scripts over
+# the files a player chose, its saves in the browser's storage.
+add_executable(twd3-headless-page tools/headless/main.cpp)
+target_link_libraries(twd3-headless-page PRIVATE twd3_headless_runner)
+target_link_options(twd3-headless-page PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createTwd3Headless
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=8MB -sENVIRONMENT=web)
+
 # The media players (FFmpeg, SDL2_mixer, WildMIDI), linked into the program that plays them: no
 # module and no dlopen here. Built when the prefix has their libraries (TWD3_WEB_WINDOW=1), with
 # a program that plays the demo's media and CD track files with them in node (scripts/test-web).
@@ -109,15 +117,17 @@ endif()
 # page's canvas, assembled with the page, the demo and its faces in build-web/site/. Asyncify
 # lets the engine's own waits (a glyph's pause, a transition's steps) give the browser its turn.
 if(TWD3_WINDOW)
-  find_package(SDL2 REQUIRED)
-  # The wave reader needs only SDL; the players' folder makes it where their libraries are.
-  if(NOT TARGET twd3_wave_sound)
-    add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
-    target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  if(NOT TARGET twd3_media_players)
+    message(FATAL_ERROR "the window in a page needs the media players' libraries: "
+                        "TWD3_WEB_WINDOW=1 scripts/build-web builds them")
   endif()
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
+  # The MIDI sound set in /sound-set, where the page's SDL_SOUNDFONTS points.
+  add_dependencies(twd3 twd3_sound_set)
+  target_link_options(twd3 PRIVATE "SHELL:--preload-file ${sound_set}@/sound-set")
+  set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sound_set}/wildmidi.cfg)
   # The faces the demo draws with, at the paths the font table names (the build machine's
   # fontconfig answer for IPAGothic and IPAMincho).
   set(page_fonts "")
@@ -139,9 +149,12 @@ if(TWD3_WINDOW)
   set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sdl_functions})
   target_link_options(twd3 PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1
                       -sINITIAL_MEMORY=128MB -sTOTAL_STACK=8MB -sENVIRONMENT=web -sEXIT_RUNTIME=1
-                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts})
+                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts}
+                      # Not what playing the demo in the source tree leaves beside it.
+                      "SHELL:--exclude-file *.sav" "SHELL:--exclude-file *.sav.card"
+                      "SHELL:--exclude-file */read.twd3")
   # The page's own files, copied as they are.
-  file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
+  file(GLOB page_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
   set(page_copies "")
   foreach(source ${page_sources})
     get_filename_component(name ${source} NAME)
@@ -149,5 +162,39 @@ if(TWD3_WINDOW)
                        DEPENDS ${source})
     list(APPEND page_copies ${site}/${name})
   endforeach()
+  # The player's page (site/player/), and its service worker at the site's top, which it serves.
+  file(GLOB player_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/player/*)
+  list(FILTER player_sources EXCLUDE REGEX "/service_worker\\.js$")
+  set(worker ${CMAKE_SOURCE_DIR}/src/platform/web/site/player/service_worker.js)
+  foreach(source ${player_sources})
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${site}/player/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/player/${name} DEPENDS ${source})
+    list(APPEND page_copies ${site}/player/${name})
+  endforeach()
+  add_custom_command(OUTPUT ${site}/service_worker.js
+                     COMMAND ${CMAKE_COMMAND} -E copy ${worker} ${site}/service_worker.js DEPENDS ${worker})
+  list(APPEND page_copies ${site}/service_worker.js)
   add_custom_target(twd3_page ALL DEPENDS ${page_copies})
 endif()
+
+# Link-time optimisation of the project's own code, in every folder: a call costs more in
+# WebAssembly than natively, and across files only the linker can inline the interpreter's small
+# readers and commands into its loop.
+function(twd3_web_lto dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+      target_compile_options(${target} PRIVATE -flto)
+    elseif(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE -flto)
+      target_link_options(${target} PRIVATE -flto)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(folder ${folders})
+    twd3_web_lto(${folder})
+  endforeach()
+endfunction()
+twd3_web_lto(${CMAKE_SOURCE_DIR})

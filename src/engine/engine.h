@@ -53,8 +53,9 @@ class Engine : public ScriptErrorSink {
 
   bool Destroyed() const { return windowState.destroyed; }
   // The text kept in its case and laid out as Latin text: asked for by twd3.def's latin-text (or a
-  // translation, through config.latinText) or by the player's latin_text setting.
-  bool LatinText() { return config.latinText || host.Settings().latinText; }
+  // translation, through config.latinText) or by the player's latin_text setting; and while a
+  // Latin translation's words are drawn (TranslationState::latinInk).
+  bool LatinText() { return config.latinText || host.Settings().latinText || translation.latinInk; }
 
   void ScenarioError(const std::string& sjisMessage) override;
   // The same, with what standard error says beside the box. The error is reported at the
@@ -64,7 +65,6 @@ class Engine : public ScriptErrorSink {
   void Warning(int64_t pos, const std::string& message, const std::vector<std::string>& notes = {});
   // A diagnostic at a buffer position, its source line in the author's spelling.
   Diagnostic DiagnosticAt(int64_t pos, Diagnostic::Severity severity, const std::string& message);
-  bool Failed() const override { return script.failed; }
   // A modal box (OK button) and a Yes/No question; texts are Shift_JIS. An empty caption means the
   // application's name.
   void ShowBox(const std::string& sjisText, const std::string& sjisCaption = {});

@@ -1,6 +1,6 @@
 'use strict';
 // The page in headless Chromium against the native runner: the demo played through the same
-// route of clicks, keys and wheel notches by both, and the page's canvas at each stop the same
+// route of clicks, keys, the right button and wheel notches by both, and the page's canvas at each stop the same
 // as the runner's screenshot of it, pixel for pixel, with the blinking cursor shown or not (the
 // runner takes both); the text appears glyph by glyph, the menu bar opens and closes, full
 // screen comes and goes.
@@ -32,6 +32,9 @@ const ROUTE = [
   { input: 'wheel up', shot: 'backlog' },
   { input: 'wheel down', shot: 'backlog-newest' },
   { input: 'wheel down', shot: 'red' },
+  // The right button held hides the message window; let go, it is back.
+  { input: 'right down', shot: 'hidden' },
+  { input: 'right up', shot: 'red' },
   { input: 'click', shot: 'visits' },
   { input: 'click', shot: 'night' },
   { input: 'click', shot: 'night2' },
@@ -51,6 +54,8 @@ function nativeShots() {
   for (const step of ROUTE) {
     if (step.input === 'click') events.push('click 10 10');
     if (step.input === 'space') events.push('key SPACE');
+    if (step.input === 'right down') events.push('rdown');
+    if (step.input === 'right up') events.push('rup');
     if (step.input && step.input.startsWith('wheel')) events.push(step.input);
     // The cursor blinks every half second: the stop once with it and once without.
     events.push('advance 3000', `screenshot ${step.shot}.png`, 'advance 500',
@@ -118,14 +123,14 @@ function listenToThePage() {
   };
   window.heard = {
     count: () => total,
-    // The loudest tenth of a second after `from`, its loudness and how it stands at `hz` against
-    // `against` Hz.
-    from(start, hz, against) {
-      const all = new Float32Array(Math.max(0, total - start));
+    // The loudest tenth of a second between the samples `start` and `end` (the last one heard
+    // when not given), its loudness and how it stands at `hz` against `against` Hz.
+    from(start, hz, against, end = total) {
+      const all = new Float32Array(Math.max(0, end - start));
       let at = 0, seen = 0;
       for (const chunk of chunks) {
-        const skip = Math.max(0, start - seen);
-        if (skip < chunk.length) { all.set(chunk.subarray(skip), at); at += chunk.length - skip; }
+        const from = Math.max(0, start - seen), to = Math.min(chunk.length, end - seen);
+        if (from < to) { all.set(chunk.subarray(from, to), at); at += to - from; }
         seen += chunk.length;
       }
       const size = Math.round(rate / 10);
@@ -211,6 +216,11 @@ async function main() {
       const centre = await where(CLIENT_W / 2, CLIENT_H / 2);
       if (input === 'click') await page.mouse.click(centre.x, centre.y);
       if (input === 'space') await page.keyboard.press('Space');
+      if (input === 'right down') {
+        await page.mouse.move(centre.x, centre.y);
+        await page.mouse.down({ button: 'right' });
+      }
+      if (input === 'right up') await page.mouse.up({ button: 'right' });
       if (input && input.startsWith('wheel')) {
         await page.mouse.move(centre.x, centre.y);
         await page.mouse.wheel(0, input === 'wheel up' ? -100 : 100);
@@ -240,8 +250,9 @@ async function main() {
     if (noMidi) {
       console.log(`skip the MIDI tune: ${noMidi}`);
     } else {
-      const tune = await page.evaluate(() => window.heard.from(0, 440, 440));
-      check(tune.rms > 0.01, `the MIDI tune is heard (loudest ${tune.rms.toFixed(3)})`);
+      // Before the chime: the tune alone.
+      const tune = await page.evaluate((end) => window.heard.from(0, 440, 440, end), heardAt.last);
+      check(tune.rms > 0.01, `the MIDI tune is heard (loudest ${tune.rms.toFixed(3)} over ${tune.samples} samples)`);
     }
     // A page whose text came at once would show nothing between two stops.
     check(withSteps >= 4, `text and transitions come step by step (${withSteps} stops had pictures on the way)`);
@@ -294,6 +305,7 @@ async function main() {
       }
       await page.waitForTimeout(50);
     }
+    if (keep) movieShots.slice(0, 3).forEach((shot, i) => fs.writeFileSync(path.join(work, `movie-${i}.png`), PNG.sync.write(shot)));
     const noMovie = unplayed('movie');
     if (noMovie) {
       console.log(`skip the movie: ${noMovie}`);
@@ -302,11 +314,12 @@ async function main() {
     }
 
     // 終了 on the menu bar asks, as natively, and the answer ends the program and the page says so.
-    const shown = await capture();
+    // The movie over, the demo begins again.
+    check(!(await waitFor(shots.start, null)).difference, 'after the movie the demo starts again');
     await page.mouse.click(bar.x + 535, bar.y + 8);
     let asking = false;
     for (let i = 0; i < 100 && !asking; ++i) {
-      asking = compare(await capture(), shown).count > 0;
+      asking = against(await capture(), shots.start).count > 0;
       if (!asking) await page.waitForTimeout(50);
     }
     if (keep) await page.screenshot({ path: path.join(work, 'quit.png') });

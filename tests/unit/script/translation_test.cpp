@@ -178,8 +178,9 @@ TEST(TranslationPlayTest, TheTranslationIsDrawnInPlaceAndTheSavePointsAreTheOrig
     run->Click();
     run->Advance(1000);
   }
-  // Single-byte text goes two characters to a cell, as in the original; the value is the game's.
-  EXPECT_EQ(PageText(english), "Hello.７  red  apples.");
+  // English is drawn as Latin text, each letter by itself; the value is the game's, in half-width
+  // digits.
+  EXPECT_EQ(PageText(english), "Hello.7 red apples.");
   // The page turned: the save point taken there is the same in both languages, so a game saved
   // in one loads in the other.
   for (GameRun* run : {&original, &english}) {
