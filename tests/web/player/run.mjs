@@ -407,7 +407,7 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await context.close();
 });
 
-test('the player\'s page names a missing companion file, plays the disc image by touch and shows a script error in the program\'s words', { skip: !siteBuilt }, async () => {
+test('the player\'s page names a missing companion file, plays the disc image by touch and shows a damaged image and a script error in the program\'s words', { skip: !siteBuilt }, async () => {
   const context = await browser.newContext({ hasTouch: true });
   const page = await openPlayer(context);
   await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue')]);
@@ -466,6 +466,18 @@ test('the player\'s page names a missing companion file, plays the disc image by
   await page.waitForSelector('#opener:not([hidden])');
   assert.equal(await page.locator('iframe').count(), 0);
   assert.equal(await page.isVisible('#game-bar'), false);
+
+  // A cut-short image: the program's words, not its own list of games.
+  const cut = path.join(tmp, 'page-cut');
+  fs.mkdirSync(cut);
+  fs.copyFileSync(path.join(tmp, 'disc/demo.cue'), path.join(cut, 'demo.cue'));
+  fs.writeFileSync(path.join(cut, 'demo.bin'), fs.readFileSync(path.join(tmp, 'disc/demo.bin')).subarray(0, 300000));
+  await page.setInputFiles('#files-input', [path.join(cut, 'demo.cue'), path.join(cut, 'demo.bin')]);
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 30000 });
+  assert.match(await page.textContent('#problem-text'),
+               /^cannot play the disc image demo\.cue line 5: .* lies past the end of demo\.bin \(300000 bytes\)/);
+  assert.equal(await page.locator('iframe').count(), 0);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-cut-image.png') });
 
   const broken = path.join(tmp, 'page-broken/game');
   fs.mkdirSync(broken, { recursive: true });
