@@ -405,6 +405,18 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   assert.match(await second.textContent('#problem-text'), /another tab/);
   assert.equal(await second.locator('iframe').count(), 0);
   await context.close();
+
+  // Another browser takes the exported zip and loads the quick save from it.
+  const other = await browser.newContext();
+  const elsewhere = await openPlayer(other);
+  await elsewhere.setInputFiles('#import-input', zipPath);
+  await elsewhere.waitForFunction(() => document.getElementById('import-result').textContent.startsWith('読み込みました'));
+  await elsewhere.setInputFiles('#folder-input', path.join(tmp, 'demo'));
+  await untilHeard(elsewhere, 1);
+  await gameKey(elsewhere, 'F9');
+  await elsewhere.waitForFunction(() => window.heard.some((e) => e.event === 'text' && e.text === '「こんにちは。案内役です」'),
+                                  null, { timeout: 30000 });
+  await other.close();
 });
 
 test('the player\'s page names a missing companion file, plays the disc image by touch and shows a damaged image and a script error in the program\'s words', { skip: !siteBuilt }, async () => {
