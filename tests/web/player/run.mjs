@@ -64,7 +64,10 @@ function native(args, home) {
 
 before(async () => {
   copyDemo(path.join(tmp, 'demo'));
-  execFileSync(path.join(root, 'scripts/make-demo-disc'), [path.join(tmp, 'disc')]);
+  // The demo's disc as scripts/make-demo-disc makes it, from the clean copy.
+  fs.mkdirSync(path.join(tmp, 'disc'));
+  execFileSync(path.join(root, 'scripts/make-disc'), [path.join(tmp, 'demo'), path.join(tmp, 'disc/demo.cue'),
+                                                     'tone:4:440:8000', 'tone:4:660:8000']);
   fs.writeFileSync(path.join(tmp, 'firstRoute'), firstRoute);
   fs.writeFileSync(path.join(tmp, 'secondRoute'), secondRoute);
   server = http.createServer((req, res) => {
@@ -173,7 +176,16 @@ test('a folder, then its disc image, play the route as the native runner does; s
   // opens, nothing of the audio tracks.
   const image = fs.statSync(path.join(tmp, 'disc/demo.bin')).size;
   assert.ok(disc.read < image / 2, `${disc.read} of ${image} bytes read`);
-  assert.equal((await page.evaluate(() => window.harness.games())).length, 2);
+  // Kept under the disc's own id, as the native runner keeps them, byte for byte.
+  const discHome = path.join(tmp, 'native-disc-home');
+  assert.equal(native(['--skip-read-only', '--events', path.join(tmp, 'firstRoute'), path.join(tmp, 'disc/demo.cue')], discHome).status, 0);
+  const [discId] = fs.readdirSync(path.join(discHome, 'data/twd3'));
+  assert.deepEqual((await page.evaluate(() => window.harness.games())).sort(), [games[0], discId].sort());
+  const discSaves = unzip(await page.evaluate((g) => window.harness.exportGame(g), discId));
+  for (const name of ['quick.sav', 'read.twd3']) {
+    assert.deepEqual(fs.readFileSync(path.join(discSaves, discId, name)),
+                     fs.readFileSync(path.join(discHome, 'data/twd3', discId, name)), name);
+  }
   await context.close();
 });
 
