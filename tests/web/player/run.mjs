@@ -176,11 +176,19 @@ test('a folder, then its disc image, play the route as the native runner does; s
   // opens, nothing of the audio tracks.
   const image = fs.statSync(path.join(tmp, 'disc/demo.bin')).size;
   assert.ok(disc.read < image / 2, `${disc.read} of ${image} bytes read`);
+  // An .iso alone plays the same.
+  const iso = path.join(tmp, 'demo.iso');
+  execFileSync('genisoimage', ['-quiet', '-J', '-R', '-V', 'TWD3_DEMO', '-o', iso, path.join(tmp, 'demo')]);
+  assert.deepEqual(await choose(page, 'files', [iso]), { kind: 'disc', entry: 'demo.iso' });
+  const fromIso = await run(page, firstRoute);
+  assert.equal(fromIso.status, 0, fromIso.err.join('\n'));
+  assert.deepEqual(fromIso.out.filter(notFallbackBox), first.out);
+
   // Kept under the disc's own id, as the native runner keeps them, byte for byte.
   const discHome = path.join(tmp, 'native-disc-home');
   assert.equal(native(['--skip-read-only', '--events', path.join(tmp, 'firstRoute'), path.join(tmp, 'disc/demo.cue')], discHome).status, 0);
   const [discId] = fs.readdirSync(path.join(discHome, 'data/twd3'));
-  assert.deepEqual((await page.evaluate(() => window.harness.games())).sort(), [games[0], discId].sort());
+  assert.ok((await page.evaluate(() => window.harness.games())).includes(discId));
   const discSaves = unzip(await page.evaluate((g) => window.harness.exportGame(g), discId));
   for (const name of ['quick.sav', 'read.twd3']) {
     assert.deepEqual(fs.readFileSync(path.join(discSaves, discId, name)),
