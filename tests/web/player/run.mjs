@@ -439,7 +439,7 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await other.close();
 });
 
-test('the player\'s page names a missing companion file, plays the disc image by touch and shows a damaged image and a script error in the program\'s words', { skip: !siteBuilt }, async () => {
+test('the player\'s page names a missing companion file, plays the disc image dropped onto it by touch and shows a damaged image and a script error in the program\'s words', { skip: !siteBuilt }, async () => {
   const context = await browser.newContext({ hasTouch: true });
   const page = await openPlayer(context);
   await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue')]);
@@ -447,8 +447,20 @@ test('the player\'s page names a missing companion file, plays the disc image by
   assert.equal(await page.textContent('#problem-text'), 'demo.bin is missing: choose it together with demo.cue');
   if (shots) await page.screenshot({ path: path.join(shots, 'player-missing.png') });
 
-  // The demo's disc image, chosen as its two files, plays as its folder does.
-  await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  // The demo's disc image, its two files dropped onto the page, plays as its folder does.
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.id = 'to-drop';
+    document.body.append(input);
+  });
+  await page.setInputFiles('#to-drop', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  await page.evaluate(() => {
+    const dropped = new DataTransfer();
+    for (const file of document.getElementById('to-drop').files) dropped.items.add(file);
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  });
   await untilHeard(page, 1);
   assert.equal((await page.evaluate(() => window.heard.find((e) => e.event === 'text'))).text, 'ようこそ、ｔｗｄ３のデモへ。');
   // A tap is a click: the next text.
