@@ -18,8 +18,11 @@ using Rules = LexicalRules;
 // of a walk that only finds text.
 class QuietErrors : public ScriptErrorSink {
  public:
+  QuietErrors() : ScriptErrorSink(never_) {}
   void ScenarioError(const std::string&) override {}
-  bool Failed() const override { return false; }
+
+ private:
+  bool never_ = false;
 };
 
 // Markup compared as the interpreter reads it: letters in either case, blanks anywhere.
