@@ -54,8 +54,9 @@ void BM_LoadScenario10MB(benchmark::State& state) {
 BENCHMARK(BM_LoadScenario10MB)->Unit(benchmark::kMillisecond);
 
 struct NullSink : ScriptErrorSink {
+  NullSink() : ScriptErrorSink(failed) {}
   void ScenarioError(const std::string&) override {}
-  bool Failed() const override { return false; }
+  bool failed = false;
 };
 
 void BM_FindLabelIn10MB(benchmark::State& state) {

@@ -48,10 +48,12 @@ class Campaign {
   }
 
   void Play(const uint8_t* data, size_t size) {
-    // The first byte chooses the file's form and whether the game warps to its second line (the
-    // start played to its first wait, then the variables of the ways there); the rest is its text.
+    // The first byte chooses the file's form, whether the game warps to its second line (the
+    // start played to its first wait, then the variables of the ways there) and whether it is
+    // played as Latin text; the rest is its text.
     const bool scrambled = size > 0 && (data[0] & 1);
     warp_ = size > 0 && (data[0] & 2);
+    latin_ = size > 0 && (data[0] & 4);
     std::filesystem::remove(dir_ / "global.sav");
     std::filesystem::remove(dir_ / "0.txt");
     std::filesystem::remove(dir_ / "0.scp");
@@ -92,6 +94,7 @@ class Campaign {
     host_ = std::make_unique<HeadlessHost>(std::move(options));
     app_ = std::make_unique<EngineApp>(*host_);
     if (warp_) app_->SetWarp("0.txt:2");
+    host_->Settings().latinText = latin_;
     host_->Attach(app_.get());
     if (!app_->InitInstance()) return false;
     host_->Pump();
@@ -111,6 +114,7 @@ class Campaign {
   std::filesystem::path dir_;
   std::FILE* sink_ = nullptr;
   bool warp_ = false;
+  bool latin_ = false;
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<EngineApp> app_;
   std::vector<std::vector<uint8_t>> pictureMemory_;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/cell_steps.h"
 #include "check/flow_checks.h"
 #include "check/rules.h"
 #include "check/scanner.h"
@@ -47,19 +48,22 @@ struct Stop {};
 class Analysis {
  public:
   Analysis(const ScenarioBuffer& buffer, const GameFolder& folder, const PluginTable& plugins,
-           SourceTexts* texts, CheckResult& out)
-      : b_(buffer),
+           SourceTexts* texts, CheckResult& out, bool latinText)
+      : latin_(latinText),
+        b_(buffer),
         folder_(folder),
         plugins_(plugins),
         texts_(texts),
         out_(out),
-        s_(buffer.bytes.data(), Size(buffer)) {}
+        s_(buffer.bytes.data(), Size(buffer)),
+        steps_(buffer, s_, texts, out.diagnostics) {}
 
   void Run() {
     Utf8Files();
     CollectLabels();
     CheckStart();
     while (At(p_) != 0) Dispatch();
+    steps_.Flush();
     CheckEnd();
     CheckCursor();
     CheckReferences();
@@ -429,10 +433,13 @@ class Analysis {
 
   void Dispatch() {
     const uint8_t c = At(p_);
+    // The line after a "/" join, over the blanks before its first statement or text.
+    const bool joined = std::exchange(joinedLine_, false);
     if (c == '\n') {
       NewRow();
       ++p_;
     } else if (IsBlank(c)) {
+      joinedLine_ = joined;
       ++p_;
     } else if (c == '*') {
       // Where a jump lands the page is not known; assume the emptiest, so no warning is false.
@@ -445,8 +452,9 @@ class Analysis {
     } else if (c == ';') {
       SkipToLineEnd();
       if (At(p_) == '\n') ++p_;
-    } else if (c >= 'A' && c <= 'Z') {
+    } else if (c >= 'A' && c <= 'Z' && !LatinTextLine()) {
       const int64_t start = p_;
+      keywordJoined_ = joined;
       try {
         Statement();
       } catch (const Stop&) {
@@ -461,9 +469,36 @@ class Analysis {
     }
   }
 
+  // Latin text: a line that begins with a letter is text unless its first word is a keyword.
+  bool LatinTextLine() const {
+    if (!latin_) return false;
+    std::string word;
+    for (int64_t q = p_; !IsSeparator(At(q)); ++q) {
+      if (word.size() > LexicalRules::kMaxToken) return true;
+      word.push_back(static_cast<char>(At(q)));
+    }
+    return FindSyntax(word) == nullptr;
+  }
+
+  // Latin text: a keyword written as prose, in mixed case ("If", "Wait"), still begins a command.
+  // So does a keyword on the line a "/" joins to the text before it ("…over the/", "end of it").
+  void LatinKeyword(const Token& keyword) {
+    const std::string written = OriginalSpelling(b_, texts_, keyword.pos, keyword.text.size());
+    const bool lower =
+        std::any_of(written.begin(), written.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper =
+        std::any_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!(lower && upper) && !(lower && keywordJoined_)) return;
+    Report(RuleNamed("latin-command-line"), keyword.pos,
+           "in Latin text this line still reads as the command " + Utf8(keyword.text) +
+               ": a line whose first word is a keyword is a command, not text",
+           {NoteAt(keyword.pos, "begin the line otherwise, for instance with a quotation mark")});
+  }
+
   // A statement read through its command's declared parameters (engine/command_table.h).
   void Statement() {
     const Token keyword = ReadToken();
+    if (latin_) LatinKeyword(keyword);
     const CommandSyntax* syntax = FindSyntax(keyword.text);
     if (!syntax) UnknownKeyword(keyword);
     StatementRead read = ReadStatement(s_, *syntax, keyword.pos, p_);
@@ -615,9 +650,11 @@ class Analysis {
 
   // One run of text up to where the interpreter dispatches afresh.
   void Text() {
+    steps_.Text(p_);
     for (;;) {
       const int64_t pos = p_;
       const uint8_t c = At(p_);
+      if (c != 0 && std::strchr("!$%/@[\\", c)) steps_.Markup(pos);
       switch (c) {
         case 0:
           return;
@@ -642,7 +679,10 @@ class Analysis {
                    "'/' in text must stand at the end of its line");
             SkipToLineEnd();
           }
-          if (At(p_) == '\n') ++p_;
+          if (At(p_) == '\n') {
+            ++p_;
+            joinedLine_ = true;
+          }
           return;
         case '[': {
           ++p_;
@@ -707,14 +747,16 @@ class Analysis {
           return;
         }
         default: {
-          // Two bytes make a cell, whatever they are.
-          ++p_;
-          if (At(p_) == '\n') {
-            SwallowedLineEnd(pos);
+          // In Latin text a single-byte character is drawn by itself, by the face's width, which
+          // the checker does not know: the page's rows are not counted from here on.
+          if (latin_ && !IsSjisLead(c)) {
             ++p_;
-            Glyph(pos);
+            PageUnknown();
             break;
           }
+          // Two bytes make a cell, whatever they are; a line end among them, too.
+          steps_.Cell(pos);
+          ++p_;
           if (At(p_) != 0) ++p_;
           Glyph(pos);
           break;
@@ -732,32 +774,6 @@ class Analysis {
     }
   }
 
-  // A cell that pairs the last byte of a line with its LF: the next line continues the text.
-  void SwallowedLineEnd(int64_t pos) {
-    // The odd byte is the last of a run of single-byte characters.
-    int64_t start = pos;
-    while (start > 0 && At(start - 1) < 0x80 && At(start - 1) != '\n' && !IsBlank(At(start - 1))) {
-      --start;
-    }
-    const int64_t next = p_ + 1;
-    int64_t q = next;
-    while (IsBlank(At(q))) ++q;
-    const uint8_t first = At(q);
-    if ((first >= 'A' && first <= 'Z') || first == '*' || first == ';') {
-      std::string word;
-      for (int64_t r = q; !IsSeparator(At(r)) && word.size() < 32; ++r) word.push_back(At(r));
-      Report(RuleNamed("swallowed-statement"), pos,
-             "an odd number of half-width characters ends this line, so its line end is drawn "
-             "as text and the next line is not read as a statement",
-             {NoteAt(q, "this line is drawn as text: '" + Utf8(word) + "'"),
-              NoteAt(pos, "add a half-width space, or write the characters full-width")});
-    } else {
-      Report(RuleNamed("swallowed-line-end"), pos,
-             "an odd number of half-width characters ends this line, so the next line "
-             "continues on the same row");
-    }
-  }
-
   void CheckEnd() {
     if (last_.pos < 0 || last_.terminal) return;
     Report(RuleNamed("runs-off-end"), last_.pos,
@@ -765,12 +781,17 @@ class Analysis {
            "QUIT");
   }
 
+  const bool latin_;
+  // The line after a "/" join is being dispatched; the statement read now began such a line.
+  bool joinedLine_ = false;
+  bool keywordJoined_ = false;
   const ScenarioBuffer& b_;
   const GameFolder& folder_;
   const PluginTable& plugins_;
   SourceTexts* texts_;
   CheckResult& out_;
   Scanner s_;
+  CellSteps steps_;
   int64_t p_ = 0;
 
   struct Ref {
@@ -814,9 +835,9 @@ class Analysis {
 }  // namespace
 
 CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder,
-                          SourceTexts* texts, const PluginTable& plugins) {
+                          SourceTexts* texts, const PluginTable& plugins, bool latinText) {
   CheckResult result;
-  Analysis(buffer, folder, plugins, texts, result).Run();
+  Analysis(buffer, folder, plugins, texts, result, latinText).Run();
   ApplyIgnoreComments(buffer, result.diagnostics);
   for (const Diagnostic& d : result.diagnostics) {
     if (d.severity == Diagnostic::Severity::kError) ++result.errors;
@@ -839,7 +860,7 @@ CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder
   return result;
 }
 
-CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
+CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins, bool latinText) {
   ScenarioBuffer buffer;
   const ScenarioLoad load = LoadScenario(folder, buffer);
   CheckResult result;
@@ -880,7 +901,7 @@ CheckResult CheckGame(const GameFolder& folder, const PluginTable& plugins) {
     }
   }
   SourceTexts texts(folder);
-  CheckResult checked = CheckScenario(buffer, folder, &texts, plugins);
+  CheckResult checked = CheckScenario(buffer, folder, &texts, plugins, latinText);
   checked.errors += result.errors;
   checked.diagnostics.insert(checked.diagnostics.begin(), result.diagnostics.begin(),
                              result.diagnostics.end());

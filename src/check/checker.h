@@ -39,12 +39,14 @@ struct CheckResult {
 // Reads a game's scenario as the engine would load it and reports what would go wrong when it
 // is played, without playing it, less what the scenario's ignore comments silence. Pictures are
 // decoded by the plug-in lines of `plugins` (the game's twd3.def read into the built-in table).
+// `latinText`: the game is played as Latin text (twd3.def's latin-text, or the player's choice).
 CheckResult CheckGame(const GameFolder& folder,
-                      const PluginTable& plugins = PluginTable::BuiltIn());
+                      const PluginTable& plugins = PluginTable::BuiltIn(), bool latinText = false);
 
 // The same over a scenario already loaded from `folder` (the files named by the scenario are
 // looked for there).
 CheckResult CheckScenario(const ScenarioBuffer& buffer, const GameFolder& folder,
-                          SourceTexts* texts, const PluginTable& plugins = PluginTable::BuiltIn());
+                          SourceTexts* texts, const PluginTable& plugins = PluginTable::BuiltIn(),
+                          bool latinText = false);
 
 }  // namespace twd3

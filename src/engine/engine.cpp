@@ -9,7 +9,8 @@
 namespace twd3 {
 
 Engine::Engine(Host& h, AppConfig& c)
-    : host(h),
+    : ScriptErrorSink(script.failed),
+      host(h),
       clock(h.Clock()),
       window(h.Window()),
       folder(h.Folder()),

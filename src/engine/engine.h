@@ -65,7 +65,6 @@ class Engine : public ScriptErrorSink {
   void Warning(int64_t pos, const std::string& message, const std::vector<std::string>& notes = {});
   // A diagnostic at a buffer position, its source line in the author's spelling.
   Diagnostic DiagnosticAt(int64_t pos, Diagnostic::Severity severity, const std::string& message);
-  bool Failed() const override { return script.failed; }
   // A modal box (OK button) and a Yes/No question; texts are Shift_JIS. An empty caption means the
   // application's name.
   void ShowBox(const std::string& sjisText, const std::string& sjisCaption = {});

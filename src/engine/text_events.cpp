@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "formats/font.h"
 #include "formats/sjis.h"
 
 namespace twd3 {
@@ -56,6 +57,10 @@ void NoteTextGlyphs(Engine& e, std::string_view sjis, int64_t pos) {
   TextEventState& t = e.textEvents;
   if (t.firstPos < 0) t.firstPos = pos;
   AppendCells(t.pending, sjis);
+  for (size_t i = 0; i < sjis.size(); i += 2) {
+    t.drawn += CellText(static_cast<uint8_t>(sjis[i]),
+                        i + 1 < sjis.size() ? static_cast<uint8_t>(sjis[i + 1]) : 0);
+  }
   std::string cells;
   AppendCells(cells, sjis);
   t.shown += SjisToUtf8(cells);
@@ -76,6 +81,7 @@ void NoteTextLineEnd(Engine& e) {
   if (!e.host.Text() || e.textEvents.firstPos < 0) return;
   e.textEvents.pending.push_back('\n');
   e.textEvents.shown.push_back('\n');
+  e.textEvents.drawn.push_back('\n');
 }
 
 void SendPendingText(Engine& e) {
@@ -84,14 +90,17 @@ void SendPendingText(Engine& e) {
   TextEventState& t = e.textEvents;
   std::string text = std::move(t.pending);
   std::string shown = std::move(t.shown);
+  std::string drawn = std::move(t.drawn);
   const bool translated = t.translated;
   const int64_t pos = t.firstPos;
   t.pending.clear();
   t.shown.clear();
+  t.drawn.clear();
   t.translated = false;
   t.firstPos = -1;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  while (!drawn.empty() && drawn.back() == '\n') drawn.pop_back();
   if (text.empty() && shown.empty()) return;
   std::string file;
   int line = 0;
@@ -100,11 +109,14 @@ void SendPendingText(Engine& e) {
     file = scenario.sources.files[at->file].name;
     line = at->line;
   }
+  std::string written = SjisToUtf8(text);
   if (translated) {
-    sink->TranslatedTextAt(shown, SjisToUtf8(text), file, line, StablePlace(scenario, pos));
-  } else {
-    sink->TextAt(SjisToUtf8(text), file, line, StablePlace(scenario, pos));
+    sink->TranslatedTextAt(shown, written, file, line, StablePlace(scenario, pos));
+    return;
   }
+  // Cells out of step show other characters, and a line end inside one ends no row.
+  if (drawn == written) drawn.clear();
+  sink->TextAt(written, file, line, StablePlace(scenario, pos), drawn);
 }
 
 void SendChoices(Engine& e) {

@@ -11,6 +11,7 @@ class Engine;
 // The text drawn since the last text event, gathered only while a host listens (Host::Text()).
 struct TextEventState {
   std::string pending;    // Shift_JIS, "\n" between rows
+  std::string drawn;      // the same as its cells show it, UTF-8
   int64_t firstPos = -1;  // buffer position of its first glyph
   std::string caption;    // the last caption sent (Shift_JIS); a restart sets it again
   // While a translation is shown: the same text as shown (UTF-8); `pending` then holds the

@@ -179,7 +179,9 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
 // In Latin text a blank right after a markup sequence is the text's own space, not one the
 // dispatch skips: "$GOLD coins" keeps its space.
 bool BlankGoesOn(Engine& e) {
-  return e.LatinText() && !e.Failed() && LexicalRules::IsBlank(e.lexer.Peek());
+  // A translation shown brings the spaces of its own text.
+  return e.LatinText() && !TranslationShown(e) && !e.Failed() &&
+         LexicalRules::IsBlank(e.lexer.Peek());
 }
 
 Flow Sound(Engine& e) {
@@ -286,8 +288,8 @@ bool DrawLatinRun(Engine& e, const std::string& sjis, int32_t at, bool& cut) {
       // A space that would begin a row past the page is no more than the row's end.
       ++i;
       if (!LatinFits(t, pen, LatinWidth(e, " ", pen.previous)) && LastRow(t)) continue;
+      // A space takes its pause, as in the game's own Latin text.
       if (!DrawLatinGlyph(e, b, t.textColour, true)) return false;
-      continue;
     } else {
       if (!pen.inWord) {
         size_t end = i;

@@ -148,7 +148,22 @@ bool IsControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
 }
 
+// The characters of one cell, as Cell renders them.
+std::vector<char32_t> CellCharacters(uint8_t first, uint8_t second) {
+  const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+  // A byte that does not convert comes back as U+FFFD and keeps its half of the cell.
+  return DecodeUtf8(SjisToUtf8(std::string_view(bytes, 2)));
+}
+
 }  // namespace
+
+std::string CellText(uint8_t first, uint8_t second) {
+  std::string out;
+  for (char32_t cp : CellCharacters(first, second)) {
+    if (!IsControl(cp)) AppendUtf8(out, cp);
+  }
+  return out;
+}
 
 struct FontLibrary::Impl {
   FtLibraryPtr library;
@@ -377,9 +392,7 @@ struct FontLibrary::Impl {
   }
 
   GlyphMask Rasterize(SizedFont& font, uint8_t first, uint8_t second) {
-    const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
-    // A byte that does not convert comes back as U+FFFD and keeps its half of the cell.
-    std::vector<char32_t> chars = DecodeUtf8(SjisToUtf8(std::string_view(bytes, 2)));
+    std::vector<char32_t> chars = CellCharacters(first, second);
     std::vector<Piece> pieces;
     int penX = 0;
     for (char32_t cp : chars) penX += Render(font, cp, penX, pieces);
@@ -526,8 +539,9 @@ void FontLibrary::ClearCache() {
 #if defined(__SANITIZE_ADDRESS__) || defined(TWD3_LEAK_CHECKED)
 // fontconfig 2.14 loses a little memory while parsing its configuration in FcInit; the leak
 // checker would otherwise fail every program that draws text. libdbus, which SDL uses to talk to
-// the desktop, keeps a buffer until exit in the windowed program.
+// the desktop, keeps a buffer until exit in the windowed program; libgettextpo a few bytes of a
+// PO file it refuses. A program has one list, so it is this one, the tests' too.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libgettextpo\n";
 }
 #endif

@@ -89,6 +89,11 @@ class FontLibrary {
   std::unique_ptr<Impl> impl_;
 };
 
+// The characters a text cell of the Shift_JIS bytes `first` and `second` shows, as UTF-8: what
+// FontLibrary::Cell draws there, less the bytes that draw nothing (a lead byte without its trail,
+// a line end, NUL). A cell that splits a character shows neither half of it.
+std::string CellText(uint8_t first, uint8_t second);
+
 // The Japanese font files of Debian's packages, in the order they stand in for a missing face.
 std::span<const char* const> KnownJapaneseFontFiles();
 

@@ -16,17 +16,20 @@ class TextSink {
   // no markup. `file` and `line` name the source of its first glyph (empty and 0 when unknown).
   virtual void Text(const std::string& text, const std::string& file, int line) = 0;
   // The same with `at`, a name of that place that lines added above it do not move ("*SEA+3":
-  // the third line of statements or text after the label line *SEA); for the sinks that keep it.
+  // the third line of statements or text after the label line *SEA), and `drawn`, the text as
+  // its cells show it when that is not `text` (an odd half-width character pairs every later
+  // byte of its line with the wrong one), else empty; for the sinks that keep them.
   virtual void TextAt(const std::string& text, const std::string& file, int line,
-                      const std::string& at) {
+                      const std::string& at, const std::string& drawn) {
     (void)at;
+    (void)drawn;
     Text(text, file, line);
   }
   // Translated text shown in place of `original`, the scenario's own words at the same place.
   virtual void TranslatedTextAt(const std::string& text, const std::string& original,
                                 const std::string& file, int line, const std::string& at) {
     (void)original;
-    TextAt(text, file, line, at);
+    TextAt(text, file, line, at, {});
   }
   virtual void Choice(const std::vector<std::string>& options) = 0;
   virtual void Chosen(int index) = 0;

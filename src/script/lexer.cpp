@@ -29,29 +29,8 @@ std::string FormatMessage(std::string_view utf8Template, std::string_view sjisAr
   return out;
 }
 
-void Lexer::SkipBlanks() {
-  while (Rules::IsBlank(Peek())) ++pos_;
-}
-
-void Lexer::SkipWhite() {
-  while (Rules::IsWhite(Peek())) ++pos_;
-}
-
-std::string_view Lexer::ReadTokenView() {
-  SkipWhite();
-  Mark();
-  // Found in place: the interpreter reads a token for every keyword and variable.
-  const int32_t start = pos_;
-  while (!Rules::IsSeparator(Peek())) {
-    if (static_cast<size_t>(pos_ - start) == kMaxToken) {
-      Error(Message("トークンが長すぎます"));
-      break;
-    }
-    ++pos_;
-  }
-  if (pos_ == start) return {};
-  return std::string_view(reinterpret_cast<const char*>(buffer_.bytes.data()) + start,
-                          static_cast<size_t>(pos_ - start));
+void Lexer::ReportError(std::string_view utf8) {
+  Error(Message(utf8));
 }
 
 std::string Lexer::ReadToken() {
@@ -160,26 +139,6 @@ void Lexer::ParameterError(const std::string& message) {
   mark_ = statement_;
   ranOn_ = -1;
   Error(message, detail);
-}
-
-bool Lexer::EndStatement() {
-  SkipBlanks();
-  Mark();
-  uint8_t b = Peek();
-  if (b == '\n' || b == ':') {
-    ++pos_;
-    if (Peek() == 0) {
-      Error(Message("不正なＥＯＦです"));
-      return false;
-    }
-    return true;
-  }
-  Error(Message("命令のパラメータが不正です"));
-  return false;
-}
-
-Flow EndOfCommand(Lexer& lx, Flow afterEnd) {
-  return lx.EndStatement() ? afterEnd : Flow::kEnd;
 }
 
 bool Lexer::FindLabel(std::string_view label) {

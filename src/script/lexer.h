@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,9 @@ struct ErrorDetail {
 // Where script errors go. Only the first error of a run is shown; the engine stops after it.
 class ScriptErrorSink {
  public:
+  // `failed` is the sink's own flag, true once it has taken an error: read in place rather than
+  // through a virtual call, since the readers ask after every parameter.
+  explicit ScriptErrorSink(const bool& failed) : failed_(failed) {}
   virtual ~ScriptErrorSink() = default;
   // `message` is Shift_JIS.
   virtual void ScenarioError(const std::string& message) = 0;
@@ -36,7 +41,10 @@ class ScriptErrorSink {
     ScenarioError(message);
   }
   // An error has been reported: nothing more of the scenario runs.
-  virtual bool Failed() const = 0;
+  bool Failed() const { return failed_; }
+
+ private:
+  const bool& failed_;
 };
 
 // The readers that commands pull their parameters with, straight from the scenario at readPos.
@@ -71,11 +79,25 @@ class Lexer {
     ranOn_ = -1;
   }
 
-  void SkipBlanks();
-  void SkipWhite();
+  void SkipBlanks() { pos_ = Scan(pos_, LexicalRules::IsBlank); }
+  void SkipWhite() { pos_ = Scan(pos_, LexicalRules::IsWhite); }
   std::string ReadToken();
-  // The same token as a view into the scenario, valid while the scenario stays loaded.
-  std::string_view ReadTokenView();
+  // The same token as a view into the scenario, valid while the scenario stays loaded. Found in
+  // place and inline: the interpreter reads one for every keyword and variable.
+  [[gnu::always_inline]] std::string_view ReadTokenView() {
+    SkipWhite();
+    Mark();
+    const int32_t start = pos_;
+    const auto inToken = [](uint8_t b) { return !LexicalRules::IsSeparator(b); };
+    pos_ = Scan(start, inToken, kMaxToken);
+    const size_t length = static_cast<size_t>(pos_ - start);
+    if (length == kMaxToken && !LexicalRules::IsSeparator(Peek())) {
+      ReportError("トークンが長すぎます");
+    }
+    if (pos_ == start) return {};
+    return std::string_view(reinterpret_cast<const char*>(buffer_.bytes.data()) + start,
+                            static_cast<size_t>(pos_ - start));
+  }
   std::string ReadString();
   // ReadString's string in the case the author wrote it, where the scenario kept its case: a
   // text to be shown, not a name to be matched.
@@ -98,10 +120,41 @@ class Lexer {
   // Commands end their statement only through EndOfCommand (script/params.h), which decides
   // whether the run goes on.
   friend Flow EndOfCommand(Lexer& lx, Flow afterEnd);
-  // False when the statement did not end properly (the error has been reported).
-  bool EndStatement();
+  // False when the statement did not end properly (the error has been reported). Inline, as
+  // every statement ends here.
+  bool EndStatement() {
+    SkipBlanks();
+    Mark();
+    const uint8_t b = Peek();
+    if (b != '\n' && b != ':') {
+      ReportError("命令のパラメータが不正です");
+      return false;
+    }
+    ++pos_;
+    if (Peek() == 0) {
+      ReportError("不正なＥＯＦです");
+      return false;
+    }
+    return true;
+  }
   // A reader found nothing it can read: said at the statement when its lines had ended before.
   void ParameterError(const std::string& message);
+  // A fixed UTF-8 message, out of line so that the readers' own paths build no string.
+  [[gnu::cold, gnu::noinline]] void ReportError(std::string_view utf8);
+  // The first position from `from` whose byte `keep` refuses, at most `limit` bytes on (the end
+  // of the scenario reads as NUL, which no caller keeps). Scanned in locals: stepping readPos a
+  // byte at a time makes the compiler load the buffer again for every byte.
+  template <typename Keep>
+  int32_t Scan(int32_t from, Keep keep, size_t limit = std::numeric_limits<int32_t>::max()) const {
+    const size_t size = buffer_.bytes.size();
+    const size_t start = static_cast<size_t>(from);
+    if (from < 0 || start >= size) return from;
+    const uint8_t* const bytes = buffer_.bytes.data();
+    const size_t end = start + std::min(size - start, limit);
+    size_t p = start;
+    while (p < end && keep(bytes[p])) ++p;
+    return static_cast<int32_t>(p);
+  }
 
   const ScenarioBuffer& buffer_;
   int32_t& pos_;

@@ -37,7 +37,10 @@ namespace twd3 {
   return token;
 }
 
-[[nodiscard]] inline std::optional<std::string_view> ReadTokenViewParam(Lexer& lx) {
+// Always inline, as the view it gives back would otherwise travel through memory: the interpreter
+// reads one for every keyword.
+[[nodiscard, gnu::always_inline]] inline std::optional<std::string_view> ReadTokenViewParam(
+    Lexer& lx) {
   const std::string_view token = lx.ReadTokenView();
   if (lx.Failed()) return std::nullopt;
   return token;
@@ -76,6 +79,8 @@ template <size_t N>
 // Closes the statement, the only way a command can: the run goes on unless the statement did not
 // end properly (the error has been reported then). A command that waits passes Flow::kEnd: its
 // statement is still checked and its end consumed, but the run ends either way.
-[[nodiscard]] Flow EndOfCommand(Lexer& lx, Flow afterEnd = Flow::kContinue);
+[[nodiscard]] inline Flow EndOfCommand(Lexer& lx, Flow afterEnd = Flow::kContinue) {
+  return lx.EndStatement() ? afterEnd : Flow::kEnd;
+}
 
 }  // namespace twd3

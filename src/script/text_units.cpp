@@ -18,8 +18,11 @@ using Rules = LexicalRules;
 // of a walk that only finds text.
 class QuietErrors : public ScriptErrorSink {
  public:
+  QuietErrors() : ScriptErrorSink(kNeverFails) {}
   void ScenarioError(const std::string&) override {}
-  bool Failed() const override { return false; }
+
+ private:
+  static constexpr bool kNeverFails = false;
 };
 
 // Markup compared as the interpreter reads it: letters in either case, blanks anywhere.

@@ -54,12 +54,27 @@ class MediaDevices : public testing::Test {
   MediaReply Send(const std::string& text) { return media_->SendMedia(text); }
 
   // Lets playback run for `ms`, serving the devices as the window's loop does.
+  // Serves the devices for `ms`, and while a sound card is open, until it has been given `ms` of
+  // sound: on a loaded machine SDL's disk writer falls behind the clock, and what a test hears
+  // is counted in samples (up to ten times as long).
   void Run(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto end = now + std::chrono::milliseconds(ms);
+    const auto ceiling = now + std::chrono::milliseconds(10 * ms);
+    const bool sounding = fs::exists(dir_ / "heard.raw");
+    const size_t wanted = SamplesWritten() + static_cast<size_t>(ms) * kSamplesPerMs;
+    for (;;) {
+      const auto t = std::chrono::steady_clock::now();
+      if (t >= ceiling || (t >= end && (!sounding || SamplesWritten() >= wanted))) return;
       media_->Service();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+  }
+  static constexpr size_t kSamplesPerMs = AudioOutput::kRate * AudioOutput::kChannels / 1000;
+  size_t SamplesWritten() const {
+    std::error_code ec;
+    const auto bytes = fs::file_size(dir_ / "heard.raw", ec);
+    return ec ? 0 : static_cast<size_t>(bytes) / 2;
   }
   // Serves the devices until "status NAME mode" answers stopped; the time it took, in ms.
   int RunUntilStopped(const std::string& name, int limitMs) {

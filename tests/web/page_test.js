@@ -1,6 +1,6 @@
 'use strict';
 // The page in headless Chromium against the native runner: the demo played through the same
-// route of clicks, keys and wheel notches by both, and the page's canvas at each stop the same
+// route of clicks, keys, the right button and wheel notches by both, and the page's canvas at each stop the same
 // as the runner's screenshot of it, pixel for pixel, with the blinking cursor shown or not (the
 // runner takes both); the text appears glyph by glyph, the menu bar opens and closes, full
 // screen comes and goes.
@@ -32,6 +32,9 @@ const ROUTE = [
   { input: 'wheel up', shot: 'backlog' },
   { input: 'wheel down', shot: 'backlog-newest' },
   { input: 'wheel down', shot: 'red' },
+  // The right button held hides the message window; let go, it is back.
+  { input: 'right down', shot: 'hidden' },
+  { input: 'right up', shot: 'red' },
   { input: 'click', shot: 'visits' },
   { input: 'click', shot: 'night' },
   { input: 'click', shot: 'night2' },
@@ -51,6 +54,8 @@ function nativeShots() {
   for (const step of ROUTE) {
     if (step.input === 'click') events.push('click 10 10');
     if (step.input === 'space') events.push('key SPACE');
+    if (step.input === 'right down') events.push('rdown');
+    if (step.input === 'right up') events.push('rup');
     if (step.input && step.input.startsWith('wheel')) events.push(step.input);
     // The cursor blinks every half second: the stop once with it and once without.
     events.push('advance 3000', `screenshot ${step.shot}.png`, 'advance 500',
@@ -86,6 +91,63 @@ function compare(a, b) {
   return { count, w: x1 - x0 + 1, h: y1 - y0 + 1, x: x0, y: y0 };
 }
 
+// Run in the page before its own scripts: whatever the page connects to its speakers is heard
+// by a tap as well, which keeps the first channel's samples (window.heard) and mutes its own
+// output. heard.from(n) measures what came after the first n samples.
+function listenToThePage() {
+  const chunks = [];
+  let total = 0;
+  let rate = 44100;
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode && !this.tapped) {
+      this.tapped = true;
+      rate = this.context.sampleRate;
+      const tap = this.context.createScriptProcessor(4096, 1, 1);
+      tap.onaudioprocess = (event) => {
+        const samples = event.inputBuffer.getChannelData(0);
+        chunks.push(Float32Array.from(samples));
+        total += samples.length;
+      };
+      connect.call(this, tap);
+      connect.call(tap, target);
+    }
+    return connect.call(this, target, ...rest);
+  };
+  // The power of one frequency in a stretch of samples (Goertzel's filter), per sample.
+  const power = (samples, hz) => {
+    const k = 2 * Math.cos(2 * Math.PI * hz / rate);
+    let a = 0, b = 0;
+    for (const x of samples) { const c = x + k * a - b; b = a; a = c; }
+    return (a * a + b * b - k * a * b) / samples.length;
+  };
+  window.heard = {
+    count: () => total,
+    // The loudest tenth of a second between the samples `start` and `end` (the last one heard
+    // when not given), its loudness and how it stands at `hz` against `against` Hz.
+    from(start, hz, against, end = total) {
+      const all = new Float32Array(Math.max(0, end - start));
+      let at = 0, seen = 0;
+      for (const chunk of chunks) {
+        const from = Math.max(0, start - seen), to = Math.min(chunk.length, end - seen);
+        if (from < to) { all.set(chunk.subarray(from, to), at); at += to - from; }
+        seen += chunk.length;
+      }
+      const size = Math.round(rate / 10);
+      let best = null, loudest = 0;
+      for (let i = 0; i + size <= all.length; i += size) {
+        const part = all.subarray(i, i + size);
+        let sum = 0;
+        for (const x of part) sum += x * x;
+        const rms = Math.sqrt(sum / size);
+        if (rms > loudest) { loudest = rms; best = part; }
+      }
+      if (!best) return { samples: all.length, rms: 0, ratio: 0 };
+      return { samples: all.length, rms: loudest, ratio: power(best, hz) / (power(best, against) + 1e-12) };
+    },
+  };
+}
+
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.css': 'text/css' };
@@ -115,6 +177,7 @@ async function main() {
     const said = [];
     page.on('console', (message) => said.push(message.text()));
     page.on('pageerror', (error) => said.push('page error: ' + error.message));
+    await page.addInitScript(listenToThePage);
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
 
     // The picture: the canvas below the menu bar, at the window's own size.
@@ -153,6 +216,11 @@ async function main() {
       const centre = await where(CLIENT_W / 2, CLIENT_H / 2);
       if (input === 'click') await page.mouse.click(centre.x, centre.y);
       if (input === 'space') await page.keyboard.press('Space');
+      if (input === 'right down') {
+        await page.mouse.move(centre.x, centre.y);
+        await page.mouse.down({ button: 'right' });
+      }
+      if (input === 'right up') await page.mouse.up({ button: 'right' });
       if (input && input.startsWith('wheel')) {
         await page.mouse.move(centre.x, centre.y);
         await page.mouse.wheel(0, input === 'wheel up' ? -100 : 100);
@@ -160,7 +228,9 @@ async function main() {
     };
 
     let before = null, withSteps = 0;
+    const heardAt = {};
     for (const step of ROUTE) {
+      heardAt[step.shot] = await page.evaluate(() => window.heard.count());
       await act(step.input);
       const seen = await waitFor(shots[step.shot], before);
       if (keep && seen.got) fs.writeFileSync(path.join(work, `page-${step.shot}.png`), PNG.sync.write(seen.got));
@@ -169,6 +239,20 @@ async function main() {
         (d ? ` (${d.count} pixels differ in ${d.w}x${d.h} at ${d.x},${d.y})` : ''));
       if (seen.between > 1) ++withSteps;
       before = shots[step.shot];
+    }
+    // The chime (880 Hz above all) rings between the last two stops.
+    const chime = await page.evaluate((from) => window.heard.from(from, 880, 600), heardAt.last);
+    check(chime.rms > 0.02 && chime.ratio > 20, `the wave sound is heard (loudest ${chime.rms.toFixed(3)}, ` +
+      `880 Hz against 600 Hz ${chime.ratio.toFixed(1)} over ${chime.samples} samples)`);
+    // The MIDI tune plays from the start, where the page has its players.
+    const unplayed = (kind) => said.find((line) => new RegExp(`${kind}.*(does|do) not play`).test(line));
+    const noMidi = unplayed('MIDI');
+    if (noMidi) {
+      console.log(`skip the MIDI tune: ${noMidi}`);
+    } else {
+      // Before the chime: the tune alone.
+      const tune = await page.evaluate((end) => window.heard.from(0, 440, 440, end), heardAt.last);
+      check(tune.rms > 0.01, `the MIDI tune is heard (loudest ${tune.rms.toFixed(3)} over ${tune.samples} samples)`);
     }
     // A page whose text came at once would show nothing between two stops.
     check(withSteps >= 4, `text and transitions come step by step (${withSteps} stops had pictures on the way)`);
@@ -210,6 +294,44 @@ async function main() {
     check(await until(false), 'F11 again leaves full screen');
     check(!(await waitFor(last, null)).difference, 'after full screen the picture is as before');
     if (keep) await page.screenshot({ path: path.join(work, 'page.png') });
+
+    // The movie: its pictures follow one another over the last page's.
+    await act('click');
+    const movieShots = [];
+    for (let i = 0; i < 40; ++i) {
+      const got = await capture();
+      if (against(got, last).count > 0 && !movieShots.some((seen) => compare(got, seen).count === 0)) {
+        movieShots.push(got);
+      }
+      await page.waitForTimeout(50);
+    }
+    if (keep) movieShots.slice(0, 3).forEach((shot, i) => fs.writeFileSync(path.join(work, `movie-${i}.png`), PNG.sync.write(shot)));
+    const noMovie = unplayed('movie');
+    if (noMovie) {
+      console.log(`skip the movie: ${noMovie}`);
+    } else {
+      check(movieShots.length >= 5, `the movie's pictures are seen (${movieShots.length} different ones)`);
+    }
+
+    // 終了 on the menu bar asks, as natively, and the answer ends the program and the page says so.
+    // The movie over, the demo begins again.
+    check(!(await waitFor(shots.start, null)).difference, 'after the movie the demo starts again');
+    await page.mouse.click(bar.x + 535, bar.y + 8);
+    let asking = false;
+    for (let i = 0; i < 100 && !asking; ++i) {
+      asking = against(await capture(), shots.start).count > 0;
+      if (!asking) await page.waitForTimeout(50);
+    }
+    if (keep) await page.screenshot({ path: path.join(work, 'quit.png') });
+    await page.keyboard.press('Enter');
+    let ended = '';
+    for (let i = 0; i < 100 && !ended; ++i) {
+      ended = await page.evaluate(() => document.getElementById('status').textContent);
+      if (!ended) await page.waitForTimeout(50);
+    }
+    const answered = said.some((line) => line.includes('終了しますか -> yes'));
+    check(asking && answered && ended === 'ゲームは終了しました。',
+      `終了 asks and Enter ends the game (the page says "${ended}")`);
 
     const errors = said.filter((line) => /page error|Aborted|exception/i.test(line));
     check(errors.length === 0, 'the page raised no error' + (errors.length ? `: ${errors.join(' | ')}` : ''));

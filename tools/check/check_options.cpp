@@ -32,6 +32,8 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
     } else if (arg == "--translation") {
       if (++i == args.size() || args[i].empty()) return std::nullopt;
       options.translation = std::string(args[i]);
+    } else if (arg == "--latin-text") {
+      options.latinText = true;
     } else if (arg == "--no-warn") {
       if (++i == args.size()) return std::nullopt;
       noWarn(args[i]);
@@ -47,7 +49,7 @@ std::optional<CheckOptions> ParseCheckOptions(std::span<const std::string_view> 
   // The server finds its games in the documents the editor opens; those named are checked at once.
   if (options.lsp) {
     if (options.coverage || options.json || options.warningsAsErrors || !options.noWarn.empty() ||
-        !options.translation.empty()) {
+        !options.translation.empty() || options.latinText) {
       return std::nullopt;
     }
     return options;

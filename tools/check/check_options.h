@@ -17,6 +17,7 @@ struct CheckOptions {
   bool lsp = false;
   bool listRules = false;
   bool warningsAsErrors = false;
+  bool latinText = false;  // as the game plays with --latin-text
   std::vector<std::string> noWarn;  // rules whose warnings and notes are not reported
   std::string translation;          // a PO file to check against the game; empty: none
   // The game folder, or with --coverage the coverage files (and perhaps the game), or with --lsp
@@ -25,13 +26,15 @@ struct CheckOptions {
 };
 
 inline constexpr const char* kCheckUsage =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--translation FILE] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text]\n"
+    "                  [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n";
 
 inline constexpr const char* kCheckHelp =
-    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--translation FILE] GAME_DIR\n"
+    "usage: twd3-check [--json] [--no-warn=RULE] [--warnings-as-errors] [--latin-text]\n"
+    "                  [--translation FILE] GAME_DIR\n"
     "       twd3-check [--json] [--no-warn=RULE] --coverage FILE... [GAME_DIR]\n"
     "       twd3-check --lsp [GAME_DIR...]\n"
     "       twd3-check --list-rules\n"
@@ -40,8 +43,8 @@ inline constexpr const char* kCheckHelp =
     "MESSAGE [RULE], what would go wrong: unknown commands, text lines read as commands,\n"
     "jumps to labels that do not exist, labels defined twice or never jumped to, files the\n"
     "scenario names that are not in the game folder or its archive, flag numbers outside\n"
-    "0-99, a scenario that can run off its end, half-width characters that swallow a line\n"
-    "end, UTF-8 files, pages that overflow on a straight path.\n"
+    "0-99, a scenario that can run off its end, half-width characters that put the cells\n"
+    "after them out of step, UTF-8 files, pages that overflow on a straight path.\n"
     "\n"
     "  --json            write the diagnostics as a JSON array on standard output\n"
     "  --no-warn=RULE    report no warnings or notes of RULE (a comma list, or the option\n"
@@ -50,6 +53,10 @@ inline constexpr const char* kCheckHelp =
     "                    of its file that is neither blank nor a comment\n"
     "  --warnings-as-errors\n"
     "                    exit with status 1 when any warning is reported\n"
+    "  --latin-text      read the game as Latin text, as twd3's --latin-text plays it (the\n"
+    "                    game's twd3.def may say so itself with the word latin-text): lines\n"
+    "                    that begin with a letter are text unless their first word is a\n"
+    "                    keyword, and the rows of Latin text are not counted\n"
     "  --list-rules      list the rules: name, severity and what each reports\n"
     "  --translation FILE\n"
     "                    also check the translation in FILE (a PO file) against the game:\n"

@@ -216,7 +216,8 @@ int main(int argc, char** argv) try {
   twd3::GameFolder folder(source->root, source->disc);
   std::vector<twd3::Diagnostic> configDiagnostics;
   const twd3::AppConfig config = ReadConfig(folder, configDiagnostics);
-  twd3::CheckResult result = twd3::CheckGame(folder, config.plugins);
+  twd3::CheckResult result =
+      twd3::CheckGame(folder, config.plugins, config.latinText || options->latinText);
   result.diagnostics.insert(result.diagnostics.begin(), configDiagnostics.begin(),
                             configDiagnostics.end());
   if (!options->translation.empty()) {

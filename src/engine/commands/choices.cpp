@@ -51,6 +51,14 @@ std::string TranslatedOption(Engine& e, int32_t quotePos, const std::string& ori
   return shown;
 }
 
+// The whole cells an option drawn as Latin text covers, at most as many as the longest string
+// can take on the grid.
+int LatinCells(Engine& e, const std::string& text) {
+  const int64_t step = LatinCellStep(e.text);
+  const int64_t cells = (LatinWidth(e, text, 0) + step - 1) / step;
+  return static_cast<int>(std::min<int64_t>(cells, Lexer::kMaxToken / 2));
+}
+
 }  // namespace
 
 Flow CmdSelect(Engine& e) {
@@ -80,6 +88,8 @@ Flow CmdSelect(Engine& e) {
       const bool latin = LatinStringAt(e, lx.MarkPos());
       if (latin) e.translation.latinOptions |= 1u << i;
       c.choiceText[i] = TranslatedOption(e, lx.MarkPos(), c.choiceText[i], latin, cells);
+      // Wide Latin letters may take more cells than their bytes would: the click reaches them all.
+      if (!latin && e.LatinText()) cells = std::max(cells, LatinCells(e, c.choiceText[i]) + 1);
     }
     if (cells > c.choiceCells) c.choiceCells = cells;
     lx.SkipParamSeparators();

@@ -23,36 +23,45 @@ bool Define(Engine& e, const std::string& name) {
   return true;
 }
 
-// Reads the "$" token of the variable to change; empty with the error reported when it is not one.
-std::optional<int> TargetVariable(Engine& e, std::string_view keyword, bool separators) {
+// The errors of TargetVariable, out of its way.
+[[gnu::cold, gnu::noinline]] void NotAVariable(Engine& e, std::string_view keyword,
+                                               bool separators) {
+  const char* what = separators || keyword == "RND" ? "の第一パラメータは変数にしてください"
+                                                    : "のパラメータは変数にしてください";
+  e.ScenarioError(Message("命令" + std::string(keyword) + what));
+}
+[[gnu::cold, gnu::noinline]] void UndefinedTarget(Engine& e, std::string_view keyword,
+                                                  std::string_view token) {
+  e.ScenarioError(FormatMessage(
+      "命令" + std::string(keyword) + ":定義されていない変数%sに代入しようとしました", token));
+}
+
+// Reads the "$" token of the variable to change: its index, or -1 with the error reported when
+// it is not one. A plain index, not an optional: the web build returns that in a register.
+int TargetVariable(Engine& e, std::string_view keyword, bool separators) {
   const std::optional<std::string_view> token = ReadTokenViewParam(e.lexer);
-  if (!token) return std::nullopt;
-  const auto prefix = [keyword] { return "命令" + std::string(keyword); };
+  if (!token) return -1;
   if (token->empty() || (*token)[0] != '$') {
-    const char* what = separators || keyword == "RND" ? "の第一パラメータは変数にしてください"
-                                                      : "のパラメータは変数にしてください";
-    e.ScenarioError(Message(prefix() + what));
-    return std::nullopt;
+    NotAVariable(e, keyword, separators);
+    return -1;
   }
   if (separators) e.lexer.SkipParamSeparators();
-  const int index = e.variables.Find(std::string_view(*token).substr(1));
-  if (index < 0) {
-    e.ScenarioError(
-        FormatMessage(prefix() + ":定義されていない変数%sに代入しようとしました", *token));
-    return std::nullopt;
-  }
+  const int index = e.variables.Find(token->substr(1));
+  if (index < 0) UndefinedTarget(e, keyword, *token);
   return index;
 }
 
 Flow Arithmetic(Engine& e, std::string_view keyword, Operation op) {
-  TWD3_READ(index, TargetVariable(e, keyword, true));
+  const int index = TargetVariable(e, keyword, true);
+  if (index < 0) return Flow::kEnd;
   TWD3_READ(n, ReadNumberParam(e.lexer));
   e.variables.values[index] = op(e.variables.values[index], n);
   return EndOfCommand(e.lexer);
 }
 
 Flow Step(Engine& e, std::string_view keyword, int32_t by) {
-  TWD3_READ(index, TargetVariable(e, keyword, false));
+  const int index = TargetVariable(e, keyword, false);
+  if (index < 0) return Flow::kEnd;
   e.variables.values[index] = WrapAdd(e.variables.values[index], by);
   return EndOfCommand(e.lexer);
 }
@@ -123,7 +132,8 @@ Flow CmdDec(Engine& e) {
 }
 
 Flow CmdRnd(Engine& e) {
-  TWD3_READ(index, TargetVariable(e, "RND", true));
+  const int index = TargetVariable(e, "RND", true);
+  if (index < 0) return Flow::kEnd;
   TWD3_READ(range, ReadNumbers<2>(e.lexer));
   int64_t lo = range[0];
   int64_t hi = range[1];

@@ -18,9 +18,9 @@ class TextFanout : public TextSink {
   void Text(const std::string& text, const std::string& file, int line) override {
     for (auto& s : sinks_) s->Text(text, file, line);
   }
-  void TextAt(const std::string& text, const std::string& file, int line,
-              const std::string& at) override {
-    for (auto& s : sinks_) s->TextAt(text, file, line, at);
+  void TextAt(const std::string& text, const std::string& file, int line, const std::string& at,
+              const std::string& drawn) override {
+    for (auto& s : sinks_) s->TextAt(text, file, line, at, drawn);
   }
   void TranslatedTextAt(const std::string& text, const std::string& original,
                         const std::string& file, int line, const std::string& at) override {

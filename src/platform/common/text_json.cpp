@@ -5,9 +5,10 @@
 namespace twd3 {
 
 std::string TextEventLine(std::string_view text, std::string_view file, int line,
-                          std::string_view at) {
-  return "{\"event\":\"text\",\"text\":" + JsonString(text) + ",\"file\":" + JsonString(file) +
-         ",\"line\":" + std::to_string(line) +
+                          std::string_view at, std::string_view drawn) {
+  return "{\"event\":\"text\",\"text\":" + JsonString(text) +
+         (drawn.empty() ? std::string() : ",\"drawn\":" + JsonString(drawn)) +
+         ",\"file\":" + JsonString(file) + ",\"line\":" + std::to_string(line) +
          (at.empty() ? std::string() : ",\"at\":" + JsonString(at)) + "}\n";
 }
 

@@ -10,9 +10,9 @@ namespace twd3 {
 
 // The lines of the text-out stream (JSON Lines, UTF-8): one object a line, each ended by LF.
 // Schema: docs/text-out.md.
-// `at` empty: no "at" field.
+// `at` or `drawn` empty: no such field.
 std::string TextEventLine(std::string_view text, std::string_view file, int line,
-                          std::string_view at = {});
+                          std::string_view at = {}, std::string_view drawn = {});
 // A translation's text with the scenario's own words beside it, as "original".
 std::string TranslatedTextEventLine(std::string_view text, std::string_view original,
                                     std::string_view file, int line, std::string_view at);

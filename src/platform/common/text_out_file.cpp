@@ -116,8 +116,8 @@ void TextOutFile::Text(const std::string& text, const std::string& file, int lin
   Write(TextEventLine(text, file, line));
 }
 void TextOutFile::TextAt(const std::string& text, const std::string& file, int line,
-                         const std::string& at) {
-  Write(TextEventLine(text, file, line, at));
+                         const std::string& at, const std::string& drawn) {
+  Write(TextEventLine(text, file, line, at, drawn));
 }
 void TextOutFile::TranslatedTextAt(const std::string& text, const std::string& original,
                                    const std::string& file, int line, const std::string& at) {

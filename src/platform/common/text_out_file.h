@@ -29,8 +29,8 @@ class TextOutFile : public TextSink {
   TextOutFile& operator=(const TextOutFile&) = delete;
 
   void Text(const std::string& text, const std::string& file, int line) override;
-  void TextAt(const std::string& text, const std::string& file, int line,
-              const std::string& at) override;
+  void TextAt(const std::string& text, const std::string& file, int line, const std::string& at,
+              const std::string& drawn) override;
   void TranslatedTextAt(const std::string& text, const std::string& original,
                         const std::string& file, int line, const std::string& at) override;
   void Choice(const std::vector<std::string>& options) override;

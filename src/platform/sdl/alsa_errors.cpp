@@ -11,6 +11,8 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-void QuietAlsaErrors() { snd_lib_error_set_handler(IgnoreAlsaError); }
+void QuietAlsaErrors() {
+  snd_lib_error_set_handler(IgnoreAlsaError);
+}
 
 }  // namespace twd3

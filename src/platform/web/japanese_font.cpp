@@ -1,9 +1,10 @@
+#include "platform/sdl/japanese_font.h"
+
 #include <system_error>
 
 #include "formats/file_reading.h"
 #include "formats/font.h"
 #include "formats/font_finder.h"
-#include "platform/sdl/japanese_font.h"
 
 namespace twd3 {
 

@@ -7,8 +7,14 @@ struct PortalChooser::State {};
 
 PortalChooser::PortalChooser() = default;
 PortalChooser::~PortalChooser() = default;
-bool PortalChooser::Open(bool, const std::string&) { return false; }
-bool PortalChooser::Pending() const { return false; }
-bool PortalChooser::Answered(std::filesystem::path*) { return false; }
+bool PortalChooser::Open(bool, const std::string&) {
+  return false;
+}
+bool PortalChooser::Pending() const {
+  return false;
+}
+bool PortalChooser::Answered(std::filesystem::path*) {
+  return false;
+}
 
 }  // namespace twd3

@@ -1,6 +1,6 @@
-#include <memory>
-
 #include "platform/sdl/speech_out.h"
+
+#include <memory>
 
 namespace twd3 {
 namespace {

@@ -31,6 +31,19 @@ TEST(Config, TokensSetTheirFields) {
   EXPECT_EQ(mixed.saveSlotWord, "\x82\xb5\x82\xa8\x82\xe8");
 }
 
+TEST(Config, LatinTextIsOneWordInEitherCase) {
+  for (const char* file : {"latin-text", "full LATIN-TEXT\r\n", "\"Title latin-text"}) {
+    AppConfig c;
+    ParseConfig(file, c);
+    EXPECT_TRUE(c.latinText) << file;
+  }
+  for (const char* file : {"Latin-Text", "latin", "latin-texts", "\"latin-text", "<latin-text>"}) {
+    AppConfig c;
+    ParseConfig(file, c);
+    EXPECT_FALSE(c.latinText) << file;
+  }
+}
+
 TEST(Config, AUtf8FileIsReadAsTheScenarioFilesAre) {
   struct Case {
     std::string file;

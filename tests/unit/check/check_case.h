@@ -31,12 +31,13 @@ struct CheckCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // UTF-8 texts, stored as Shift_JIS
   std::vector<std::string> expected;
+  bool utf8 = false;  // the files stored as they are written, in UTF-8
 };
 
 // The lines the checker reports for a game of the case's files.
 inline std::vector<std::string> CheckedHeadlines(const CheckCase& c) {
   GameRun game({}, false);
-  for (const auto& [name, text] : c.files) game.WriteRaw(name, Utf8ToSjis(text));
+  for (const auto& [name, text] : c.files) game.WriteRaw(name, c.utf8 ? text : Utf8ToSjis(text));
   return Headlines(CheckGame(GameFolder(game.Dir())));
 }
 

@@ -129,12 +129,6 @@ const Case kCases[] = {
      {{"0.txt", "*START\n「こんにちは」\\\nWAIT 1\n"}, {"cursor0.bmp", ""}},
      {"0.txt:3:1: error: the scenario can run off its end after this statement; end it with a "
       "jump, END or QUIT [runs-off-end]"}},
-    {"OddHalfWidthRunSwallowsACommand",
-     {{"0.txt", "*START\nＯＫ、abc\nWAIT 1\nEND\n"}},
-     {"0.txt:2:6: error: an odd number of half-width characters ends this line, so its line end "
-      "is drawn as text and the next line is not read as a statement [swallowed-statement]",
-      "0.txt:3:1: note: this line is drawn as text: 'WAIT'",
-      "0.txt:2:6: note: add a half-width space, or write the characters full-width"}},
     {"TextLineBeginsWithALatinLetter",
      {{"0.txt", "*START\nOh, それは困った。\nEND\n"}},
      {"0.txt:2:1: error: this text line begins with a Latin letter, so it is read as a command "
@@ -197,6 +191,90 @@ TEST_P(CheckerCase, ReportsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckerCase, ::testing::ValuesIn(kCases), test::CaseName);
+
+// A half-width character takes the next byte into its cell, whatever it is: an odd one shifts the
+// rest of its line. One report a line, at its first cell out of step, with what is drawn there.
+const Case kHalfWidthCases[] = {
+    {"MidLine",
+     {{"0.txt", "*START\n― 終 ―\nEND\n"}},
+     {"0.txt:2:2: warning: this half-width ' ' makes one cell with the first byte of '終', so the "
+      "cells after it are out of step: the game draws '― I ―' where '― 終 ―' is written "
+      "[half-width-out-of-step]",
+      "0.txt:2:2: note: write a full-width character here, or a second half-width one"}},
+    // The second byte of '　' begins a cell and is obeyed as '@'; the line's second odd one is
+    // no second report.
+    {"SecondByteReadAsAClickWait",
+     {{"0.txt", "*START\n第1話　雪 …x\nEND\n"}, {"cursor0.bmp", ""}},
+     {"0.txt:2:2: warning: this half-width '1' makes one cell with the first byte of '話', so the "
+      "cells after it are out of step: the game draws '第1b' where '第1話　' is written "
+      "[half-width-out-of-step]",
+      "0.txt:2:4: note: the second byte of '　' is read as '@': the game waits for a click here",
+      "0.txt:2:2: note: write a full-width character here, or a second half-width one"}},
+    {"SecondByteReadAsAColour",
+     {{"0.txt", "*START\n「Aコーヒー」\nEND\n"}},
+     {"0.txt:2:2: warning: this half-width 'A' makes one cell with the first byte of 'コ', so "
+      "the cells after it are out of step: the game draws '「AR' where '「Aコー' is written "
+      "[half-width-out-of-step]",
+      "0.txt:2:4: note: the second byte of 'ー' is read as '[': a colour begins here",
+      "0.txt:2:2: note: write a full-width character here, or a second half-width one",
+      "0.txt:2:5: error: the colour '[' has no closing ']' on its line [bad-text-code]"}},
+    {"GarbledUpToAClickWait",
+     {{"0.txt", "*START\n「Yes」@\nEND\n"}, {"cursor0.bmp", ""}},
+     {"0.txt:2:4: warning: this half-width 's' makes one cell with the first byte of '」', so "
+      "the cells after it are out of step: the game draws '「YESv@' where '「Yes」@' is written "
+      "[half-width-out-of-step]",
+      "0.txt:2:6: note: the '@' is drawn, not obeyed: the game does not wait for a click here",
+      "0.txt:2:4: note: write a full-width character here, or a second half-width one"}},
+    {"BeforeAClickWait",
+     {{"0.txt", "*START\nＯＫ、abc@\nEND\n"}},
+     {"0.txt:2:6: warning: this half-width 'c' makes one cell with the '@' after it, so the '@' "
+      "is drawn, not obeyed: the game does not wait for a click here [half-width-out-of-step]",
+      "0.txt:2:6: note: write a full-width character here, or a second half-width one"}},
+    {"BeforeAPageWait",
+     {{"0.txt", "*START\nＯＫ、abc\\\nEND\n"}},
+     {"0.txt:2:6: warning: this half-width 'c' makes one cell with the '\\' after it, so the "
+      "'\\' is drawn, not obeyed: the game neither waits nor turns the page here "
+      "[half-width-out-of-step]",
+      "0.txt:2:6: note: write a full-width character here, or a second half-width one"}},
+    {"AtTheLineEnd",
+     {{"0.txt", "*START\nＯＫ、abc\nです\nEND\n"}},
+     {"0.txt:2:6: warning: this half-width 'c' makes one cell with the line end, so the next "
+      "line continues on the same row [swallowed-line-end]",
+      "0.txt:2:6: note: write a full-width character here, or a second half-width one"}},
+    {"AtTheLineEndBeforeAStatement",
+     {{"0.txt", "*START\nＯＫ、abc\nWAIT 1\nEND\n"}},
+     {"0.txt:2:6: error: this half-width 'c' makes one cell with the line end, so the line end "
+      "is drawn as text and the next line is not read as a statement [swallowed-statement]",
+      "0.txt:3:1: note: this line is drawn as text: 'WAIT'",
+      "0.txt:2:6: note: write a full-width character here, or a second half-width one"}},
+    // Out of step from the middle on to the line end: one report, of the line end's rule.
+    {"MidLineOnToAStatement",
+     {{"0.txt", "*START\nあAい\nWAIT 1\nEND\n"}},
+     {"0.txt:2:2: error: this half-width 'A' makes one cell with the first byte of 'い', so the "
+      "cells after it are out of step: the game draws 'あA｢' where 'あAい' is written "
+      "[swallowed-statement]",
+      "0.txt:2:4: note: the line end is drawn too, so the next line continues on the same row",
+      "0.txt:3:1: note: this line is drawn as text: 'WAIT'",
+      "0.txt:2:2: note: write a full-width character here, or a second half-width one"}},
+    {"PairsInStep",
+     {{"0.txt", "*START\nDEFINE $N\nＯＫ、ab、\"Hi\"と ｱｲｳｴｵ。ー―　$N [3]、xy\nEND\n"}},
+     {}},
+    {"Utf8",
+     {{"0.txt", "*START\n― 終 ―\nEND\n"}},
+     {"0.txt: note: the file is UTF-8, not Shift_JIS; it is converted when the game loads "
+      "[utf8-file]",
+      "0.txt:2:2: warning: this half-width ' ' makes one cell with the first byte of '終', so the "
+      "cells after it are out of step: the game draws '― I ―' where '― 終 ―' is written "
+      "[half-width-out-of-step]",
+      "0.txt:2:2: note: write a full-width character here, or a second half-width one"},
+     true},
+    {"SilencedByItsRule",
+     {{"0.txt", "*START\n; twd3-check: ignore half-width-out-of-step\n― 終 ―\nEND\n"}},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(HalfWidth, CheckerCase, ::testing::ValuesIn(kHalfWidthCases),
+                         test::CaseName);
 
 TEST(Checker, Utf8FilesAreNamedAndACharacterWithoutAShiftJisFormIsAnError) {
   test::GameRun game({}, false);
@@ -399,6 +477,35 @@ TEST(Checker, JsonCarriesEveryField) {
             "{\"file\":\"0.txt\",\"line\":2,\"column\":6,\"severity\":\"note\",\"rule\":\"\","
             "\"message\":\"did you mean '*B'?\",\"source\":\"GOTO\\t*A\",\"notes\":[]}]}\n]\n");
   EXPECT_EQ(DiagnosticsJson({}), "[]\n");
+}
+
+}  // namespace
+}  // namespace twd3
+
+namespace twd3 {
+namespace {
+
+TEST(Checker, LatinTextReadsLetterLinesAsTextAndWarnsOfKeywordsWrittenAsProse) {
+  test::GameRun game({}, false);
+  game.WriteRaw("0.txt",
+                "*START\nHello there, friend.@\nWait, what?@\nWAIT 1\nwait 1\nPAGE 12,16,2,2\n"
+                "A line far too long for two rows of two cells each.\\\nTo the/\n  end 1\n"
+                "Wait/\nWAIT 1\nGOTO *START\n");
+  game.WriteRaw("cursor0.bmp", "");
+  GameFolder folder(game.Dir());
+  EXPECT_EQ(test::Headlines(CheckGame(folder, PluginTable::BuiltIn(), true)),
+            (std::vector<std::string>{
+                "0.txt:3:1: warning: in Latin text this line still reads as the command WAIT: a "
+                "line whose first word is a keyword is a command, not text [latin-command-line]",
+                "0.txt:3:1: note: begin the line otherwise, for instance with a quotation mark",
+                "0.txt:3:5: error: a number is expected here [bad-parameter]",
+                "0.txt:9:3: warning: in Latin text this line still reads as the command END: a "
+                "line whose first word is a keyword is a command, not text [latin-command-line]",
+                "0.txt:9:3: note: begin the line otherwise, for instance with a quotation mark"}));
+  // On the grid the same lines are commands, and the long line overflows its page.
+  const std::vector<std::string> grid = test::Headlines(CheckGame(folder));
+  ASSERT_FALSE(grid.empty());
+  EXPECT_NE(grid[0].find("[text-as-command]"), std::string::npos) << grid[0];
 }
 
 }  // namespace

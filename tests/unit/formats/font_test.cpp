@@ -138,6 +138,26 @@ TEST_F(FontTest, SingleByteCharactersShareTheCellHalfEach) {
   EXPECT_EQ(InkPixels(pair), ink);
 }
 
+TEST_F(FontTest, LatinTextHasWidthsOfItsOwnAndKerningWhereTheFaceHasIt) {
+  // The grid's Mincho gives every letter half a cell; its proportional twin does not.
+  FontRequest latin = request;
+  latin.proportional = true;
+  const int i = fonts.LatinAdvance(latin, 'i'), m = fonts.LatinAdvance(latin, 'm');
+  EXPECT_GT(i, 0);
+  EXPECT_LT(i, m);
+  EXPECT_NE(InkPixels(Cell(latin, std::string("m\0", 2))),
+            InkPixels(Cell(request, std::string("m\0", 2))));
+  // Bytes that are no character keep a half's advance and draw nothing.
+  EXPECT_EQ(fonts.LatinAdvance(latin, 0x80), fonts.LatinAdvance(latin, 0xFD));
+  EXPECT_TRUE(Cell(latin, std::string("\x80\0", 2)).Empty());
+  // The IPA faces have no kerning table; DejaVu Serif's pulls "AV" together.
+  EXPECT_EQ(fonts.LatinKerning(latin, 'A', 'V'), 0);
+  FontRequest dejavu{"DejaVu Serif", 32, 16, 400, false, true};
+  if (!fonts.FontExists(dejavu.faceSjis)) GTEST_SKIP() << "DejaVu Serif is not installed";
+  EXPECT_LT(fonts.LatinKerning(dejavu, 'A', 'V'), 0);
+  EXPECT_EQ(fonts.LatinKerning(dejavu, 'x', 'x'), 0);
+}
+
 TEST_F(FontTest, UndecodableBytesDrawNothingButKeepTheirHalf) {
   EXPECT_TRUE(Cell(std::string("\x82\0", 2)).Empty());  // odd string: last byte with the NUL
   EXPECT_TRUE(Cell(std::string("\0\0", 2)).Empty());

@@ -12,11 +12,13 @@ namespace twd3 {
 namespace {
 
 struct RecordingSink : ScriptErrorSink {
+  RecordingSink() : ScriptErrorSink(failed) {}
   std::vector<std::string> messages;
+  bool failed = false;
   void ScenarioError(const std::string& message) override {
     messages.push_back(SjisToUtf8(message));
+    failed = true;
   }
-  bool Failed() const override { return !messages.empty(); }
 };
 
 // A scenario buffer made from one file's text, as the loader would store it.
@@ -140,6 +142,7 @@ TEST(Lexer, FindLabelTakesTheFirstLineStartingWithAStar) {
       "SPLIT\n");
   auto target = [&](const char* label) {
     s.sink.messages.clear();
+    s.sink.failed = false;
     return s.lexer.FindLabel(label) ? s.pos : -1;
   };
   EXPECT_EQ(target("*INDENTED"), -1);

@@ -92,6 +92,27 @@ TEST_F(FolderTest, LoadsTheRunOfNumberedFilesPreferringText) {
   EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), std::string("A\nB\nC\n\0", 7));
 }
 
+TEST_F(FolderTest, TheTextAsWrittenStandsBesideTheFoldedOneAtTheSamePositions) {
+  Write("0.txt", "goto *Start\r\nHello \x88\x9f" "a\x1a" "dropped");
+  std::string scrambled = "Mixed\r\n";
+  for (char& c : scrambled) c = static_cast<char>(c ^ kScrambleKey);
+  Write("1.scp", scrambled);
+  GameFolder folder(dir);
+  ScenarioBuffer folded, kept;
+  ASSERT_TRUE(LoadScenario(folder, folded).Loaded());
+  ASSERT_TRUE(LoadScenario(folder, kept, LetterCase::kAlsoWritten).Loaded());
+  EXPECT_TRUE(folded.written.empty());
+  EXPECT_EQ(kept.bytes, folded.bytes);
+  const char folds[] = "GOTO *START\nHELLO \x88\x9f" "a\nMIXED\r\n\n";
+  const char as[] = "goto *Start\nHello \x88\x9f" "a\nMixed\r\n\n";
+  EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), std::string(folds, sizeof folds));
+  EXPECT_EQ(std::string(kept.written.begin(), kept.written.end()), std::string(as, sizeof as));
+  EXPECT_EQ(kept.WrittenAt(0), 'g');
+  EXPECT_EQ(folded.WrittenAt(0), 'G');
+  EXPECT_EQ(kept.WrittenAt(-1), 0);
+  EXPECT_EQ(kept.WrittenAt(1000), 0);
+}
+
 TEST_F(FolderTest, FilesThatShrinkAsTheyFoldLeaveNoGap) {
   Write("0.txt", "a\r\nb\r\n");
   Write("1.txt",

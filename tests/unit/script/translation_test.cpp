@@ -178,16 +178,16 @@ TEST(TranslationPlayTest, TheTranslationIsDrawnInPlaceAndTheSavePointsAreTheOrig
     run->Click();
     run->Advance(1000);
   }
-  // A Latin translation is Latin text: a letter a cell, the spaces between words no ink, and the
-  // game's value in half-width digits as the words around it.
-  EXPECT_EQ(PageText(english), "Hello.7redapples.");
+  // English is drawn as Latin text, each letter by itself; the value is the game's, in half-width
+  // digits.
+  EXPECT_EQ(PageText(english), "Hello.7 red apples.");
   // The page turned: the save point taken there is the same in both languages, so a game saved
   // in one loads in the other.
   for (GameRun* run : {&original, &english}) {
     run->Click();
     run->Advance(1000);
   }
-  EXPECT_EQ(PageText(english), "Itisnight.");
+  EXPECT_EQ(PageText(english), "It is night.");
   EXPECT_EQ(english.Engine().save.saveRecord, original.Engine().save.saveRecord);
   EXPECT_EQ(english.Engine().script.readPos, original.Engine().script.readPos);
 }

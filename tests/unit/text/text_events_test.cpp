@@ -82,8 +82,8 @@ TEST(TextEventsTest, TextHoldsWhatWasDrawnSinceTheLastStop) {
 // move it, nor do lines added above its label; above the first label it counts from the file's top.
 TEST(TextEventsTest, TheStablePlaceStaysWhenCommentsAreAdded) {
   struct AtRecorder : Recorder {
-    void TextAt(const std::string&, const std::string& file, int line,
-                const std::string& at) override {
+    void TextAt(const std::string&, const std::string& file, int line, const std::string& at,
+                const std::string&) override {
       events.push_back(file + ":" + std::to_string(line) + " " + at);
     }
   };

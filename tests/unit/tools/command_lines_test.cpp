@@ -165,13 +165,17 @@ TEST(CommandLines, PlayerEventsAndSettings) {
     EXPECT_FALSE(ParseHeadlessOptions(bad).has_value()) << bad[0];
   }
 
-  std::vector<std::string_view> window = {"--scale", "fit", "--smooth-text"};
+  const std::vector<std::string_view> latin = {"--latin-text"};
+  EXPECT_TRUE(ParseHeadlessOptions(latin)->settings.latinText);
+
+  std::vector<std::string_view> window = {"--scale", "fit", "--smooth-text", "--latin-text"};
   std::optional<WindowOptions> w = ParseWindowOptions(window);
   ASSERT_TRUE(w.has_value());
   const SettingRow& scale = SettingOf(&PlayerSettings::scale);
   EXPECT_EQ(w->settings.settings.scale, 0);
   EXPECT_TRUE(w->settings.Gave(scale));
   EXPECT_TRUE(w->settings.settings.smoothText);
+  EXPECT_TRUE(w->settings.settings.latinText);
   EXPECT_FALSE(ParseWindowOptions(std::vector<std::string_view>{})->settings.Gave(scale));
 }
 

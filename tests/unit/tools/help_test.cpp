@@ -55,7 +55,10 @@ TEST(Help, CoverageOptions) {
   EXPECT_TRUE(c->json);
   EXPECT_TRUE(c->coverage);
   EXPECT_EQ(c->paths, (std::vector<std::string>{"a", "b"}));
-  for (const Args& bad : {Args{}, Args{"a", "b"}, Args{"--coverage"}, Args{"--jsn", "a"}}) {
+  EXPECT_TRUE(ParseCheckOptions(Args{"--latin-text", "a"})->latinText);
+  EXPECT_FALSE(ParseCheckOptions(Args{"a"})->latinText);
+  for (const Args& bad : {Args{}, Args{"a", "b"}, Args{"--coverage"}, Args{"--jsn", "a"},
+                          Args{"--lsp", "--latin-text"}}) {
     EXPECT_FALSE(ParseCheckOptions(bad).has_value());
   }
 }

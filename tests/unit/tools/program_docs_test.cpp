@@ -441,8 +441,14 @@ std::vector<fs::path> MarkdownFiles() {
   std::vector<fs::path> files = {kSource / "README.md"};
   for (const char* folder : {"docs", "src", "tools", "tests", "bench", "fuzz", "games"}) {
     if (!fs::exists(kSource / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
-      if (entry.path().extension() == ".md") files.push_back(entry.path());
+    for (auto it = fs::recursive_directory_iterator(kSource / folder);
+         it != fs::recursive_directory_iterator(); ++it) {
+      // The browser tests' npm packages are others' pages, installed beside ours.
+      if (it->is_directory() && it->path().filename() == "node_modules") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (it->path().extension() == ".md") files.push_back(it->path());
     }
   }
   return files;

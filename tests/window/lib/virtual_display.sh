@@ -26,8 +26,10 @@ cookie=$(mcookie)
 # the entry of their display, added once its number is known.
 xauth -q -f "$auth" add :0 . "$cookie" || exit 1
 mkfifo "$dir/number" || exit 1
+# -noreset: a server resets when its last client leaves, and refuses the next one meanwhile (a
+# test that opens a second connection after closing its first then failed to connect).
 # shellcheck disable=SC2086  # the server's arguments are words
-Xvfb -displayfd 3 -auth "$auth" -nolisten tcp $server_args 3>"$dir/number" 2>"$dir/log" &
+Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -noreset $server_args 3>"$dir/number" 2>"$dir/log" &
 server=$!
 if ! read -r -t 30 number <"$dir/number" || [ -z "$number" ]; then
   echo "virtual_display: Xvfb did not start:" >&2

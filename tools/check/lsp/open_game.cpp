@@ -170,7 +170,7 @@ void OpenGame::Check() {
   buffer_.bytes = std::move(bytes);
   SourceTexts texts(folder_);
   for (auto& [index, text] : originals) texts.Provide(buffer_, index, std::move(text));
-  result_ = CheckScenario(buffer_, folder_, &texts, config_.plugins);
+  result_ = CheckScenario(buffer_, folder_, &texts, config_.plugins, config_.latinText);
 }
 
 }  // namespace twd3

@@ -6,19 +6,12 @@
 
 #include <cstring>
 #include <string>
-#include <system_error>
 
-#include "formats/file_reading.h"
-#include "formats/sound_files.h"
+#include "platform/sdl/players/midi_file.h"
 
 namespace twd3 {
 namespace {
 
-// Standard MIDI files of games are tens of kilobytes, the longest pieces a few hundred; a larger
-// one is not read.
-constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
-// FluidSynth's player loads no file of more tracks (and says nothing of it to the program).
-constexpr int kMaxTracks = 128;
 // A bank offset that puts every preset out of reach of a MIDI bank number (0 to 16383).
 constexpr int kNoBank = 1 << 15;
 constexpr int kProgramChange = 0xC0;
@@ -76,38 +69,17 @@ bool MidiSynth::Ready() {
 
 bool MidiSynth::Load(const std::filesystem::path& file, std::string* why) {
   Unload();
-  std::error_code error;
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kMaxMidiBytes, error);
-  if (!bytes) {
-    if (why) {
-      *why = error == std::errc::file_too_large ? "it is larger than 16 MB" : error.message();
-    }
-    return false;
-  }
-  return LoadBytes(std::move(*bytes), why);
+  std::optional<std::vector<uint8_t>> bytes = ReadMidiFile(file, "FluidSynth", why);
+  if (!bytes) return false;
+  file_ = std::move(*bytes);
+  return true;
 }
 
 bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, std::string* why) {
   Unload();
-  if (bytes.size() > kMaxMidiBytes) {
-    if (why) *why = "it is larger than 16 MB (" + std::to_string(bytes.size()) + " bytes)";
-    return false;
-  }
-  int tracks = 0;
-  const auto midi = FindStandardMidi(bytes, &tracks, why);
+  std::optional<std::vector<uint8_t>> midi = CheckMidiBytes(std::move(bytes), "FluidSynth", why);
   if (!midi) return false;
-  if (tracks > kMaxTracks) {
-    if (why) {
-      *why = "it has " + std::to_string(tracks) + " tracks, more than the " +
-             std::to_string(kMaxTracks) + " FluidSynth plays";
-    }
-    return false;
-  }
-  // An RMID file plays the standard MIDI file it wraps.
-  if (midi->data() != bytes.data() || midi->size() != bytes.size()) {
-    bytes = std::vector<uint8_t>(midi->begin(), midi->end());
-  }
-  file_ = std::move(bytes);
+  file_ = std::move(*midi);
   return true;
 }
 

@@ -1,11 +1,22 @@
 #include "platform/sdl/players/player_module.h"
 
 #include "platform/sdl/players/compressed_wave.h"
-#include "platform/sdl/players/midi_synth.h"
 #include "platform/sdl/players/sound_stream.h"
+// The page has no glib for FluidSynth: WildMIDI plays MIDI files there.
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/players/wild_midi.h"
+#else
+#include "platform/sdl/players/midi_synth.h"
+#endif
 
 namespace twd3 {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+using Synthesizer = WildMidi;
+#else
+using Synthesizer = MidiSynth;
+#endif
 
 class DecoderSource final : public MovieSource {
  public:
@@ -39,7 +50,7 @@ class SynthPlayer final : public MidiPlayer {
   bool Playing() const override { return synth_.Playing(); }
 
  private:
-  MidiSynth synth_;
+  Synthesizer synth_;
 };
 
 class StreamSource final : public SoundSource {
