@@ -408,6 +408,8 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
     window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
   });
   assert.match(await page.textContent('#recent'), /TWD3 デモ/);
+  // With a picture of where the quick save was made.
+  assert.match(await page.getAttribute('#recent img', 'src'), /^data:image\/png;base64,/);
   if (shots) await page.screenshot({ path: path.join(shots, 'player-recent.png') });
   const chooser = page.waitForEvent('filechooser');
   await page.click('#recent .reopen');
