@@ -5,6 +5,19 @@
 #include "engine/translation.h"
 
 namespace twd3 {
+namespace {
+
+// The page drawn again from its save point, and read on to the text wait the player stood at.
+void DrawPageAgain(Engine& e) {
+  const ExecState s = e.script.execState;
+  const int64_t at =
+      s == ExecState::ClickWait || s == ExecState::PageWait ? e.reading.waitPos : -1;
+  if (!ShowPageAgain(e) || at < 0) return;
+  e.translation.replayTo = at;
+  e.script.skipMode = true;
+}
+
+}  // namespace
 
 void ChooseLanguage(Engine& e, int index) {
   const auto& found = e.config.translations;
@@ -18,7 +31,7 @@ void ChooseLanguage(Engine& e, int index) {
     settings.translation = found[index].code;
   }
   e.host.SaveSettings();
-  ShowPageAgain(e);
+  DrawPageAgain(e);
 }
 
 void SwitchLanguage(Engine& e) {
@@ -28,7 +41,7 @@ void SwitchLanguage(Engine& e) {
     return;
   }
   t.showOriginal = !t.showOriginal;
-  ShowPageAgain(e);
+  DrawPageAgain(e);
   e.window.Notice(t.showOriginal ? "原文" : "翻訳");
 }
 

@@ -414,6 +414,7 @@ Flow RunText(Engine& e) {
         e.script.execState = ExecState::ClickWait;
         e.reading.waitStartMs = e.clock.NowMs();
         e.reading.waitPos = lx.MarkPos();
+        ReachedTextWait(e);
         ShowWaitCursor(e, 0);
         lx.Advance();
         if (lx.Peek() == '\n' && int64_t{e.text.textRow} + 1 >= e.text.textRows) {
@@ -429,6 +430,7 @@ Flow RunText(Engine& e) {
         e.script.execState = ExecState::PageWait;
         e.reading.waitStartMs = e.clock.NowMs();
         e.reading.waitPos = lx.MarkPos();
+        ReachedTextWait(e);
         ShowWaitCursor(e, 1);
         lx.Advance();
         if (lx.Peek() == '\n') lx.Advance();

@@ -84,6 +84,15 @@ bool TranslatedRunAt(Engine& e, int32_t pos, TranslatedRun& run) {
   return true;
 }
 
+void ReachedTextWait(Engine& e) {
+  int64_t& to = e.translation.replayTo;
+  if (to < 0) return;
+  if (!e.script.skipMode || e.reading.waitPos == to || e.script.execState == ExecState::PageWait) {
+    e.script.skipMode = false;
+    to = -1;
+  }
+}
+
 bool LatinTranslationAt(const Engine& e, int32_t pos) {
   if (!TranslationShown(e) || !e.translation.latin) return false;
   const auto& texts = e.translation.plan.translatedTexts;

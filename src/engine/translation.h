@@ -26,6 +26,8 @@ struct TranslationState {
   // A Latin translation's words are being drawn: laid out as Latin text, whatever the game's mode.
   bool latinInk = false;
   uint32_t latinOptions = 0;  // the options on the screen that are a Latin translation's, a bit each
+  // The page drawn again in the other language skips on to the wait the player stood at.
+  int64_t replayTo = -1;
 };
 
 // Draws what follows in the Latin text mode while it stands, when `on`.
@@ -57,6 +59,10 @@ bool TranslationShown(const Engine& e);
 // The run that begins at `pos`, if the translation has one there; says once why a unit that
 // begins there stays in the original.
 bool TranslatedRunAt(Engine& e, int32_t pos, TranslatedRun& run);
+// A text wait was reached: the page drawn again in the other language stops skipping there, at
+// the wait the player stood at or at the page's end.
+void ReachedTextWait(Engine& e);
+
 // Whether `pos` lies in a text the translation shows, in a language of Latin letters.
 bool LatinTranslationAt(const Engine& e, int32_t pos);
 // Whether the string whose opening quote is at `quotePos` is shown in a Latin translation.

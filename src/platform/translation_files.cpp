@@ -31,7 +31,8 @@ std::string TranslationLabel(const PoCatalog& catalog, const std::string& code) 
   std::string team = PoHeaderField(catalog.header, "Language-Team");
   if (const size_t mail = team.find('<'); mail != std::string::npos) team.resize(mail);
   team = std::string(TrimBlanks(team));
-  if (!team.empty()) return team;
+  // msginit writes "none" for a translation no team made.
+  if (!team.empty() && AsciiLower(team) != "none") return team;
   const std::string language = PoHeaderField(catalog.header, "Language");
   return language.empty() ? code : language;
 }

@@ -3,7 +3,8 @@
 // route of clicks, keys, the right button and wheel notches by both, and the page's canvas at each stop the same
 // as the runner's screenshot of it, pixel for pixel, with the blinking cursor shown or not (the
 // runner takes both); the text appears glyph by glyph, the menu bar opens and closes, full
-// screen comes and goes.
+// screen comes and goes; the MIDI tune, the chime and a disc image's CD track are heard in the
+// page's audio output, and the movie's pictures seen.
 //   node page_test.js SITE_DIR NATIVE_TWD3_HEADLESS GAME_DIR
 // KEEP=DIR keeps the screenshots of both sides there.
 const { chromium } = require('playwright-core');
@@ -15,6 +16,7 @@ const os = require('os');
 const path = require('path');
 
 const [site, headless, game] = process.argv.slice(2);
+const source = path.resolve(__dirname, '../..');
 const keep = process.env.KEEP;
 const work = keep || fs.mkdtempSync(path.join(os.tmpdir(), 'twd3-page-'));
 const CLIENT_W = 640, CLIENT_H = 480;
@@ -148,15 +150,52 @@ function listenToThePage() {
   };
 }
 
+// A disc image whose game plays its CD track 2, a 660 Hz tone, given to the page's program
+// through twd3.start: the track is heard in the page's audio output.
+async function cdTrack(browser, url) {
+  const disc = path.join(work, 'disc');
+  fs.mkdirSync(path.join(disc, 'game'), { recursive: true });
+  fs.writeFileSync(path.join(disc, 'game', '0.txt'), '*START\r\nMEDIA CD\r\nCD 2\r\nCLICK\r\n');
+  const made = childProcess.spawnSync(path.join(source, 'scripts/make-disc'),
+    [path.join(disc, 'game'), path.join(disc, 'cd.cue'), 'tone:3:660:8000'], { encoding: 'utf8' });
+  if (made.status !== 0) throw new Error(`make-disc: ${made.stderr}`);
+  const page = await browser.newPage();
+  const said = [];
+  page.on('console', (message) => said.push(message.text()));
+  await page.addInitScript(listenToThePage);
+  await page.goto(url + '?wait');
+  await page.evaluate(async () => {
+    const files = {};
+    for (const name of ['cd.cue', 'cd.bin']) {
+      files[name] = new Uint8Array(await (await fetch(`/fixture/disc/${name}`)).arrayBuffer());
+    }
+    window.twd3.start(['/games/cd/cd.cue'], (FS) => {
+      FS.mkdir('/games/cd');
+      for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/games/cd/${name}`, bytes);
+    });
+  });
+  let tone = { rms: 0, ratio: 0, samples: 0 };
+  for (let i = 0; i < 100 && !(tone.rms > 0.05 && tone.ratio > 20); ++i) {
+    await page.waitForTimeout(100);
+    tone = await page.evaluate(() => window.heard.from(0, 660, 440));
+  }
+  check(tone.rms > 0.05 && tone.ratio > 20, `a disc image's CD track is heard (loudest ${tone.rms.toFixed(3)}, ` +
+    `660 Hz against 440 Hz ${tone.ratio.toFixed(1)} over ${tone.samples} samples)`);
+  if (!(tone.rms > 0.05)) console.log(said.join('\n'));
+  await page.close();
+}
+
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.css': 'text/css' };
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
-      const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
+      // /fixture/ is what the test made for the page to fetch.
+      const [base, rest] = name.startsWith('/fixture/') ? [work, name.slice(8)] : [root, name];
+      const file = path.join(base, path.normalize(rest === '/' ? '/index.html' : rest));
       fs.readFile(file, (error, data) => {
-        if (error || !file.startsWith(root)) { response.writeHead(404); response.end(); return; }
+        if (error || !file.startsWith(base)) { response.writeHead(404); response.end(); return; }
         response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
         response.end(data);
       });
@@ -332,6 +371,8 @@ async function main() {
     const answered = said.some((line) => line.includes('終了しますか -> yes'));
     check(asking && answered && ended === 'ゲームは終了しました。',
       `終了 asks and Enter ends the game (the page says "${ended}")`);
+
+    await cdTrack(browser, `http://127.0.0.1:${server.address().port}/`);
 
     const errors = said.filter((line) => /page error|Aborted|exception/i.test(line));
     check(errors.length === 0, 'the page raised no error' + (errors.length ? `: ${errors.join(' | ')}` : ''));

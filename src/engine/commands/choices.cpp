@@ -25,10 +25,17 @@ std::string TranslatedOption(Engine& e, int32_t quotePos, const std::string& ori
   if (latin) {
     const int64_t step = LatinCellStep(e.text);
     const int64_t room = std::max<int64_t>(0, left) * step;
+    const std::string whole = shown;
     while (!shown.empty() && LatinWidth(e, shown, 0) > room) {
       shown.pop_back();
       if (!shown.empty() && IsSjisLead(static_cast<uint8_t>(shown.back()))) shown.pop_back();
     }
+    // Cut, it ends with its last whole word.
+    if (shown.size() < whole.size() && whole[shown.size()] != ' ' &&
+        shown.find(' ') != std::string::npos) {
+      shown.resize(shown.rfind(' '));
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     cells = static_cast<int>((LatinWidth(e, shown, 0) + step - 1) / step + 1);
     return shown;
   }
@@ -58,6 +65,7 @@ Flow CmdSelect(Engine& e) {
   Lexer& lx = e.lexer;
   ChoiceState& c = e.choices;
   e.script.skipMode = false;
+  e.translation.replayTo = -1;
   // The keyword stands just before the blanks the number reader skips.
   c.selectPos = lx.MarkPos();
   TWD3_READ(n, ReadNumberParam(lx));
