@@ -73,6 +73,13 @@ test('a zip is the game it holds; a damaged one says so', async () => {
     ['not a zip', new Blob(['hello']), /^x\.zip is not a zip file/],
     ['cut short', new Blob([bytes.subarray(0, bytes.length - 30)]), /^x\.zip is (not a zip file|damaged)/],
     ['its directory past its end', new Blob([bytes.subarray(40)]), /^x\.zip is damaged/],
+    // An entry whose extra field runs past the directory.
+    ['an entry longer than its directory', new Blob([(() => {
+      const b = bytes.slice();
+      const dir = b.length - 22 - (46 * 2 + 'demo/0.txt'.length + 'demo/sky.jpg'.length);
+      b[dir + 30] = 0xff;
+      return b;
+    })()]), /^x\.zip is damaged/],
   ];
   for (const [what, blob, message] of cases) {
     await assert.rejects(gameOfEntries([{ path: 'x.zip', blob, mtime: 0 }]), { message }, what);

@@ -56,6 +56,38 @@ function copyDemo(to) {
   fs.cpSync(path.join(root, 'games/demo'), to, { recursive: true, filter: (from) => !playedFile(path.basename(from)) });
 }
 
+// The same disc as a CloneCD image: the cue's tracks as the .ccd's table, the .bin as the .img.
+function cloneCdOf(cue, bin, out) {
+  const lba = (msf) => msf.split(':').map(Number).reduce((m, s, i) => (i === 1 ? m * 60 + s : i === 2 ? m * 75 + s : s), 0);
+  const tracks = [];
+  for (const line of fs.readFileSync(cue, 'utf8').split('\n')) {
+    let m;
+    if ((m = /TRACK (\d+) (\S+)/.exec(line))) tracks.push({ point: Number(m[1]), data: m[2] !== 'AUDIO' });
+    else if ((m = /INDEX 0([01]) (\S+)/.exec(line))) tracks.at(-1)[m[1] === '0' ? 'index0' : 'plba'] = lba(m[2]);
+  }
+  const leadOut = fs.statSync(bin).size / 2352;
+  let text = `[CloneCD]\r\nVersion=3\r\n[Disc]\r\nTocEntries=${tracks.length + 3}\r\nSessions=1\r\nDataTracksScrambled=0\r\nCDTextLength=0\r\n[Session 1]\r\nPreGapMode=1\r\n`;
+  let entry = 0;
+  const add = (point, control, plba) => {
+    const a = plba + 150;
+    text += `[Entry ${entry++}]\r\nSession=1\r\nPoint=0x${point.toString(16).padStart(2, '0')}\r\nADR=0x01\r\nControl=0x0${control}\r\n` +
+      `TrackNo=0\r\nAMin=0\r\nASec=0\r\nAFrame=0\r\nALBA=-150\r\nZero=0\r\nPMin=${Math.floor(a / 4500)}\r\n` +
+      `PSec=${Math.floor(a / 75) % 60}\r\nPFrame=${a % 75}\r\nPLBA=${plba}\r\n`;
+  };
+  add(0xa0, 4, 4350);
+  add(0xa1, 0, 4350);
+  add(0xa2, 0, leadOut);
+  for (const t of tracks) add(t.point, t.data ? 4 : 0, t.plba);
+  for (const t of tracks) {
+    text += `[TRACK ${t.point}]\r\nMODE=${t.data ? 1 : 0}\r\n`;
+    if (t.index0 !== undefined) text += `INDEX 0=${t.index0}\r\n`;
+    text += `INDEX 1=${t.plba}\r\n`;
+  }
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(path.join(out, 'demo.ccd'), text);
+  fs.copyFileSync(bin, path.join(out, 'demo.img'));
+}
+
 function native(args, home) {
   const run = spawnSync(nativeHeadless, args, {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data') }, encoding: 'utf8' });
@@ -183,6 +215,15 @@ test('a folder, then its disc image, play the route as the native runner does; s
   const fromIso = await run(page, firstRoute);
   assert.equal(fromIso.status, 0, fromIso.err.join('\n'));
   assert.deepEqual(fromIso.out.filter(notFallbackBox), first.out);
+
+  // A CloneCD image of the same disc, chosen as its .ccd and .img.
+  const ccd = path.join(tmp, 'ccd');
+  cloneCdOf(path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin'), ccd);
+  assert.deepEqual(await choose(page, 'files', [path.join(ccd, 'demo.ccd'), path.join(ccd, 'demo.img')]),
+                   { kind: 'disc', entry: 'demo.ccd' });
+  const fromCcd = await run(page, firstRoute);
+  assert.equal(fromCcd.status, 0, fromCcd.err.join('\n'));
+  assert.deepEqual(fromCcd.out.filter(notFallbackBox), first.out);
 
   // Kept under the disc's own id, as the native runner keeps them, byte for byte.
   const discHome = path.join(tmp, 'native-disc-home');
@@ -408,6 +449,8 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
     window.addEventListener('twd3-text', (e) => window.heard.push(e.detail));
   });
   assert.match(await page.textContent('#recent'), /TWD3 デモ/);
+  // With a picture of where the quick save was made.
+  assert.match(await page.getAttribute('#recent img', 'src'), /^data:image\/png;base64,/);
   if (shots) await page.screenshot({ path: path.join(shots, 'player-recent.png') });
   const chooser = page.waitForEvent('filechooser');
   await page.click('#recent .reopen');

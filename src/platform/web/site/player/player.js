@@ -62,8 +62,9 @@ async function open(entries, handles = null) {
   try {
     game = await gameOfEntries(await entries);
   } catch (e) {
-    if (!(e instanceof ChoiceError)) throw e;
-    showProblem(e.message);
+    // What the page can tell is missing, or a file the browser could not read (moved, deleted,
+    // its permission taken back): said on the page, never only on the console.
+    showProblem(e instanceof ChoiceError ? e.message : `${e.name || 'Error'}: ${e.message || e}`);
     return;
   }
   await play(game, handles);

@@ -23,8 +23,17 @@ function entryName(bytes, utf8) {
 export class ZipError extends Error {}
 
 // The entries of the zip `blob`: [{ path, blob, mtime }], folders left out. `name` names the zip
-// in messages.
+// in messages. Whatever its bytes, a zip that cannot be read is a ZipError that says so.
 export async function readZip(blob, name = 'the zip') {
+  try {
+    return await readEntries(blob, name);
+  } catch (e) {
+    if (e instanceof ZipError) throw e;
+    throw new ZipError(`${name} is damaged (${e.message})`);
+  }
+}
+
+async function readEntries(blob, name) {
   const tailStart = Math.max(0, blob.size - (65535 + 22));
   const tail = await bytesOf(blob, tailStart, blob.size);
   const view = new DataView(tail.buffer);
