@@ -1,4 +1,5 @@
-// Glyph drawing: a full page of the message area with shadow and bold strike.
+// Glyph drawing: a full page of the message area with shadow and bold strike; the text path as
+// the game plays it, on the grid and in Latin text.
 //
 // bench_text --write-sample=page.png [--grid] renders the sample page to a PNG instead (with
 // --grid, the cell corners are marked) so the glyphs can be looked at.
@@ -170,6 +171,29 @@ void BM_TextPath(benchmark::State& state) {
   std::filesystem::remove(out, ec);
 }
 BENCHMARK(BM_TextPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The same path in Latin text: a page of English wrapped at spaces, each word measured by the
+// face's widths before its first letter, against BM_TextPath/0's page of Japanese.
+void BM_LatinTextPath(benchmark::State& state) {
+  std::string scenario = "*START\nDEFINE $N\nMOV $N 12\n*LOOP\n%S0";
+  for (int row = 0; row < 4; ++row) {
+    scenario += "I am a cat. As yet I have no name, and $N of them would not be enough.\n";
+  }
+  scenario += "There I saw a human being for the first time.\\\nGOTO *LOOP\n";
+  test::GameRun run({{"0.txt", scenario}}, false);
+  run.Host().Settings().latinText = true;
+  run.Start();
+  auto untilPageWait = [&] {
+    for (int i = 0; i < 100 && run.State() != ExecState::PageWait; ++i) run.Advance(100);
+  };
+  untilPageWait();
+  if (run.State() != ExecState::PageWait) state.SkipWithError("the page did not play");
+  for (auto _ : state) {
+    run.Click();
+    untilPageWait();
+  }
+}
+BENCHMARK(BM_LatinTextPath)->Unit(benchmark::kMicrosecond);
 
 bool WritePng(const Surface& surface, const char* path) {
   std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * surface.height * 3);

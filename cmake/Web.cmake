@@ -117,15 +117,17 @@ endif()
 # page's canvas, assembled with the page, the demo and its faces in build-web/site/. Asyncify
 # lets the engine's own waits (a glyph's pause, a transition's steps) give the browser its turn.
 if(TWD3_WINDOW)
-  find_package(SDL2 REQUIRED)
-  # The wave reader needs only SDL; the players' folder makes it where their libraries are.
-  if(NOT TARGET twd3_wave_sound)
-    add_library(twd3_wave_sound STATIC src/platform/sdl/players/wave_sound.cpp)
-    target_link_libraries(twd3_wave_sound PUBLIC twd3_formats PRIVATE SDL2::SDL2)
+  if(NOT TARGET twd3_media_players)
+    message(FATAL_ERROR "the window in a page needs the media players' libraries: "
+                        "TWD3_WEB_WINDOW=1 scripts/build-web builds them")
   endif()
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
+  # The MIDI sound set in /sound-set, where the page's SDL_SOUNDFONTS points.
+  add_dependencies(twd3 twd3_sound_set)
+  target_link_options(twd3 PRIVATE "SHELL:--preload-file ${sound_set}@/sound-set")
+  set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sound_set}/wildmidi.cfg)
   # The faces the demo draws with, at the paths the font table names (the build machine's
   # fontconfig answer for IPAGothic and IPAMincho).
   set(page_fonts "")
@@ -147,7 +149,10 @@ if(TWD3_WINDOW)
   set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sdl_functions})
   target_link_options(twd3 PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576 -sALLOW_MEMORY_GROWTH=1
                       -sINITIAL_MEMORY=128MB -sTOTAL_STACK=8MB -sENVIRONMENT=web -sEXIT_RUNTIME=1
-                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts})
+                      "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/games/demo@/games/demo" ${page_fonts}
+                      # Not what playing the demo in the source tree leaves beside it.
+                      "SHELL:--exclude-file *.sav" "SHELL:--exclude-file *.sav.card"
+                      "SHELL:--exclude-file */read.twd3")
   # The page's own files, copied as they are.
   file(GLOB page_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
   set(page_copies "")

@@ -7,6 +7,7 @@
 #include "app/engine_window.h"
 #include "engine/music.h"
 #include "engine/read_text_memory.h"
+#include "formats/bytes.h"
 #include "formats/sjis.h"
 #include "script/lexer.h"
 
@@ -43,12 +44,36 @@ bool EngineApp::InitInstance() {
   }
   GameFolder& folder = host_.Folder();
   folder.SetWriteFallback(folder.WriteFallbackFor(SjisToUtf8(config_.windowCaption)));
+  FindLanguages();
   // A run killed while it saved left its temporary file beside the save.
   folder.RemoveStaleWriteTemporaries();
   // Full screen the player chose last time, as twd3.def's "full" would.
   if (host_.Settings().fullScreen) config_.startFullScreen = true;
   window_ = std::make_unique<EngineWindow>(host_, config_);
   return true;
+}
+
+void EngineApp::FindLanguages() {
+  config_.translations = FindTranslations(host_.Folder(), SjisToUtf8(config_.windowCaption),
+                                          [this](const std::string& w) { host_.Window().Warn(w); });
+  if (config_.translation) {
+    // The file the command line named is one of the choices, in place of a found one of its
+    // language.
+    FoundTranslation given;
+    given.fileName = config_.translationName;
+    given.code = given.fileName.substr(0, given.fileName.rfind('.'));
+    given.catalog = config_.translation;
+    given.label = TranslationLabel(*given.catalog, given.code);
+    std::erase_if(config_.translations,
+                  [&](const FoundTranslation& t) { return AsciiLower(t.code) == AsciiLower(given.code); });
+    config_.translations.insert(config_.translations.begin(), std::move(given));
+    return;
+  }
+  if (const FoundTranslation* chosen =
+          ChosenTranslation(config_.translations, host_.Settings().translation)) {
+    config_.translation = chosen->catalog;
+    config_.translationName = chosen->fileName;
+  }
 }
 
 int EngineApp::ExitInstance() {

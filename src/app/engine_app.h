@@ -52,6 +52,10 @@ class EngineApp : public HostEvents {
   void OnPadButton(PadButton button, bool down) override;
 
  private:
+  // The translations the player may choose; the one settings.ini names is read unless the
+  // command line gave one.
+  void FindLanguages();
+
   Host& host_;
   AppConfig config_;
   std::unique_ptr<EngineWindow> window_;

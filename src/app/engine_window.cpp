@@ -11,7 +11,7 @@
 namespace twd3 {
 
 EngineWindow::EngineWindow(Host& host, AppConfig& config)
-    : engine(host, config), menu_(!config.autoSaveMode) {
+    : engine(host, config), menu_(!config.autoSaveMode, &engine) {
   engine.window.CreateWindow(SjisToUtf8(config.windowCaption), menu_.Model());
   engine.surfaces.CreateAll(engine.window.TakePictureMemory());
   engine.windowState.firstPaintPending = 1;

@@ -236,6 +236,7 @@ void EngineWindow::OnKeyDown(int key) {
   if (key == kKeyF5) OnCommand(kCmdQuickSave);
   if (key == kKeyF9) OnCommand(kCmdQuickLoad);
   if (key == 'R') OnCommand(kCmdRollback);
+  if (key == 'L') OnCommand(kCmdSwitchLanguage);
 }
 
 void EngineWindow::MoveHighlight(int step) {

@@ -4,6 +4,7 @@
 
 #include "app/engine_window.h"
 #include "engine/backlog_view.h"
+#include "engine/language_choice.h"
 #include "engine/player_actions.h"
 #include "engine/slot_menu.h"
 #include "platform/setting_table.h"
@@ -92,7 +93,22 @@ void AppMenu::AddSettings(std::vector<MenuEntry>& to) {
   }
 }
 
-AppMenu::AppMenu(bool withFilePopup) {
+void AppMenu::AddLanguages(std::vector<MenuEntry>& to, const Engine& engine) {
+  const auto& found = engine.config.translations;
+  if (found.empty()) return;
+  to.push_back(Separator());
+  MenuEntry& popup = Add(to, Popup("言語"), nullptr);
+  constexpr int kMostLanguages = 9;
+  for (int i = -1; i < static_cast<int>(found.size()) && i < kMostLanguages; ++i) {
+    MenuEntry e = Entry(i < 0 ? "原文" : found[i].label, kCmdOriginal + 1 + i);
+    e.checkedBy = [&engine, i] { return LanguageShown(engine, i); };
+    Add(popup.entries, std::move(e), [i](EngineWindow& w) { ChooseLanguage(w.engine, i); });
+  }
+  Add(to, Entry("原文と訳を切り替え", kCmdSwitchLanguage, "L"),
+      [](EngineWindow& w) { SwitchLanguage(w.engine); });
+}
+
+AppMenu::AppMenu(bool withFilePopup, const Engine* engine) {
   std::vector<MenuEntry>& bar = model_.bar;
   if (withFilePopup) {
     MenuEntry& file = Add(bar, Popup("ファイル"), nullptr);
@@ -121,6 +137,7 @@ AppMenu::AppMenu(bool withFilePopup) {
     Add(settings.entries, Entry("クイックロード", kCmdQuickLoad, "F9"),
         [](EngineWindow& w) { QuickLoad(w.engine); });
   }
+  if (engine) AddLanguages(settings.entries, *engine);
 }
 
 bool AppMenu::Run(int command, EngineWindow& window) const {

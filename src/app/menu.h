@@ -7,6 +7,7 @@
 
 namespace twd3 {
 
+class Engine;
 class EngineWindow;
 
 // The menu as the player finds it in every host: the bar, its popups, each entry's label,
@@ -16,7 +17,8 @@ class EngineWindow;
 class AppMenu {
  public:
   // Without the file popup (twd3.def's autosave), neither it nor the quick slots are there.
-  explicit AppMenu(bool withFilePopup);
+  // With the engine, the 言語 popup lists the translations found for its game (when there are any).
+  explicit AppMenu(bool withFilePopup, const Engine* engine = nullptr);
 
   const MenuModel& Model() const { return model_; }
   bool Has(int command) const { return model_.Has(command); }
@@ -27,6 +29,7 @@ class AppMenu {
   using Action = std::function<void(EngineWindow&)>;
   MenuEntry& Add(std::vector<MenuEntry>& to, MenuEntry entry, Action action);
   void AddSettings(std::vector<MenuEntry>& to);
+  void AddLanguages(std::vector<MenuEntry>& to, const Engine& engine);
 
   MenuModel model_;
   std::vector<std::pair<int, Action>> actions_;

@@ -16,6 +16,7 @@ void DrawOption(Engine& e, int i, bool highlighted) {
   e.text.textCol = c.choiceCol;
   e.text.textRow = c.choiceRow + i;
   const int32_t index = highlighted ? e.text.highlightColourIndex : e.text.normalColourIndex;
+  LatinInk ink(e.translation, (e.translation.latinOptions >> i & 1) != 0);
   DrawGlyphs(e, c.choiceText[i], PaletteIndex(static_cast<uint32_t>(index)), false);
 }
 

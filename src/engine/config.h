@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "formats/po_file.h"
+#include "platform/translation_files.h"
 
 #include "graphics/plugin_table.h"
 
@@ -30,6 +33,8 @@ struct AppConfig {
   // --translation: the text shown in place of the scenario's own, read by the program.
   std::shared_ptr<const PoCatalog> translation;
   std::string translationName;
+  // The translations found for the game (and the one --translation named), for the menu's 言語.
+  std::vector<FoundTranslation> translations;
 };
 
 }  // namespace twd3

@@ -53,8 +53,9 @@ class Engine : public ScriptErrorSink {
 
   bool Destroyed() const { return windowState.destroyed; }
   // The text kept in its case and laid out as Latin text: asked for by twd3.def's latin-text (or a
-  // translation, through config.latinText) or by the player's latin_text setting.
-  bool LatinText() { return config.latinText || host.Settings().latinText; }
+  // translation, through config.latinText) or by the player's latin_text setting; and while a
+  // Latin translation's words are drawn (TranslationState::latinInk).
+  bool LatinText() { return config.latinText || host.Settings().latinText || translation.latinInk; }
 
   void ScenarioError(const std::string& sjisMessage) override;
   // The same, with what standard error says beside the box. The error is reported at the

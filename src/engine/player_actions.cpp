@@ -87,4 +87,23 @@ bool Rollback(Engine& e) {
   return true;
 }
 
+bool ShowPageAgain(Engine& e) {
+  if (!CanRestore(e) || e.save.saveRecord.empty()) return false;
+  const ExecState before = e.script.execState;
+  LeaveWait(e);
+  // The page is read again, so what the backlog kept of it goes with it.
+  BacklogPage page = std::move(e.backlog.current);
+  e.backlog.current = BacklogPage{};
+  if (!RestoreRecord(e, e.save.saveRecord, true)) {
+    e.backlog.current = std::move(page);
+    if (before == ExecState::ClickWait || before == ExecState::PageWait) {
+      ShowWaitCursor(e, before == ExecState::ClickWait ? 0 : 1);
+    }
+    return false;
+  }
+  // The same stop: its save point, taken again, stays the newest of rollback's.
+  e.save.waitPassed = false;
+  return true;
+}
+
 }  // namespace twd3

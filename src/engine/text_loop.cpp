@@ -10,7 +10,6 @@
 #include "engine/text_events.h"
 #include "engine/text_output.h"
 #include "engine/translation.h"
-#include "formats/sjis.h"
 #include "engine/wait_cursor.h"
 #include "formats/sjis.h"
 #include "script/params.h"
@@ -180,7 +179,9 @@ Flow VariableValue(Engine& e, uint32_t stepStart) {
 // In Latin text a blank right after a markup sequence is the text's own space, not one the
 // dispatch skips: "$GOLD coins" keeps its space.
 bool BlankGoesOn(Engine& e) {
-  return e.LatinText() && !e.Failed() && LexicalRules::IsBlank(e.lexer.Peek());
+  // A translation shown brings the spaces of its own text.
+  return e.LatinText() && !TranslationShown(e) && !e.Failed() &&
+         LexicalRules::IsBlank(e.lexer.Peek());
 }
 
 Flow Sound(Engine& e) {
@@ -220,24 +221,25 @@ bool CellFits(const TextState& t) {
   return int64_t{t.textCol} + 1 < t.textCols || int64_t{t.textRow} + 1 < t.textRows;
 }
 
-// A translated run drawn glyph by glyph as the original's would be, on the grid; what the page
-// cannot hold is left out, said once, for a translation never ends the game.
-Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
-  NoteTranslatedRun(e, *run.text, run.original, at);
-  const std::string sjis = Utf8ToSjis(*run.text);
-  bool cut = false;
+// Whether the page has no row after the current one.
+bool LastRow(const TextState& t) {
+  return int64_t{t.textRow} + 1 >= t.textRows;
+}
+
+// A translated run on the grid, two single-byte characters to a cell as in the original.
+// False when an error ended the game; `cut` when the page could hold no more.
+bool DrawGridRun(Engine& e, const std::string& sjis, int32_t at, bool& cut) {
   for (size_t i = 0; i < sjis.size() && !cut;) {
     const uint32_t stepStart = e.clock.NowMs();
     if (sjis[i] == '\n') {
       ++i;
-      if (int64_t{e.text.textRow} + 1 >= e.text.textRows) {
+      if (LastRow(e.text)) {
         cut = true;
       } else if (!NewRow(e)) {
-        return Flow::kEnd;
+        return false;
       }
       continue;
     }
-    // A two-byte character is a cell; single-byte ones go two to a cell, as in the original.
     std::string glyph(1, sjis[i++]);
     if (IsSjisLead(static_cast<uint8_t>(glyph[0])) || (i < sjis.size() && sjis[i] != '\n' &&
                                                       !IsSjisLead(static_cast<uint8_t>(sjis[i])))) {
@@ -249,14 +251,94 @@ Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
       cut = true;
       break;
     }
-    if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return Flow::kEnd;
+    if (!DrawGlyphs(e, glyph, e.text.textColour, true)) return false;
     ++e.reading.glyphsSinceWait;
     GlyphPause(e, stepStart);
   }
-  if (cut && e.translation.told.insert(-1 - at).second) {
+  return true;
+}
+
+// A translated run in the Latin text mode: letters by their own widths, words wrapped whole at
+// spaces, a full-width character in the next whole cell.
+bool DrawLatinRun(Engine& e, const std::string& sjis, int32_t at, bool& cut) {
+  TextState& t = e.text;
+  for (size_t i = 0; i < sjis.size() && !cut;) {
+    const uint32_t stepStart = e.clock.NowMs();
+    const uint8_t b = static_cast<uint8_t>(sjis[i]);
+    if (b == '\n') {
+      ++i;
+      if (LastRow(t)) {
+        cut = true;
+      } else if (!NewRow(e)) {
+        return false;
+      }
+      continue;
+    }
+    if (t.textCol == 0 && t.textRow == 0) e.script.pageStartPos = at;
+    const LatinPen pen = CurrentLatinPen(t);
+    if (IsSjisLead(b)) {
+      const bool pastRow = int64_t{t.textCol} >= t.textCols && pen.StandsAt(t.textCol, t.textRow);
+      if ((pastRow && LastRow(t)) || (!pastRow && !CellFits(t))) {
+        cut = true;
+        break;
+      }
+      if (!DrawGridGlyph(e, std::string_view(sjis).substr(i, 2), t.textColour, true)) return false;
+      i += 2;
+    } else if (b == ' ') {
+      // A space that would begin a row past the page is no more than the row's end.
+      ++i;
+      if (!LatinFits(t, pen, LatinWidth(e, " ", pen.previous)) && LastRow(t)) continue;
+      // A space takes its pause, as in the game's own Latin text.
+      if (!DrawLatinGlyph(e, b, t.textColour, true)) return false;
+    } else {
+      if (!pen.inWord) {
+        size_t end = i;
+        while (end < sjis.size() && sjis[end] != ' ' && sjis[end] != '\n' &&
+               !IsSjisLead(static_cast<uint8_t>(sjis[end]))) {
+          ++end;
+        }
+        const std::string_view word = std::string_view(sjis).substr(i, end - i);
+        if (!LatinFits(t, pen, LatinWidth(e, word, pen.previous)) && LastRow(t)) {
+          cut = true;
+          break;
+        }
+        if (!BeginLatinWord(e, word)) return false;
+      }
+      // A word longer than the row breaks where it reaches the row's end.
+      const LatinPen inWord = CurrentLatinPen(t);
+      if (!LatinFits(t, inWord, LatinWidth(e, sjis.substr(i, 1), inWord.previous)) && LastRow(t)) {
+        cut = true;
+        break;
+      }
+      if (!DrawLatinGlyph(e, b, t.textColour, true)) return false;
+      ++i;
+    }
+    ++e.reading.glyphsSinceWait;
+    GlyphPause(e, stepStart);
+  }
+  return true;
+}
+
+// The translation says once where its page does not fit: the rest is left out, for a
+// translation never ends the game.
+void TellCut(Engine& e, int32_t at) {
+  if (e.translation.told.insert(-1 - at).second) {
     e.Warning(at, "the translation of this text does not fit the page: the rest is left out",
               {"twd3-check --translation " + e.translation.name + " finds the pages that overflow"});
   }
+}
+
+// A translated run drawn glyph by glyph as the original's would be: on the grid, or for a
+// language of Latin letters in the Latin text mode.
+Flow DrawTranslatedRun(Engine& e, const TranslatedRun& run, int32_t at) {
+  NoteTranslatedRun(e, *run.text, run.original, at);
+  const std::string sjis = Utf8ToSjis(*run.text);
+  bool cut = false;
+  LatinInk ink(e.translation, e.translation.latin);
+  const bool drawn =
+      e.LatinText() ? DrawLatinRun(e, sjis, at, cut) : DrawGridRun(e, sjis, at, cut);
+  if (!drawn) return Flow::kEnd;
+  if (cut) TellCut(e, at);
   e.lexer.SetPos(run.end);
   return Flow::kContinue;
 }
@@ -286,15 +368,25 @@ Flow RunText(Engine& e) {
         return Flow::kContinue;  // the dispatch reports the end of the scenario
       case '\n':
         NoteTextLineEnd(e);
-        if (!NewRow(e)) return Flow::kEnd;
+        // A translation that took more rows than the original leaves the game's own line end
+        // no room: the page goes on in its last row.
+        if (TranslationShown(e) && LastRow(e.text)) {
+          TellCut(e, lx.Pos());
+        } else if (!NewRow(e)) {
+          return Flow::kEnd;
+        }
         lx.Advance();
         return Flow::kContinue;
       case '!':
         if (Sound(e) == Flow::kEnd) return Flow::kEnd;
         if (!BlankGoesOn(e)) return Flow::kContinue;
         break;
-      case '$':
+      case '$': {
+        // A value in a Latin translation's text is drawn as the words around it are; the
+        // blank after it is still the game's own.
+        LatinInk ink(e.translation, LatinTranslationAt(e, lx.Pos()));
         if (VariableValue(e, stepStart) == Flow::kEnd) return Flow::kEnd;
+      }
         if (!BlankGoesOn(e)) return Flow::kContinue;
         break;
       case '%': {
@@ -322,6 +414,7 @@ Flow RunText(Engine& e) {
         e.script.execState = ExecState::ClickWait;
         e.reading.waitStartMs = e.clock.NowMs();
         e.reading.waitPos = lx.MarkPos();
+        ReachedTextWait(e);
         ShowWaitCursor(e, 0);
         lx.Advance();
         if (lx.Peek() == '\n' && int64_t{e.text.textRow} + 1 >= e.text.textRows) {
@@ -337,6 +430,7 @@ Flow RunText(Engine& e) {
         e.script.execState = ExecState::PageWait;
         e.reading.waitStartMs = e.clock.NowMs();
         e.reading.waitPos = lx.MarkPos();
+        ReachedTextWait(e);
         ShowWaitCursor(e, 1);
         lx.Advance();
         if (lx.Peek() == '\n') lx.Advance();

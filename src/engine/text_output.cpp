@@ -115,6 +115,10 @@ bool DrawLatinGlyph(Engine& e, uint8_t written, uint32_t colour, bool alsoToWind
     // A row never begins with the space a wrap broke at; a space that does not fit is the break.
     if (pen.wrapped) return true;
     if (!LatinFits(t, pen, advance)) return WrapLatin(e);
+    // Painted for the backlog's sake, which keeps the page's words apart; it has no ink.
+    const char cell[2] = {' ', '\0'};
+    PaintCell(e, std::string_view(cell, 2), colour, LatinPenCorner(t, pen.x), t.CellY(t.textRow),
+              alsoToWindow, GlyphPitch::kLatin, false);
     pen.x += advance;
     pen.previous = written;
     pen.inWord = false;

@@ -84,6 +84,29 @@ bool TranslatedRunAt(Engine& e, int32_t pos, TranslatedRun& run) {
   return true;
 }
 
+void ReachedTextWait(Engine& e) {
+  int64_t& to = e.translation.replayTo;
+  if (to < 0) return;
+  if (!e.script.skipMode || e.reading.waitPos == to || e.script.execState == ExecState::PageWait) {
+    e.script.skipMode = false;
+    to = -1;
+  }
+}
+
+bool LatinTranslationAt(const Engine& e, int32_t pos) {
+  if (!TranslationShown(e) || !e.translation.latin) return false;
+  const auto& texts = e.translation.plan.translatedTexts;
+  auto it = texts.upper_bound(pos);
+  if (it == texts.begin()) return false;
+  --it;
+  return pos < it->second;
+}
+
+bool LatinStringAt(const Engine& e, int32_t quotePos) {
+  return TranslationShown(e) && e.translation.latin &&
+         e.translation.plan.strings.contains(quotePos);
+}
+
 std::string ShownString(Engine& e, int32_t quotePos, const std::string& sjis) {
   if (!TranslationShown(e)) return sjis;
   auto it = e.translation.plan.strings.find(quotePos);

@@ -539,8 +539,9 @@ void FontLibrary::ClearCache() {
 #if defined(__SANITIZE_ADDRESS__) || defined(TWD3_LEAK_CHECKED)
 // fontconfig 2.14 loses a little memory while parsing its configuration in FcInit; the leak
 // checker would otherwise fail every program that draws text. libdbus, which SDL uses to talk to
-// the desktop, keeps a buffer until exit in the windowed program.
+// the desktop, keeps a buffer until exit in the windowed program; libgettextpo a few bytes of a
+// PO file it refuses. A program has one list, so it is this one, the tests' too.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libgettextpo\n";
 }
 #endif

@@ -113,6 +113,10 @@ PoResult ReadPath(const std::string& path, const std::string& name) {
 
 }  // namespace
 
+bool ReadsPoFiles() {
+  return true;
+}
+
 PoResult ReadPoFile(const std::string& path) {
   return ReadPath(path, path);
 }

@@ -39,6 +39,9 @@ struct PoError {
 
 using PoResult = std::variant<PoCatalog, PoError>;
 
+// Whether this build reads PO files at all (the browser's does not).
+bool ReadsPoFiles();
+
 // Reads a PO file through libgettextpo. A file with any syntax error, or written in a charset
 // other than UTF-8, is refused with the first problem's line.
 PoResult ReadPoFile(const std::string& path);

@@ -25,6 +25,7 @@ void Gather(const std::vector<MenuEntry>& entries, std::string& out) {
 }  // namespace
 
 bool MenuEntry::Checked(const PlayerSettings& settings) const {
+  if (checkedBy) return checkedBy();
   return checkSetting != nullptr && checkSetting->Value(settings) == checkValue;
 }
 

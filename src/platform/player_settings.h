@@ -47,6 +47,9 @@ struct PlayerSettings {
   // The text keeps its letters' case and is laid out as Latin text: the face's own widths,
   // wrapped at spaces (twd3.def's latin-text does the same for a game).
   bool latinText{};
+  // The translation read in place of the game's text: a language code naming translations/LANG.po
+  // found for the game, or "original" (the game's own, also when it has no such translation).
+  std::string translation;
 
   bool operator==(const PlayerSettings&) const = default;
 };

@@ -152,6 +152,17 @@ constexpr std::array kRows = {
         .runnerOption = "--latin-text",
     },
     SettingRow{
+        .key = "translation",
+        .kind = kText,
+        .text = &S::translation,
+        .initialText = "original",
+        .help = "the translation to read: LANG names translations/LANG.po beside the game or "
+                "in its data folder (docs/translating.md); original: the game's own text",
+        .windowOption = "--language",
+        .runnerOption = "--language",
+        .valueName = "LANG",
+    },
+    SettingRow{
         .key = "out",
         .section = SettingSection::kText,
         .kind = kText,

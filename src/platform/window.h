@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ enum MenuCommand : int {
   kCmdWholeScale = 40045,
   kCmdSharpPixels = 40046,
   kCmdRichSlots = 40047,
+  kCmdSwitchLanguage = 40048,  // the original and the translation by turns
   kCmdTextSpeed1 = 40051,  // … kCmdTextSpeed1 + 8 for speed 9
   kCmdAutoSpeed1 = 40061,  // … kCmdAutoSpeed1 + 8 for auto mode's speed 9
   kCmdVolume0 = 40071,     // … kCmdVolume0 + 10 for 100 %, in steps of 10
+  kCmdOriginal = 40090,    // 言語: the game's own text; kCmdOriginal + 1 + i the i-th translation
 };
 
 // Virtual-key codes the engine reacts to.
@@ -97,6 +100,8 @@ struct MenuEntry {
   // The check mark: shown while the setting has this value (a flag's: 1); none without one.
   const SettingRow* checkSetting = nullptr;
   int checkValue = 1;
+  // Or a mark the application works out itself (the language being read).
+  std::function<bool()> checkedBy;
   bool enabled = true;
   bool separator = false;          // a line between groups of entries, no more
   std::vector<MenuEntry> entries;  // a popup's entries

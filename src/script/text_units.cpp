@@ -18,11 +18,11 @@ using Rules = LexicalRules;
 // of a walk that only finds text.
 class QuietErrors : public ScriptErrorSink {
  public:
-  QuietErrors() : ScriptErrorSink(never_) {}
+  QuietErrors() : ScriptErrorSink(kNeverFails) {}
   void ScenarioError(const std::string&) override {}
 
  private:
-  bool never_ = false;
+  static constexpr bool kNeverFails = false;
 };
 
 // Markup compared as the interpreter reads it: letters in either case, blanks anywhere.

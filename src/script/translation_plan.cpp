@@ -71,6 +71,7 @@ TranslationPlan PlanTranslation(const ScenarioBuffer& buffer, const PoCatalog& c
         continue;
       }
       t.runs = std::move(split.runs);
+      plan.translatedTexts.emplace(unit.begin, unit.end);
       for (size_t r = 0; r < unit.runs.size(); ++r) {
         // Where neither has a word there is nothing to draw.
         if (unit.runs[r].begin == unit.runs[r].end && Blank(t.runs[r])) continue;

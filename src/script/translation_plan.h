@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,8 @@ struct TranslationPlan {
   std::vector<UnitTranslation> translations;  // one per unit
   // A run's first byte (or the markup after an empty run) -> (unit, run).
   std::unordered_map<int32_t, std::pair<int32_t, int32_t>> runs;
+  // A translated text unit's first byte -> the byte after it.
+  std::map<int32_t, int32_t> translatedTexts;
   // A string's opening quote -> unit.
   std::unordered_map<int32_t, int32_t> strings;
   // A text unit's first byte -> unit, for those whose markup differs (shown in the original).

@@ -42,9 +42,3 @@ int main(int argc, char** argv) {
   const PrivateTempFolder temp;
   return RUN_ALL_TESTS();
 }
-
-// libgettextpo keeps a few bytes of a PO file it refuses; the sanitizer build reports leaks of
-// ours only.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libgettextpo\n";
-}

@@ -244,6 +244,25 @@ void Midi(const fs::path& game, const std::string& soundSet) {
     Check(!synth.LoadBytes({'R', 'I', 'F', 'F'}, &why) && !why.empty(),
           "a broken file loads, or is refused without why");
 
+    // Damaged files that pass the header's checks: WildMIDI plays what it can of them, or
+    // nothing, and they end.
+    std::vector<uint8_t> truncated = OneNote(4);
+    truncated.resize(truncated.size() - 6);
+    std::vector<uint8_t> overlong = OneNote(4);
+    overlong[20] = 0x01;  // its track claims 279 bytes of the 23 there are
+    std::vector<uint8_t> noEnd = OneNote(4);
+    noEnd.resize(noEnd.size() - 3);
+    std::vector<uint8_t> garbage = OneNote(4);
+    for (size_t i = 22; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37);
+    for (const auto& [bytes, what] :
+         {std::pair{truncated, "cut short"}, std::pair{overlong, "with too long a track"},
+          std::pair{noEnd, "without its end"}, std::pair{garbage, "of garbage events"}}) {
+      Check(synth.LoadBytes(bytes, &why), std::string("a file ") + what + " is refused: " + why);
+      synth.Play();
+      RenderToEnd(synth, 60 * kRate);
+      Check(synth.Ended(), std::string("a file ") + what + " does not end");
+    }
+
     // The demo's tune: 50 quarters at 92 a minute.
     Check(synth.Load(game / "tune.mid", &why), "the demo's tune does not load: " + why);
     synth.Play();

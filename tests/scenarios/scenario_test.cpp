@@ -6,6 +6,8 @@
 //   events      the event script
 //   expected    the expected standard output
 //   status      the expected exit status (0 when absent)
+//   native      when there, why the web build's runner cannot play the game (what it lacks): the
+//               web suite skips it
 //   args        extra command-line options (one line), e.g. --limit 5000; GAME stands for the
 //               game folder of the run
 //   checks      further checks, one per line:
@@ -168,6 +170,9 @@ class ScenarioTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioTest, PlaysAsExpected) {
   const fs::path dir = fs::path(SCENARIO_DIR) / GetParam();
+#ifdef WEB_SUITE
+  if (fs::exists(dir / "native")) GTEST_SKIP() << ReadAll(dir / "native");
+#endif
   const fs::path work =
       fs::temp_directory_path() / ("twd3-scenario-" + GetParam() + "-" + std::to_string(getpid()));
   const fs::path again = work.string() + "-again";

@@ -1,9 +1,10 @@
 'use strict';
 // The page in headless Chromium against the native runner: the demo played through the same
-// route of clicks, keys and wheel notches by both, and the page's canvas at each stop the same
+// route of clicks, keys, the right button and wheel notches by both, and the page's canvas at each stop the same
 // as the runner's screenshot of it, pixel for pixel, with the blinking cursor shown or not (the
 // runner takes both); the text appears glyph by glyph, the menu bar opens and closes, full
-// screen comes and goes.
+// screen comes and goes; the MIDI tune, the chime and a disc image's CD track are heard in the
+// page's audio output, and the movie's pictures seen.
 //   node page_test.js SITE_DIR NATIVE_TWD3_HEADLESS GAME_DIR
 // KEEP=DIR keeps the screenshots of both sides there.
 const { chromium } = require('playwright-core');
@@ -15,6 +16,7 @@ const os = require('os');
 const path = require('path');
 
 const [site, headless, game] = process.argv.slice(2);
+const source = path.resolve(__dirname, '../..');
 const keep = process.env.KEEP;
 const work = keep || fs.mkdtempSync(path.join(os.tmpdir(), 'twd3-page-'));
 const CLIENT_W = 640, CLIENT_H = 480;
@@ -32,6 +34,9 @@ const ROUTE = [
   { input: 'wheel up', shot: 'backlog' },
   { input: 'wheel down', shot: 'backlog-newest' },
   { input: 'wheel down', shot: 'red' },
+  // The right button held hides the message window; let go, it is back.
+  { input: 'right down', shot: 'hidden' },
+  { input: 'right up', shot: 'red' },
   { input: 'click', shot: 'visits' },
   { input: 'click', shot: 'night' },
   { input: 'click', shot: 'night2' },
@@ -51,6 +56,8 @@ function nativeShots() {
   for (const step of ROUTE) {
     if (step.input === 'click') events.push('click 10 10');
     if (step.input === 'space') events.push('key SPACE');
+    if (step.input === 'right down') events.push('rdown');
+    if (step.input === 'right up') events.push('rup');
     if (step.input && step.input.startsWith('wheel')) events.push(step.input);
     // The cursor blinks every half second: the stop once with it and once without.
     events.push('advance 3000', `screenshot ${step.shot}.png`, 'advance 500',
@@ -118,14 +125,14 @@ function listenToThePage() {
   };
   window.heard = {
     count: () => total,
-    // The loudest tenth of a second after `from`, its loudness and how it stands at `hz` against
-    // `against` Hz.
-    from(start, hz, against) {
-      const all = new Float32Array(Math.max(0, total - start));
+    // The loudest tenth of a second between the samples `start` and `end` (the last one heard
+    // when not given), its loudness and how it stands at `hz` against `against` Hz.
+    from(start, hz, against, end = total) {
+      const all = new Float32Array(Math.max(0, end - start));
       let at = 0, seen = 0;
       for (const chunk of chunks) {
-        const skip = Math.max(0, start - seen);
-        if (skip < chunk.length) { all.set(chunk.subarray(skip), at); at += chunk.length - skip; }
+        const from = Math.max(0, start - seen), to = Math.min(chunk.length, end - seen);
+        if (from < to) { all.set(chunk.subarray(from, to), at); at += to - from; }
         seen += chunk.length;
       }
       const size = Math.round(rate / 10);
@@ -143,15 +150,52 @@ function listenToThePage() {
   };
 }
 
+// A disc image whose game plays its CD track 2, a 660 Hz tone, given to the page's program
+// through twd3.start: the track is heard in the page's audio output.
+async function cdTrack(browser, url) {
+  const disc = path.join(work, 'disc');
+  fs.mkdirSync(path.join(disc, 'game'), { recursive: true });
+  fs.writeFileSync(path.join(disc, 'game', '0.txt'), '*START\r\nMEDIA CD\r\nCD 2\r\nCLICK\r\n');
+  const made = childProcess.spawnSync(path.join(source, 'scripts/make-disc'),
+    [path.join(disc, 'game'), path.join(disc, 'cd.cue'), 'tone:3:660:8000'], { encoding: 'utf8' });
+  if (made.status !== 0) throw new Error(`make-disc: ${made.stderr}`);
+  const page = await browser.newPage();
+  const said = [];
+  page.on('console', (message) => said.push(message.text()));
+  await page.addInitScript(listenToThePage);
+  await page.goto(url + '?wait');
+  await page.evaluate(async () => {
+    const files = {};
+    for (const name of ['cd.cue', 'cd.bin']) {
+      files[name] = new Uint8Array(await (await fetch(`/fixture/disc/${name}`)).arrayBuffer());
+    }
+    window.twd3.start(['/games/cd/cd.cue'], (FS) => {
+      FS.mkdir('/games/cd');
+      for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/games/cd/${name}`, bytes);
+    });
+  });
+  let tone = { rms: 0, ratio: 0, samples: 0 };
+  for (let i = 0; i < 100 && !(tone.rms > 0.05 && tone.ratio > 20); ++i) {
+    await page.waitForTimeout(100);
+    tone = await page.evaluate(() => window.heard.from(0, 660, 440));
+  }
+  check(tone.rms > 0.05 && tone.ratio > 20, `a disc image's CD track is heard (loudest ${tone.rms.toFixed(3)}, ` +
+    `660 Hz against 440 Hz ${tone.ratio.toFixed(1)} over ${tone.samples} samples)`);
+  if (!(tone.rms > 0.05)) console.log(said.join('\n'));
+  await page.close();
+}
+
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.css': 'text/css' };
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
-      const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
+      // /fixture/ is what the test made for the page to fetch.
+      const [base, rest] = name.startsWith('/fixture/') ? [work, name.slice(8)] : [root, name];
+      const file = path.join(base, path.normalize(rest === '/' ? '/index.html' : rest));
       fs.readFile(file, (error, data) => {
-        if (error || !file.startsWith(root)) { response.writeHead(404); response.end(); return; }
+        if (error || !file.startsWith(base)) { response.writeHead(404); response.end(); return; }
         response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
         response.end(data);
       });
@@ -211,6 +255,11 @@ async function main() {
       const centre = await where(CLIENT_W / 2, CLIENT_H / 2);
       if (input === 'click') await page.mouse.click(centre.x, centre.y);
       if (input === 'space') await page.keyboard.press('Space');
+      if (input === 'right down') {
+        await page.mouse.move(centre.x, centre.y);
+        await page.mouse.down({ button: 'right' });
+      }
+      if (input === 'right up') await page.mouse.up({ button: 'right' });
       if (input && input.startsWith('wheel')) {
         await page.mouse.move(centre.x, centre.y);
         await page.mouse.wheel(0, input === 'wheel up' ? -100 : 100);
@@ -240,8 +289,9 @@ async function main() {
     if (noMidi) {
       console.log(`skip the MIDI tune: ${noMidi}`);
     } else {
-      const tune = await page.evaluate(() => window.heard.from(0, 440, 440));
-      check(tune.rms > 0.01, `the MIDI tune is heard (loudest ${tune.rms.toFixed(3)})`);
+      // Before the chime: the tune alone.
+      const tune = await page.evaluate((end) => window.heard.from(0, 440, 440, end), heardAt.last);
+      check(tune.rms > 0.01, `the MIDI tune is heard (loudest ${tune.rms.toFixed(3)} over ${tune.samples} samples)`);
     }
     // A page whose text came at once would show nothing between two stops.
     check(withSteps >= 4, `text and transitions come step by step (${withSteps} stops had pictures on the way)`);
@@ -294,6 +344,7 @@ async function main() {
       }
       await page.waitForTimeout(50);
     }
+    if (keep) movieShots.slice(0, 3).forEach((shot, i) => fs.writeFileSync(path.join(work, `movie-${i}.png`), PNG.sync.write(shot)));
     const noMovie = unplayed('movie');
     if (noMovie) {
       console.log(`skip the movie: ${noMovie}`);
@@ -302,11 +353,12 @@ async function main() {
     }
 
     // 終了 on the menu bar asks, as natively, and the answer ends the program and the page says so.
-    const shown = await capture();
+    // The movie over, the demo begins again.
+    check(!(await waitFor(shots.start, null)).difference, 'after the movie the demo starts again');
     await page.mouse.click(bar.x + 535, bar.y + 8);
     let asking = false;
     for (let i = 0; i < 100 && !asking; ++i) {
-      asking = compare(await capture(), shown).count > 0;
+      asking = against(await capture(), shots.start).count > 0;
       if (!asking) await page.waitForTimeout(50);
     }
     if (keep) await page.screenshot({ path: path.join(work, 'quit.png') });
@@ -319,6 +371,8 @@ async function main() {
     const answered = said.some((line) => line.includes('終了しますか -> yes'));
     check(asking && answered && ended === 'ゲームは終了しました。',
       `終了 asks and Enter ends the game (the page says "${ended}")`);
+
+    await cdTrack(browser, `http://127.0.0.1:${server.address().port}/`);
 
     const errors = said.filter((line) => /page error|Aborted|exception/i.test(line));
     check(errors.length === 0, 'the page raised no error' + (errors.length ? `: ${errors.join(' | ')}` : ''));

@@ -15,17 +15,38 @@
 namespace twd3 {
 namespace {
 
-// A translated option kept to the cells left on its row: the original's width is the author's
-// to choose, a translation's must never wrap past the page.
-std::string TranslatedOption(Engine& e, int32_t quotePos, const std::string& original) {
+// A translated option kept to what is left of its row: the original's width is the author's to
+// choose, a translation's must never wrap past the page. In a Latin translation the row is
+// measured by the letters' own widths; `cells` is what the option then covers.
+std::string TranslatedOption(Engine& e, int32_t quotePos, const std::string& original,
+                             bool latin, int& cells) {
   std::string shown = ShownString(e, quotePos, original);
+  const int64_t left = int64_t{e.text.textCols} - e.text.textCol - 1;
+  if (latin) {
+    const int64_t step = LatinCellStep(e.text);
+    const int64_t room = std::max<int64_t>(0, left) * step;
+    const std::string whole = shown;
+    while (!shown.empty() && LatinWidth(e, shown, 0) > room) {
+      shown.pop_back();
+      if (!shown.empty() && IsSjisLead(static_cast<uint8_t>(shown.back()))) shown.pop_back();
+    }
+    // Cut, it ends with its last whole word.
+    if (shown.size() < whole.size() && whole[shown.size()] != ' ' &&
+        shown.find(' ') != std::string::npos) {
+      shown.resize(shown.rfind(' '));
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    cells = static_cast<int>((LatinWidth(e, shown, 0) + step - 1) / step + 1);
+    return shown;
+  }
+  cells = static_cast<int>(shown.size() / 2 + 1);
   if (shown == original) return shown;
-  const int64_t cells = int64_t{e.text.textCols} - e.text.textCol - 1;
-  const size_t most = cells > 0 ? static_cast<size_t>(cells) * 2 : 0;
+  const size_t most = left > 0 ? static_cast<size_t>(left) * 2 : 0;
   if (shown.size() > most) {
     size_t cut = 0;
     while (cut < most) cut += IsSjisLead(static_cast<uint8_t>(shown[cut])) && cut + 1 < most ? 2 : 1;
     shown.resize(std::min(cut, most));
+    cells = static_cast<int>(shown.size() / 2 + 1);
   }
   return shown;
 }
@@ -44,6 +65,7 @@ Flow CmdSelect(Engine& e) {
   Lexer& lx = e.lexer;
   ChoiceState& c = e.choices;
   e.script.skipMode = false;
+  e.translation.replayTo = -1;
   // The keyword stands just before the blanks the number reader skips.
   c.selectPos = lx.MarkPos();
   TWD3_READ(n, ReadNumberParam(lx));
@@ -56,14 +78,19 @@ Flow CmdSelect(Engine& e) {
   c.choiceRow = e.text.textRow;
   c.choiceCount = n;
   c.choiceCells = 0;
+  e.translation.latinOptions = 0;
   for (int i = 0; i < n; ++i) {
     if (i > 0) lx.SkipParamSeparators();
     // Text and label come before the check: a bad text still sets its width and its label.
     c.choiceText[i] = lx.ReadWrittenString();
-    if (!lx.Failed()) c.choiceText[i] = TranslatedOption(e, lx.MarkPos(), c.choiceText[i]);
     int cells = static_cast<int>(c.choiceText[i].size() / 2 + 1);
-    // Wide Latin letters may take more cells than their bytes would: the click reaches them all.
-    if (e.LatinText()) cells = std::max(cells, LatinCells(e, c.choiceText[i]) + 1);
+    if (!lx.Failed()) {
+      const bool latin = LatinStringAt(e, lx.MarkPos());
+      if (latin) e.translation.latinOptions |= 1u << i;
+      c.choiceText[i] = TranslatedOption(e, lx.MarkPos(), c.choiceText[i], latin, cells);
+      // Wide Latin letters may take more cells than their bytes would: the click reaches them all.
+      if (!latin && e.LatinText()) cells = std::max(cells, LatinCells(e, c.choiceText[i]) + 1);
+    }
     if (cells > c.choiceCells) c.choiceCells = cells;
     lx.SkipParamSeparators();
     c.choiceLabel[i] = lx.ReadToken();
@@ -86,6 +113,7 @@ Flow CmdTitle(Engine& e) {
   c.choiceRow = e.text.textRow;
   c.choiceCells = 5;
   c.selectPos = -1;
+  e.translation.latinOptions = 0;
   c.choiceText[0] = Message("最初から");
   c.choiceText[1] = Message("続きから");
   c.hoverIndex = -1;

@@ -11,6 +11,7 @@
 #include "engine/text_output.h"
 #include "graphics/blit.h"
 #include "script/params.h"
+#include "formats/sjis.h"
 
 namespace twd3 {
 namespace {
@@ -82,9 +83,13 @@ Flow CmdWrite(Engine& e) {
   TWD3_READ(at, ReadNumbers<2>(e.lexer));
   e.lexer.SkipParamSeparators();
   TWD3_READ(glyph, ReadWrittenStringParam(e.lexer));
-  // A translated glyph that is not one cell stays the original's: WRITE draws exactly one.
+  // A translated glyph that is not one cell stays the original's: WRITE draws exactly one (in a
+  // Latin translation, one or two letters).
   const std::string shown = ShownString(e, e.lexer.MarkPos(), glyph);
-  if (shown.size() == 2) glyph = shown;
+  const bool latin = LatinStringAt(e, e.lexer.MarkPos()) && !shown.empty() && shown.size() <= 2 &&
+                     !IsSjisLead(static_cast<uint8_t>(shown[0]));
+  if (shown.size() == 2 || latin) glyph = shown;
+  LatinInk ink(e.translation, latin);
   if (!DrawGlyphAt(e, glyph, e.text.textColour, at[0], at[1], true)) return Flow::kEnd;
   return EndOfCommand(e.lexer);
 }

@@ -9,6 +9,10 @@ PoError NoTranslations(const std::string& name) {
 }
 }  // namespace
 
+bool ReadsPoFiles() {
+  return false;
+}
+
 PoResult ReadPoFile(const std::string& path) {
   return NoTranslations(path);
 }

@@ -243,6 +243,12 @@ void TextSocket::Text(const std::string& text, const std::string&, int) {
   Send(text);
 }
 
+void TextSocket::TranslatedTextAt(const std::string& text, const std::string& original,
+                                  const std::string&, int, const std::string&) {
+  Send(text);
+  if (!original.empty()) Send(original);
+}
+
 void TextSocket::Choice(const std::vector<std::string>& options) {
   std::string frame;
   for (size_t i = 0; i < options.size(); ++i) {

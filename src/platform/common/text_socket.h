@@ -36,6 +36,10 @@ class TextSocket : public TextSink {
   TextSocket& operator=(const TextSocket&) = delete;
 
   void Text(const std::string& text, const std::string& file, int line) override;
+  // Two frames: the translation shown, then the game's own words, for a look-up page to show
+  // both.
+  void TranslatedTextAt(const std::string& text, const std::string& original,
+                        const std::string& file, int line, const std::string& at) override;
   void Choice(const std::vector<std::string>& options) override;
   void Chosen(int) override {}
   void Box(const std::string&) override {}

@@ -304,9 +304,13 @@ TEST(TextSocketTest, ClientsGetEveryFrameAfterTheyCameAndNoneBefore) {
   server->Choice({"行く", "帰る"});
   server->Chosen(1);
   server->Text("\"引用\"", "0.txt", 4);
+  server->TranslatedTextAt("Hello.", "こんにちは。", "0.txt", 5, "*A+1");
   EXPECT_EQ(client.Next(), "\"一行目\\n二行目\"");
   EXPECT_EQ(client.Next(), "\"行く\\n帰る\"");
   EXPECT_EQ(client.Next(), "\"\\\"引用\\\"\"");
+  // A translation's text, then the game's own words.
+  EXPECT_EQ(client.Next(), "\"Hello.\"");
+  EXPECT_EQ(client.Next(), "\"こんにちは。\"");
   // Stopping the server with a client still connected ends its thread cleanly.
   server.reset();
   EXPECT_EQ(client.Next().rfind("error", 0), 0u);

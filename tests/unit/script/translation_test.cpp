@@ -178,8 +178,9 @@ TEST(TranslationPlayTest, TheTranslationIsDrawnInPlaceAndTheSavePointsAreTheOrig
     run->Click();
     run->Advance(1000);
   }
-  // Single-byte text goes two characters to a cell, as in the original; the value is the game's.
-  EXPECT_EQ(PageText(english), "Hello.７  red  apples.");
+  // English is drawn as Latin text, each letter by itself; the value is the game's, in half-width
+  // digits.
+  EXPECT_EQ(PageText(english), "Hello.7 red apples.");
   // The page turned: the save point taken there is the same in both languages, so a game saved
   // in one loads in the other.
   for (GameRun* run : {&original, &english}) {
@@ -211,6 +212,65 @@ TEST(TranslationPlayTest, AnEntryWhoseMarkupDiffersShowsTheOriginalAndSaysSoOnce
   const size_t first = warnings.find("not shown: its markup");
   ASSERT_NE(first, std::string::npos) << warnings;
   EXPECT_EQ(warnings.find("not shown: its markup", first + 1), std::string::npos) << warnings;
+}
+
+// The 言語 entry that posts `command`, if the menu has it.
+const MenuEntry* LanguageEntry(GameRun& run, int command) {
+  for (const MenuEntry& top : run.Window().Menu().Model().bar) {
+    for (const MenuEntry& popup : top.entries) {
+      for (const MenuEntry& e : popup.entries) {
+        if (e.command == command) return &e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+TEST(TranslationPlayTest, FoundBesideTheGameChosenByLanguageAndSwitchedOnThePageBeingRead) {
+  GameRun run({{"0.txt", kGame}}, false);
+  fs::create_directories(run.Dir() / "translations");
+  run.WriteRaw("translations/en.po",
+               Po("msgctxt \"0.txt *START\"\nmsgid \"こんにちは。@\"\nmsgstr \"Hello.@\"\n"));
+  run.WriteRaw("translations/xx.po", "msgid \"a\"\nmsgstr \"b\n");
+  run.Host().Settings().translation = "EN";
+  ASSERT_TRUE(run.Start());
+  run.Advance(1000);
+  // A file that cannot be read is left out (its line said on standard error); the other is
+  // offered by its language.
+  ASSERT_EQ(run.Engine().config.translations.size(), 1u);
+  EXPECT_EQ(run.Engine().config.translations[0].label, "en");
+  EXPECT_EQ(PageText(run), "Hello.");
+  ASSERT_NE(LanguageEntry(run, kCmdOriginal + 1), nullptr);
+  EXPECT_TRUE(LanguageEntry(run, kCmdOriginal + 1)->Checked(run.Host().Settings()));
+  EXPECT_FALSE(LanguageEntry(run, kCmdOriginal)->Checked(run.Host().Settings()));
+
+  // L: the same page in the original, the game where it was, the backlog no page longer.
+  const int32_t readPos = run.Engine().script.readPos;
+  const size_t pages = run.Engine().backlog.pages.size();
+  for (const char* shown : {"こんにちは。", "Hello."}) {
+    run.Window().OnKeyDown('L');
+    run.Advance(1000);
+    EXPECT_EQ(PageText(run), shown);
+    EXPECT_EQ(run.State(), ExecState::ClickWait);
+    EXPECT_EQ(run.Engine().script.readPos, readPos);
+    EXPECT_EQ(run.Engine().backlog.pages.size(), pages);
+  }
+  // 言語 → 原文: the choice is the player's setting from now on.
+  run.Window().OnCommand(kCmdOriginal);
+  run.Advance(1000);
+  EXPECT_EQ(PageText(run), "こんにちは。");
+  EXPECT_EQ(run.Host().Settings().translation, "original");
+  EXPECT_TRUE(LanguageEntry(run, kCmdOriginal)->Checked(run.Host().Settings()));
+}
+
+TEST(TranslationPlayTest, AGameWithoutTranslationsHasNoLanguageMenuAndLDoesNothing) {
+  GameRun run({{"0.txt", kGame}});
+  run.Advance(1000);
+  EXPECT_EQ(LanguageEntry(run, kCmdOriginal), nullptr);
+  EXPECT_FALSE(run.Window().MenuHas(kCmdSwitchLanguage));
+  run.Window().OnKeyDown('L');
+  run.Advance(1000);
+  EXPECT_EQ(PageText(run), "こんにちは。");
 }
 
 }  // namespace

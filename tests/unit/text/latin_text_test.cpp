@@ -31,6 +31,10 @@ std::vector<Word> Words(GameRun& run) {
   for (const BacklogCell& cell : e.backlog.current.cells) {
     const int row =
         static_cast<int>((cell.y - e.text.textOriginY) / (e.text.glyphHeight + e.text.glyphGapY));
+    if (cell.bytes[0] == ' ') {
+      lastRow = -1;  // a space ends the word
+      continue;
+    }
     // A letter drawn right at the end of the one before it is of the same word.
     if (words.empty() || row != lastRow || cell.x != lastEnd) {
       words.push_back({"", row, cell.x});
@@ -158,15 +162,17 @@ TEST(LatinText, JapaneseTakesTheNextWholeCellAndTheCursorStandsAtThePen) {
   ASSERT_EQ(run.State(), ExecState::ClickWait) << run.Warnings();
   const Engine& e = run.Engine();
   const auto& cells = e.backlog.current.cells;
-  ASSERT_EQ(cells.size(), 5u);
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ(cells[4].bytes[0], ' ');  // kept for the backlog, without ink
   // 日 goes into the first whole cell after "ab", 本 into the next; "c" after a space.
   const int64_t step = e.text.glyphWidth + e.text.glyphGapX;
   EXPECT_EQ((cells[2].x - e.text.textOriginX) % step, 0);
   EXPECT_GT(cells[2].x, cells[1].x);
   EXPECT_LE(cells[2].x, cells[1].x + 2 * step);
   EXPECT_EQ(cells[3].x, cells[2].x + step);
-  EXPECT_GT(cells[4].x, cells[3].x + step);
-  EXPECT_LT(cells[4].x, cells[3].x + 2 * step);
+  EXPECT_EQ(cells[4].x, cells[3].x + step);
+  EXPECT_GT(cells[5].x, cells[3].x + step);
+  EXPECT_LT(cells[5].x, cells[3].x + 2 * step);
   EXPECT_TRUE(e.text.latinPen.StandsAt(e.text.textCol, e.text.textRow));
   EXPECT_EQ(e.text.CellX(e.text.textCol), cells[3].x + 2 * step);
 }

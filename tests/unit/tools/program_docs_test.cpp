@@ -120,7 +120,7 @@ std::vector<std::string> IndentedBlocks(const std::string& section) {
 // A value for each metavariable the help texts write after an option.
 const std::map<std::string, std::string, std::less<>> kSampleValues = {
     {"N", "1"},       {"MS", "1000"},      {"FILE", "f"},    {"FILE…", "f"},          {"DIR", "d"},
-    {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"}, {"RULE", "unused-label"}};
+    {"PORT", "8080"}, {"PLACE", "*START"}, {"N|fit", "fit"}, {"RULE", "unused-label"}, {"LANG", "en"}};
 
 struct Program {
   std::string_view name;

@@ -64,7 +64,10 @@ function native(args, home) {
 
 before(async () => {
   copyDemo(path.join(tmp, 'demo'));
-  execFileSync(path.join(root, 'scripts/make-demo-disc'), [path.join(tmp, 'disc')]);
+  // The demo's disc as scripts/make-demo-disc makes it, from the clean copy.
+  fs.mkdirSync(path.join(tmp, 'disc'));
+  execFileSync(path.join(root, 'scripts/make-disc'), [path.join(tmp, 'demo'), path.join(tmp, 'disc/demo.cue'),
+                                                     'tone:4:440:8000', 'tone:4:660:8000']);
   fs.writeFileSync(path.join(tmp, 'firstRoute'), firstRoute);
   fs.writeFileSync(path.join(tmp, 'secondRoute'), secondRoute);
   server = http.createServer((req, res) => {
@@ -173,7 +176,24 @@ test('a folder, then its disc image, play the route as the native runner does; s
   // opens, nothing of the audio tracks.
   const image = fs.statSync(path.join(tmp, 'disc/demo.bin')).size;
   assert.ok(disc.read < image / 2, `${disc.read} of ${image} bytes read`);
-  assert.equal((await page.evaluate(() => window.harness.games())).length, 2);
+  // An .iso alone plays the same.
+  const iso = path.join(tmp, 'demo.iso');
+  execFileSync('genisoimage', ['-quiet', '-J', '-R', '-V', 'TWD3_DEMO', '-o', iso, path.join(tmp, 'demo')]);
+  assert.deepEqual(await choose(page, 'files', [iso]), { kind: 'disc', entry: 'demo.iso' });
+  const fromIso = await run(page, firstRoute);
+  assert.equal(fromIso.status, 0, fromIso.err.join('\n'));
+  assert.deepEqual(fromIso.out.filter(notFallbackBox), first.out);
+
+  // Kept under the disc's own id, as the native runner keeps them, byte for byte.
+  const discHome = path.join(tmp, 'native-disc-home');
+  assert.equal(native(['--skip-read-only', '--events', path.join(tmp, 'firstRoute'), path.join(tmp, 'disc/demo.cue')], discHome).status, 0);
+  const [discId] = fs.readdirSync(path.join(discHome, 'data/twd3'));
+  assert.ok((await page.evaluate(() => window.harness.games())).includes(discId));
+  const discSaves = unzip(await page.evaluate((g) => window.harness.exportGame(g), discId));
+  for (const name of ['quick.sav', 'read.twd3']) {
+    assert.deepEqual(fs.readFileSync(path.join(discSaves, discId, name)),
+                     fs.readFileSync(path.join(discHome, 'data/twd3', discId, name)), name);
+  }
   await context.close();
 });
 
@@ -405,9 +425,21 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   assert.match(await second.textContent('#problem-text'), /another tab/);
   assert.equal(await second.locator('iframe').count(), 0);
   await context.close();
+
+  // Another browser takes the exported zip and loads the quick save from it.
+  const other = await browser.newContext();
+  const elsewhere = await openPlayer(other);
+  await elsewhere.setInputFiles('#import-input', zipPath);
+  await elsewhere.waitForFunction(() => document.getElementById('import-result').textContent.startsWith('読み込みました'));
+  await elsewhere.setInputFiles('#folder-input', path.join(tmp, 'demo'));
+  await untilHeard(elsewhere, 1);
+  await gameKey(elsewhere, 'F9');
+  await elsewhere.waitForFunction(() => window.heard.some((e) => e.event === 'text' && e.text === '「こんにちは。案内役です」'),
+                                  null, { timeout: 30000 });
+  await other.close();
 });
 
-test('the player\'s page names a missing companion file, plays the disc image by touch and shows a script error in the program\'s words', { skip: !siteBuilt }, async () => {
+test('the player\'s page names a missing companion file, plays the disc image dropped onto it by touch and shows a damaged image and a script error in the program\'s words', { skip: !siteBuilt }, async () => {
   const context = await browser.newContext({ hasTouch: true });
   const page = await openPlayer(context);
   await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue')]);
@@ -415,8 +447,20 @@ test('the player\'s page names a missing companion file, plays the disc image by
   assert.equal(await page.textContent('#problem-text'), 'demo.bin is missing: choose it together with demo.cue');
   if (shots) await page.screenshot({ path: path.join(shots, 'player-missing.png') });
 
-  // The demo's disc image, chosen as its two files, plays as its folder does.
-  await page.setInputFiles('#files-input', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  // The demo's disc image, its two files dropped onto the page, plays as its folder does.
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.id = 'to-drop';
+    document.body.append(input);
+  });
+  await page.setInputFiles('#to-drop', [path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin')]);
+  await page.evaluate(() => {
+    const dropped = new DataTransfer();
+    for (const file of document.getElementById('to-drop').files) dropped.items.add(file);
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  });
   await untilHeard(page, 1);
   assert.equal((await page.evaluate(() => window.heard.find((e) => e.event === 'text'))).text, 'ようこそ、ｔｗｄ３のデモへ。');
   // A tap is a click: the next text.
@@ -466,6 +510,18 @@ test('the player\'s page names a missing companion file, plays the disc image by
   await page.waitForSelector('#opener:not([hidden])');
   assert.equal(await page.locator('iframe').count(), 0);
   assert.equal(await page.isVisible('#game-bar'), false);
+
+  // A cut-short image: the program's words, not its own list of games.
+  const cut = path.join(tmp, 'page-cut');
+  fs.mkdirSync(cut);
+  fs.copyFileSync(path.join(tmp, 'disc/demo.cue'), path.join(cut, 'demo.cue'));
+  fs.writeFileSync(path.join(cut, 'demo.bin'), fs.readFileSync(path.join(tmp, 'disc/demo.bin')).subarray(0, 300000));
+  await page.setInputFiles('#files-input', [path.join(cut, 'demo.cue'), path.join(cut, 'demo.bin')]);
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 30000 });
+  assert.match(await page.textContent('#problem-text'),
+               /^cannot play the disc image demo\.cue line 5: .* lies past the end of demo\.bin \(300000 bytes\)/);
+  assert.equal(await page.locator('iframe').count(), 0);
+  if (shots) await page.screenshot({ path: path.join(shots, 'player-cut-image.png') });
 
   const broken = path.join(tmp, 'page-broken/game');
   fs.mkdirSync(broken, { recursive: true });

@@ -19,12 +19,18 @@
       preRun: [() => {
         // SDL would look for a desktop display otherwise.
         ENV.SDL_VIDEODRIVER = 'emscripten';
-        if (prepare) prepare(FS);
+        // The page's General MIDI sound set, which it carries.
+        ENV.SDL_SOUNDFONTS = '/sound-set/wildmidi.cfg';
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       setStatus: (text) => say(text),
-      onRuntimeInitialized: () => { say(''); canvas.focus(); },
+      // After the page's own files are in place, before the program starts.
+      onRuntimeInitialized: () => {
+        if (prepare) prepare(FS);
+        say('');
+        canvas.focus();
+      },
       onExit: (code) => say(code === 0 ? 'ゲームは終了しました。' : `終了しました (${code})`),
     };
     const script = document.createElement('script');

@@ -9,6 +9,8 @@ import { textDevice } from './page_text.js';
 // Where the chosen files appear in the program's file system.
 export const CHOSEN = '/chosen';
 const TEXT_DEVICE = '/dev/twd3-text';
+// What the program says on standard error when the game it was given cannot be opened.
+const CANNOT_OPEN = /^twd3: (cannot play the disc image |no game folder or disc image |cannot open the game folder |.* holds no game )/;
 
 // The frame's picture fills it, four by three, and the frame's own status line stays hidden: the
 // player's page says what happens.
@@ -86,6 +88,7 @@ export async function playInFrame({ container, game, store, onText, onExit, onSt
 
   const errorLines = [];
   let lastBox = null;
+  let started = false;  // the game's first event came: its files are open
   let blobFs = null;
   let ended = false;
   // A game of the page's own (the demo) is in the program's files already.
@@ -103,6 +106,7 @@ export async function playInFrame({ container, game, store, onText, onExit, onSt
     SaveStore.place(FS, kept);
     store.watch(FS);
     textDevice(FS, (event) => {
+      started = true;
       if (event.event === 'box') lastBox = event.text;
       if (event.event === 'answer' || event.event === 'text') lastBox = null;
       onText(event);
@@ -118,6 +122,11 @@ export async function playInFrame({ container, game, store, onText, onExit, onSt
     errorLines.push(line);
     if (errorLines.length > 50) errorLines.shift();
     printErr(line);
+    // A game the program cannot open sends it to its own list of games, whose dialogs cannot
+    // reach the player's files: the page ends it and says why, as it offers the next game.
+    if (!started && CANNOT_OPEN.test(line)) {
+      finish(2).then(() => frame.remove());
+    }
   };
   const finish = async (status) => {
     if (ended) return;

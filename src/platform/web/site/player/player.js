@@ -243,12 +243,17 @@ $('export-current').onclick = () => {
   if (current) exportSaves([...new Set([...(current.entry.saves || []), ...store.touched])], current.game.name);
 };
 $('import-saves').onclick = () => $('import-input').click();
+$('import-current').onclick = () => $('import-input').click();
 $('import-input').onchange = async (e) => {
   const file = e.target.files[0];
   if (!file) return;
   try {
-    const games = await store.importZip(file);
-    $('import-result').textContent = games.length ? `読み込みました (imported): ${games.join(', ')}` : 'セーブがありません (no saves in the zip)';
+    // A zip of a game's files alone belongs to the game playing, whose program sees them at once.
+    const folders = current ? [...new Set([...(current.entry.saves || []), ...store.touched])] : [];
+    const games = await store.importZip(file, folders.length === 1 ? folders[0] : null, current?.run?.window.FS);
+    const said = games.length ? `読み込みました (imported): ${games.join(', ')}` : 'セーブがありません (no saves in the zip)';
+    $('import-result').textContent = said;
+    $('progress').textContent = said;
   } catch (err) {
     $('import-result').textContent = String(err.message || err);
   }
