@@ -22,18 +22,6 @@ bool SkipToLineEnd(Lexer& lx) {
   return true;
 }
 
-// Latin text: a line may begin with a letter, and is text unless its first word is a keyword.
-bool LatinTextLine(Engine& e) {
-  if (!e.LatinText()) return false;
-  const Lexer& lx = e.lexer;
-  std::string word;
-  for (int i = 0; !LexicalRules::IsSeparator(lx.PeekAt(i)); ++i) {
-    if (word.size() > Lexer::kMaxToken) return true;
-    word.push_back(static_cast<char>(lx.PeekAt(i)));
-  }
-  return FindCommand(word) == nullptr;
-}
-
 void RunStatements(Engine& e) {
   e.script.inputReady = false;
   e.script.execState = ExecState::Running;
@@ -61,12 +49,19 @@ void RunStatements(Engine& e) {
         return;
       }
       lx.Advance();
-    } else if (b >= 'A' && b <= 'Z' && !LatinTextLine(e)) {
+    } else if (b >= 'A' && b <= 'Z') {
       const int32_t keywordPos = lx.Pos();
+      // Looked up once for both questions, so the lookup stays inline in this loop.
+      const CommandHandler handler = FindCommand(lx.WordAhead());
+      // Latin text: a line may begin with a letter, and is text unless its first word is a keyword.
+      if (!handler && e.LatinText()) {
+        if (RunText(e) == Flow::kEnd) return;
+        if (e.Failed()) return;
+        continue;
+      }
       const std::optional<std::string_view> keyword = ReadTokenViewParam(lx);
       if (!keyword) return;
       lx.BeginStatement(keywordPos);
-      CommandHandler handler = FindCommand(*keyword);
       if (!handler) {
         ErrorDetail detail;
         const std::string nearest = NearestWord(*keyword, kCommandKeywords);

@@ -98,6 +98,15 @@ class Lexer {
     return std::string_view(reinterpret_cast<const char*>(buffer_.bytes.data()) + start,
                             static_cast<size_t>(pos_ - start));
   }
+  // The word that starts at readPos, up to a separator, without moving; at most one byte longer
+  // than a token may be.
+  std::string_view WordAhead() const {
+    const auto inToken = [](uint8_t b) { return !LexicalRules::IsSeparator(b); };
+    const int32_t end = Scan(pos_, inToken, kMaxToken + 1);
+    if (end <= pos_) return {};
+    return std::string_view(reinterpret_cast<const char*>(buffer_.bytes.data()) + pos_,
+                            static_cast<size_t>(end - pos_));
+  }
   std::string ReadString();
   // ReadString's string in the case the author wrote it, where the scenario kept its case: a
   // text to be shown, not a name to be matched.
