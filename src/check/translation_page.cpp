@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "formats/sjis.h"
 #include "script/lexical_rules.h"
@@ -18,7 +19,7 @@ std::vector<int64_t> Numbers(std::string_view line, size_t from, size_t most) {
       int64_t n = 0;
       auto [end, ec] = std::from_chars(line.data() + i, line.data() + line.size(), n);
       if (ec != std::errc()) break;
-      out.push_back(n);
+      out.push_back(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
       i = static_cast<size_t>(end - line.data());
     } else {
       ++i;
@@ -80,8 +81,15 @@ PageGeometry PageGeometries::At(int32_t pos) const {
 }
 
 PageLayout::PageLayout(const PageGeometry& page, FontLibrary* latin) : page_(page), latin_(latin) {
-  font_ = FontRequest{page.faceSjis, static_cast<int>(page.glyphHeight),
-                      static_cast<int>(page.glyphWidth / 2), 700, false, true};
+  // A scenario may give any number; pages and glyphs beyond these are no page to measure.
+  constexpr int64_t kMostCells = 10000, kMostPixels = 4096;
+  page_.cols = std::clamp<int64_t>(page_.cols, 0, kMostCells);
+  page_.rows = std::clamp<int64_t>(page_.rows, 0, kMostCells);
+  page_.glyphWidth = std::clamp<int64_t>(page_.glyphWidth, -kMostPixels, kMostPixels);
+  page_.glyphHeight = std::clamp<int64_t>(page_.glyphHeight, -kMostPixels, kMostPixels);
+  page_.gapX = std::clamp<int64_t>(page_.gapX, -kMostPixels, kMostPixels);
+  font_ = FontRequest{page_.faceSjis, static_cast<int>(page_.glyphHeight),
+                      static_cast<int>(page_.glyphWidth / 2), 700, false, true};
 }
 
 int64_t PageLayout::Width(std::string_view word, uint8_t before) {
