@@ -29,7 +29,8 @@ bool PageBreakBetween(const ScenarioBuffer& buffer, int32_t from, int32_t to) {
     if (lineStart && c == '*') return true;
     if (lineStart && (c == 'P' || c == 'T') && p + 4 < to) {
       const std::string word{static_cast<char>(c), static_cast<char>(buffer.At(p + 1)),
-                             static_cast<char>(buffer.At(p + 2)), static_cast<char>(buffer.At(p + 3))};
+                             static_cast<char>(buffer.At(p + 2)),
+                             static_cast<char>(buffer.At(p + 3))};
       if (word == "PAGE" || word == "TEXT") return true;
     }
     if (!LexicalRules::IsBlank(c)) lineStart = false;

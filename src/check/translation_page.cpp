@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "formats/sjis.h"
 #include "script/lexical_rules.h"
@@ -18,7 +19,7 @@ std::vector<int64_t> Numbers(std::string_view line, size_t from, size_t most) {
       int64_t n = 0;
       auto [end, ec] = std::from_chars(line.data() + i, line.data() + line.size(), n);
       if (ec != std::errc()) break;
-      out.push_back(n);
+      out.push_back(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
       i = static_cast<size_t>(end - line.data());
     } else {
       ++i;
@@ -31,25 +32,28 @@ std::string Quoted(std::string_view line) {
   const size_t open = line.find('"');
   if (open == std::string_view::npos) return {};
   const size_t close = line.find('"', open + 1);
-  return std::string(line.substr(open + 1, close == std::string_view::npos ? close : close - open - 1));
+  return std::string(
+      line.substr(open + 1, close == std::string_view::npos ? close : close - open - 1));
 }
 
 bool Keyword(std::string_view line, std::string_view word) {
-  return line.starts_with(word) &&
-         (line.size() == word.size() || LexicalRules::IsBlank(static_cast<uint8_t>(line[word.size()])));
+  return line.starts_with(word) && (line.size() == word.size() ||
+                                    LexicalRules::IsBlank(static_cast<uint8_t>(line[word.size()])));
 }
 
 }  // namespace
 
 PageGeometries::PageGeometries(const ScenarioBuffer& buffer) {
-  const std::string_view bytes(reinterpret_cast<const char*>(buffer.bytes.data()), buffer.bytes.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(buffer.bytes.data()),
+                               buffer.bytes.size());
   PageGeometry now;
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(start, end - start);
-    while (!line.empty() && LexicalRules::IsBlank(static_cast<uint8_t>(line[0]))) line.remove_prefix(1);
+    while (!line.empty() && LexicalRules::IsBlank(static_cast<uint8_t>(line[0])))
+      line.remove_prefix(1);
     bool changed = false;
     if (Keyword(line, "PAGE")) {
       const std::vector<int64_t> n = Numbers(line, 4, 4);
@@ -80,8 +84,19 @@ PageGeometry PageGeometries::At(int32_t pos) const {
 }
 
 PageLayout::PageLayout(const PageGeometry& page, FontLibrary* latin) : page_(page), latin_(latin) {
-  font_ = FontRequest{page.faceSjis, static_cast<int>(page.glyphHeight),
-                      static_cast<int>(page.glyphWidth / 2), 700, false, true};
+  // A scenario may give any number; pages and glyphs beyond these are no page to measure.
+  constexpr int64_t kMostCells = 10000, kMostPixels = 4096;
+  page_.cols = std::clamp<int64_t>(page_.cols, 0, kMostCells);
+  page_.rows = std::clamp<int64_t>(page_.rows, 0, kMostCells);
+  page_.glyphWidth = std::clamp<int64_t>(page_.glyphWidth, -kMostPixels, kMostPixels);
+  page_.glyphHeight = std::clamp<int64_t>(page_.glyphHeight, -kMostPixels, kMostPixels);
+  page_.gapX = std::clamp<int64_t>(page_.gapX, -kMostPixels, kMostPixels);
+  font_ = FontRequest{page_.faceSjis,
+                      static_cast<int>(page_.glyphHeight),
+                      static_cast<int>(page_.glyphWidth / 2),
+                      700,
+                      false,
+                      true};
 }
 
 int64_t PageLayout::Width(std::string_view word, uint8_t before) {
@@ -121,10 +136,11 @@ void PageLayout::Lay(std::string_view sjis) {
     const bool wide = IsSjisLead(b);
     if (!latin_) {
       // A cell: a two-byte character, or two single-byte ones.
-      size_t take = wide ? 2 : (i + 1 < sjis.size() && sjis[i + 1] != '\n' &&
-                                        !IsSjisLead(static_cast<uint8_t>(sjis[i + 1]))
-                                    ? 2
-                                    : 1);
+      size_t take = wide ? 2
+                         : (i + 1 < sjis.size() && sjis[i + 1] != '\n' &&
+                                    !IsSjisLead(static_cast<uint8_t>(sjis[i + 1]))
+                                ? 2
+                                : 1);
       if (x_ >= page_.cols) NewRow();
       ++x_;
       i += take;

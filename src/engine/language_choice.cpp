@@ -10,8 +10,7 @@ namespace {
 // The page drawn again from its save point, and read on to the text wait the player stood at.
 void DrawPageAgain(Engine& e) {
   const ExecState s = e.script.execState;
-  const int64_t at =
-      s == ExecState::ClickWait || s == ExecState::PageWait ? e.reading.waitPos : -1;
+  const int64_t at = s == ExecState::ClickWait || s == ExecState::PageWait ? e.reading.waitPos : -1;
   if (!ShowPageAgain(e) || at < 0) return;
   e.translation.replayTo = at;
   e.script.skipMode = true;

@@ -140,7 +140,12 @@ Flow LatinNumber(Engine& e, const std::string& wide, int64_t at, uint32_t stepSt
     const uint8_t trail = static_cast<uint8_t>(wide[i + 1]);
     digits.push_back(trail == 0x40 ? ' ' : static_cast<char>('0' + (trail - 0x4F)));
   }
-  NoteTextGlyphs(e, digits, at);
+  // In a Latin translation of a game on the grid, the original's value is the wide one.
+  if (e.translation.latinInk && !e.config.latinText && !e.host.Settings().latinText) {
+    NoteTranslatedRun(e, digits, wide, at);
+  } else {
+    NoteTextGlyphs(e, digits, at);
+  }
   for (size_t i = 0; i < digits.size(); ++i) {
     if (digits[i] != ' ' && !CurrentLatinPen(e.text).inWord &&
         !BeginLatinWord(e, std::string_view(digits).substr(i, digits.find(' ', i) - i))) {

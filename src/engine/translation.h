@@ -25,7 +25,8 @@ struct TranslationState {
   std::set<int32_t> told;  // units whose fallback to the original has been said
   // A Latin translation's words are being drawn: laid out as Latin text, whatever the game's mode.
   bool latinInk = false;
-  uint32_t latinOptions = 0;  // the options on the screen that are a Latin translation's, a bit each
+  uint32_t latinOptions =
+      0;  // the options on the screen that are a Latin translation's, a bit each
   // The page drawn again in the other language skips on to the wait the player stood at.
   int64_t replayTo = -1;
 };

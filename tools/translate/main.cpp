@@ -57,3 +57,8 @@ int main(int argc, char** argv) try {
   std::fputs("twd3-translate: out of memory\n", stderr);
   return 1;
 }
+
+// libgettextpo keeps a few bytes of a catalog it wrote; they are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgettextpo\n";
+}

@@ -27,8 +27,9 @@ ScenarioBuffer Load(const std::string& utf8) {
 }
 
 PoCatalog Catalog(const std::string& language, const std::string& entries) {
-  const std::string text = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\nLanguage: " +
-                           language + "\\n\"\n\n" + entries;
+  const std::string text =
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\nLanguage: " + language +
+      "\\n\"\n\n" + entries;
   PoResult read =
       ReadPoBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "t.po");
   EXPECT_TRUE(std::holds_alternative<PoCatalog>(read)) << std::get<PoError>(read).Text();
@@ -51,9 +52,8 @@ std::vector<std::string> Findings(const ScenarioBuffer& b, const PoCatalog& cata
 
 TEST(TranslationChecksTest, EachFindingAtItsPlace) {
   const ScenarioBuffer b = Load("*START\nあ@\nい@\nう@\nえ\\\nEND\n");
-  const PoCatalog catalog =
-      Catalog("en", Entry("あ@", "A@") + Entry("い@", "I@", true) + Entry("う@", "U") +
-                        Entry("お@", "O@"));
+  const PoCatalog catalog = Catalog(
+      "en", Entry("あ@", "A@") + Entry("い@", "I@", true) + Entry("う@", "U") + Entry("お@", "O@"));
   EXPECT_EQ(Findings(b, catalog),
             (std::vector<std::string>{"3: translation-fuzzy", "4: translation-markup",
                                       "5: translation-missing", "0: translation-stale"}));
@@ -62,7 +62,8 @@ TEST(TranslationChecksTest, EachFindingAtItsPlace) {
 TEST(TranslationChecksTest, OverflowIsMeasuredOnTheGamesPageAsTheTranslationIsDrawn) {
   // One row of ten cells, set by the game. Twenty-four narrow letters take twelve cells on the
   // grid but a third of the row as Latin text; a word wraps whole, and the page has no row for it.
-  const ScenarioBuffer b = Load("*START\nPAGE 0,0,10,1\nFONT 32,32,0,1,\"ＭＳ 明朝\"\nあいう@\nEND\n");
+  const ScenarioBuffer b =
+      Load("*START\nPAGE 0,0,10,1\nFONT 32,32,0,1,\"ＭＳ 明朝\"\nあいう@\nEND\n");
   const std::string narrow = "iiiiiiiiiiiiiiiiiiiiiiii@";
   struct Case {
     std::string language;
@@ -78,7 +79,8 @@ TEST(TranslationChecksTest, OverflowIsMeasuredOnTheGamesPageAsTheTranslationIsDr
     const std::vector<std::string> found =
         Findings(b, Catalog(c.language, Entry("あいう@", c.translation)));
     const std::vector<std::string> expected =
-        c.overflows ? std::vector<std::string>{"4: translation-overflow"} : std::vector<std::string>{};
+        c.overflows ? std::vector<std::string>{"4: translation-overflow"}
+                    : std::vector<std::string>{};
     EXPECT_EQ(found, expected) << c.language << " " << c.translation;
   }
 }
@@ -86,9 +88,9 @@ TEST(TranslationChecksTest, OverflowIsMeasuredOnTheGamesPageAsTheTranslationIsDr
 TEST(TranslationChecksTest, APageGoesOnAcrossClickWaitsAndEndsAtAPageWait) {
   // Two rows: the first text takes both, leaving the second none; a page wait starts afresh.
   const ScenarioBuffer b = Load("*START\nPAGE 0,0,10,2\nあ@\nい\\\nう@\nEND\n");
-  const PoCatalog catalog = Catalog(
-      "en", Entry("あ@", "Words that take a row@") + Entry("い\\\\", "And one more row\\\\") +
-                Entry("う@", "Fresh page.@"));
+  const PoCatalog catalog =
+      Catalog("en", Entry("あ@", "Words that take a row@") +
+                        Entry("い\\\\", "And one more row\\\\") + Entry("う@", "Fresh page.@"));
   EXPECT_EQ(Findings(b, catalog), (std::vector<std::string>{"4: translation-overflow"}));
 }
 
