@@ -137,6 +137,19 @@ void BM_PageFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_PageFirst)->Unit(benchmark::kMillisecond);
 
+// Plays to the page's wait, then times a click and the page after it, round after round.
+void TurnPages(benchmark::State& state, test::GameRun& run) {
+  auto untilPageWait = [&] {
+    for (int i = 0; i < 100 && run.State() != ExecState::PageWait; ++i) run.Advance(100);
+  };
+  untilPageWait();
+  if (run.State() != ExecState::PageWait) state.SkipWithError("the page did not play");
+  for (auto _ : state) {
+    run.Click();
+    untilPageWait();
+  }
+}
+
 // The text path as the game plays it: a page of scenario text drawn glyph by glyph, a click, the
 // next page. With the text outputs on (the JSON Lines file and the WebSocket server) it may be no
 // more than 5% slower than with them off, when the engine gathers nothing at all.
@@ -158,15 +171,7 @@ void BM_TextPath(benchmark::State& state) {
   if (!error.empty()) state.SkipWithError(error.c_str());
   run.Host().SetTextSink(fanout.OrNull());
   run.Start();
-  auto untilPageWait = [&] {
-    for (int i = 0; i < 100 && run.State() != ExecState::PageWait; ++i) run.Advance(100);
-  };
-  untilPageWait();
-  if (run.State() != ExecState::PageWait) state.SkipWithError("the page did not play");
-  for (auto _ : state) {
-    run.Click();
-    untilPageWait();
-  }
+  TurnPages(state, run);
   std::error_code ec;
   std::filesystem::remove(out, ec);
 }
@@ -183,15 +188,7 @@ void BM_LatinTextPath(benchmark::State& state) {
   test::GameRun run({{"0.txt", scenario}}, false);
   run.Host().Settings().latinText = true;
   run.Start();
-  auto untilPageWait = [&] {
-    for (int i = 0; i < 100 && run.State() != ExecState::PageWait; ++i) run.Advance(100);
-  };
-  untilPageWait();
-  if (run.State() != ExecState::PageWait) state.SkipWithError("the page did not play");
-  for (auto _ : state) {
-    run.Click();
-    untilPageWait();
-  }
+  TurnPages(state, run);
 }
 BENCHMARK(BM_LatinTextPath)->Unit(benchmark::kMicrosecond);
 

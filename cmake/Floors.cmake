@@ -30,13 +30,20 @@ if(EMSCRIPTEN)
 endif()
 
 set(TWD3_FORBIDDEN_DIR ${CMAKE_BINARY_DIR}/forbidden)
-file(REMOVE_RECURSE ${TWD3_FORBIDDEN_DIR})
+# Each stand-in is written only when its text changes (file(CONFIGURE)), and those no longer
+# wanted are removed: a configure that rewrote them all made every engine file compile again.
+set(forbidden_files "")
+function(twd3_forbid header)
+  string(CONCAT text ${ARGN})
+  file(CONFIGURE OUTPUT ${TWD3_FORBIDDEN_DIR}/${header} CONTENT "${text}" @ONLY)
+  set(forbidden_files ${forbidden_files} ${TWD3_FORBIDDEN_DIR}/${header} PARENT_SCOPE)
+endfunction()
 foreach(header ${TWD3_FORBIDDEN_HEADERS})
-  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+  twd3_forbid(${header}
        "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n")
 endforeach()
 foreach(header ${TWD3_FORBIDDEN_SYSTEM_HEADERS})
-  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+  twd3_forbid(${header}
        "#ifndef TWD3_STANDARD_HEADERS_READ\n#include_next <${header}>\n#else\n"
        "#error \"${header}: engine code reaches the platform only through its Host (see docs/architecture.md)\"\n"
        "#endif\n")
@@ -47,8 +54,14 @@ file(GLOB_RECURSE TWD3_HOST_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_D
      ${CMAKE_SOURCE_DIR}/src/platform/*.h)
 list(FILTER TWD3_HOST_HEADERS INCLUDE REGEX "^platform/[^/]+/")
 foreach(header ${TWD3_HOST_HEADERS})
-  file(WRITE ${TWD3_FORBIDDEN_DIR}/${header}
+  twd3_forbid(${header}
        "#error \"${header}: engine code sees only the Host interfaces, never a host of its own\"\n")
+endforeach()
+file(GLOB_RECURSE forbidden_present ${TWD3_FORBIDDEN_DIR}/*)
+foreach(file ${forbidden_present})
+  if(NOT file IN_LIST forbidden_files)
+    file(REMOVE ${file})
+  endif()
 endforeach()
 
 function(twd3_engine_floor target)

@@ -21,6 +21,20 @@ void DimForText(Engine& e) {
   }
 }
 
+// One cell of the grid at the text position; false (the page overflowed, error reported) when
+// the page has no cell after it.
+bool PaintGridCell(Engine& e, char first, char second, uint32_t colour, bool alsoToWindow) {
+  TextState& t = e.text;
+  const char cell[2] = {first, second};
+  PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
+            alsoToWindow, GlyphPitch::kVariable, t.boldOn != 0);
+  if (!NextCellFits(t)) {
+    PageOverflow(e);
+    return false;
+  }
+  return true;
+}
+
 // A wrap of Latin text; false (error reported) when the page is full.
 bool WrapLatin(Engine& e) {
   if (LatinWrap(e.text)) return true;
@@ -47,15 +61,10 @@ bool DrawLatinString(Engine& e, std::string_view sjis, uint32_t colour, bool als
 }  // namespace
 
 bool DrawGlyphs(Engine& e, std::string_view sjis, uint32_t colour, bool alsoToWindow) {
-  TextState& t = e.text;
   DimForText(e);
   if (e.LatinText()) return DrawLatinString(e, sjis, colour, alsoToWindow);
   for (size_t i = 0; i < sjis.size(); i += 2) {
-    const char cell[2] = {sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0'};
-    PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
-              alsoToWindow, GlyphPitch::kVariable, t.boldOn != 0);
-    if (!NextCellFits(t)) {
-      PageOverflow(e);
+    if (!PaintGridCell(e, sjis[i], i + 1 < sjis.size() ? sjis[i + 1] : '\0', colour, alsoToWindow)) {
       return false;
     }
   }
@@ -71,14 +80,8 @@ bool DrawGridGlyph(Engine& e, std::string_view sjis, uint32_t colour, bool alsoT
       !WrapLatin(e)) {
     return false;
   }
-  const char cell[2] = {sjis.empty() ? '\0' : sjis[0], sjis.size() > 1 ? sjis[1] : '\0'};
-  PaintCell(e, std::string_view(cell, 2), colour, t.CellX(t.textCol), t.CellY(t.textRow),
-            alsoToWindow, GlyphPitch::kVariable, t.boldOn != 0);
-  if (!NextCellFits(t)) {
-    PageOverflow(e);
-    return false;
-  }
-  return true;
+  return PaintGridCell(e, sjis.empty() ? '\0' : sjis[0], sjis.size() > 1 ? sjis[1] : '\0', colour,
+                       alsoToWindow);
 }
 
 int64_t LatinWidth(Engine& e, std::string_view written, uint8_t before) {
