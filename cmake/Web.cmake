@@ -40,6 +40,16 @@ target_link_options(twd3-headless-page PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=crea
     -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=8MB -sENVIRONMENT=web)
 
+# The crossfade's byte loop as this build compiles it, held to the table in node
+# (scripts/test-web): the unit tests see only the native paths.
+add_executable(web_crossfade_exact tests/web/crossfade_exact.cpp)
+target_link_libraries(web_crossfade_exact PRIVATE twd3_graphics)
+target_link_options(web_crossfade_exact PRIVATE ${TWD3_WEB_NODE_FLAGS})
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/web_crossfade_exact
+     CONTENT "#!/bin/sh\nexec /usr/bin/node --no-experimental-fetch \"$<TARGET_FILE:web_crossfade_exact>\" \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+     WORLD_EXECUTE)
+
 # The media players (FFmpeg, SDL2_mixer, WildMIDI), linked into the program that plays them: no
 # module and no dlopen here. Built when the prefix has their libraries (TWD3_WEB_WINDOW=1), with
 # a program that plays the demo's media and CD track files with them in node (scripts/test-web).
