@@ -430,6 +430,9 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await gameKey(page, 'F5');
   await untilKept(page, 'quick.sav');
   if (shots) await page.screenshot({ path: path.join(shots, 'player-saved.png') });
+  // The chosen files are read-only by nature and the saves are in the page's store: the first
+  // save tells nothing of where saves go.
+  assert.deepEqual(await page.evaluate(() => window.heard.filter((e) => e.event === 'box')), []);
 
   const download = page.waitForEvent('download');
   await page.click('#export-current');
