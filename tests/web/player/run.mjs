@@ -410,6 +410,25 @@ async function untilKept(page, name) {
                              name, { timeout: 20000 });
 }
 
+// The whole picture is in the window, whatever its size and however the header wraps.
+async function assertPictureInWindow(page) {
+  for (const [width, height] of [[800, 600], [1000, 650], [1400, 800], [1280, 720]]) {
+    await page.setViewportSize({ width, height });
+    // Until the frame has scaled the canvas to its new size.
+    await page.waitForFunction(([w, h]) => {
+      const win = document.querySelector('iframe.twd3-frame').contentWindow;
+      const c = win.document.getElementById('canvas');
+      const scale = Math.min(win.innerWidth / c.width, win.innerHeight / c.height);
+      return window.innerWidth === w && window.innerHeight === h &&
+             Math.abs(c.getBoundingClientRect().height - Math.floor(c.height * scale)) < 1;
+    }, [width, height]);
+    const shown = await canvas(page).boundingBox();
+    assert.ok(shown.y >= 0 && shown.y + shown.height <= height && shown.x >= 0 && shown.x + shown.width <= width,
+              `${width}×${height}: ${JSON.stringify(shown)}`);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+  }
+}
+
 test('the player\'s page plays the chosen folder in the window, keeps its quick save across a reload and exports it as the native runner writes it', { skip: !siteBuilt }, async () => {
   const home = path.join(tmp, 'page-native-home');
   const nativeGame = path.join(tmp, 'page-native-demo');
@@ -479,6 +498,7 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await elsewhere.waitForFunction(() => document.getElementById('import-result').textContent.startsWith('読み込みました'));
   await elsewhere.setInputFiles('#folder-input', path.join(tmp, 'demo'));
   await untilHeard(elsewhere, 1);
+  await assertPictureInWindow(elsewhere);
   await gameKey(elsewhere, 'F9');
   await elsewhere.waitForFunction(() => window.heard.some((e) => e.event === 'text' && e.text === '「こんにちは。案内役です」'),
                                   null, { timeout: 30000 });
