@@ -500,6 +500,9 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
 
   const context = await browser.newContext();
   let page = await openPlayer(context);
+  // What the program says on standard error (the frame's console), its boxes among it.
+  const said = [];
+  page.on('console', (message) => said.push(message.text()));
   await page.check('#text-switch');
   await page.setInputFiles('#folder-input', path.join(tmp, 'demo'));
   await untilHeard(page, 1);
@@ -512,9 +515,6 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await gameKey(page, 'F5');
   await untilKept(page, 'quick.sav');
   if (shots) await page.screenshot({ path: path.join(shots, 'player-saved.png') });
-  // The chosen files are read-only by nature and the saves are in the page's store: the first
-  // save tells nothing of where saves go.
-  assert.deepEqual(await page.evaluate(() => window.heard.filter((e) => e.event === 'box')), []);
 
   const download = page.waitForEvent('download');
   await page.click('#export-current');
@@ -524,6 +524,10 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   execFileSync('python3', ['-c', 'import sys,zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])', zipPath, out]);
   const [folder] = fs.readdirSync(out);
   assert.deepEqual(fs.readFileSync(path.join(out, folder, 'quick.sav')), fs.readFileSync(path.join(nativeGame, 'quick.sav')));
+
+  // The chosen files are read-only by nature and the saves are in the page's store: the first
+  // save tells nothing of where saves go.
+  assert.deepEqual(said.filter((line) => line.startsWith('[box]')), []);
 
   // After a reload the recent list holds the game; with no handle kept, it asks for the folder
   // again, and the quick save is there to load.
