@@ -134,22 +134,34 @@ if(TWD3_WINDOW)
   add_subdirectory(src/platform/sdl)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(twd3 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
-  # The MIDI sound set in /sound-set, where the page's SDL_SOUNDFONTS points.
-  add_dependencies(twd3 twd3_sound_set)
-  target_link_options(twd3 PRIVATE "SHELL:--preload-file ${sound_set}@/sound-set")
-  set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${sound_set}/wildmidi.cfg)
   # The faces the demo draws with, at the paths the font table names (the build machine's
-  # fontconfig answer for IPAGothic and IPAMincho).
+  # fontconfig answer for IPAGothic and IPAMincho). IPAGothic draws the text and comes with the
+  # program; IPAMincho, needed only for a glyph the other lacks, is read when first opened.
   set(page_fonts "")
+  set(on_demand_fonts "")
   foreach(family IPAGothic IPAMincho)
     execute_process(COMMAND fc-match -f "%{file}" "${family}:lang=ja:weight=80:slant=0:scalable=True"
                     OUTPUT_VARIABLE file RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT file)
       message(FATAL_ERROR "fc-match gave no face for ${family} (install fonts-ipafont)")
     endif()
-    list(APPEND page_fonts "SHELL:--preload-file ${file}@${file}")
-    set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${file})
+    if(family STREQUAL "IPAGothic")
+      list(APPEND page_fonts "SHELL:--preload-file ${file}@${file}")
+      set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${file})
+    else()
+      list(APPEND on_demand_fonts ${file})
+    endif()
   endforeach()
+  # The MIDI sound set in /sound-set, where the page's SDL_SOUNDFONTS points, and IPAMincho: the
+  # page fetches each file as the program opens it (page.js), so a game without MIDI fetches no
+  # patch, and one with MIDI only the instruments its tunes play.
+  add_custom_command(OUTPUT ${site}/on_demand.json
+                     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DSOUND_SET=${sound_set}
+                             "-DFILES=${on_demand_fonts}" -P ${CMAKE_SOURCE_DIR}/cmake/WebOnDemand.cmake
+                     DEPENDS ${sound_set}/wildmidi.cfg ${on_demand_fonts}
+                             ${CMAKE_SOURCE_DIR}/cmake/WebOnDemand.cmake)
+  add_custom_target(twd3_on_demand ALL DEPENDS ${site}/on_demand.json)
+  add_dependencies(twd3_on_demand twd3_sound_set)
   file(GLOB demo_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/games/demo/*)
   set_property(TARGET twd3 APPEND PROPERTY LINK_DEPENDS ${demo_files})
   # SDL's audio calls two of emscripten's helpers that only its own port asks for (in a file:

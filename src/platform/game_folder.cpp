@@ -152,7 +152,7 @@ fs::path GameFolder::DefaultWriteFallback(const fs::path& root, std::string_view
 }
 
 std::optional<fs::path> GameFolder::TakeFallbackNotice() {
-  if (!noticePending_ || noticeGiven_) return std::nullopt;
+  if (!noticePending_ || noticeGiven_ || fallbackExpected_) return std::nullopt;
   noticeGiven_ = true;
   noticePending_ = false;
   return fallback_;

@@ -105,6 +105,9 @@ class GameFolder {
   void SetWritableProbe(std::function<bool(const std::filesystem::path&)> probe);
   // The fallback folder, the first time a file went there (once per run); then nothing.
   std::optional<std::filesystem::path> TakeFallbackNotice();
+  // The folder is read-only by nature, and the player knows where saves go (the files a page was
+  // given): the fallback then takes them without a notice.
+  void SetFallbackExpected() { fallbackExpected_ = true; }
 
   // A private folder for temporary files, made on first use and removed with this object. It is
   // locked while this object lives, so that a later run can tell it was left behind by a crash.
@@ -153,6 +156,7 @@ class GameFolder {
   mutable std::optional<bool> rootWritable_;
   mutable bool noticePending_ = false;
   bool noticeGiven_ = false;
+  bool fallbackExpected_ = false;
 
   // The folders' names, for the names spelt in another case than their files'.
   mutable FolderNameIndex names_;

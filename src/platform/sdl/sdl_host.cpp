@@ -14,6 +14,7 @@
 #include "platform/common/settings_file.h"
 #include "platform/disc_game.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/folder_nature.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/ui.h"
 #include "platform/sdl/window_manager.h"
@@ -115,6 +116,7 @@ SdlHost::SdlHost(std::filesystem::path gameDir, const Options& options)
       media_(folder_.MediaRoot(), &SdlHost::WriteLogLine),
       options_(options) {
   if (options_.disc) media_.UseDiscGame(options_.disc);
+  if (UnwritableFolderIsExpected()) folder_.SetFallbackExpected();
   media_.AttachScreen(frame_, [this](const Rect& area) { ShowClient(area); });
   media_.NameFilesWith([this](const std::filesystem::path& file) { return folder_.NameOf(file); });
   media_.SetVolume(options_.settings.volume);

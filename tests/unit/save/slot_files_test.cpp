@@ -191,5 +191,27 @@ TEST(SlotFiles, AGameFolderThatCannotBeWrittenSavesUnderTheDataHome) {
   EXPECT_TRUE(run.Host().Folder().Readable("0.sav"));
 }
 
+// A folder read-only by nature (a page's chosen files) saves in the same place without a word.
+TEST(SlotFiles, AnExpectedFallbackSavesThereWithoutANotice) {
+  GameRun run({{"0.txt", "*START\nSAVE 0\nCLICK\n"}}, false);
+  const std::filesystem::path data = run.Dir() / "data";
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string kept = oldData != nullptr ? oldData : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  run.Host().Folder().SetWritableProbe([](const std::filesystem::path&) { return false; });
+  run.Host().Folder().SetFallbackExpected();
+  ASSERT_TRUE(run.Start());
+  run.Advance(100);
+  if (oldData != nullptr)
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+
+  EXPECT_EQ(run.State(), ExecState::CommandClickWait);
+  EXPECT_FALSE(std::filesystem::exists(run.Dir() / "0.sav"));
+  EXPECT_TRUE(std::filesystem::exists(data / "twd3" / run.Dir().filename() / "0.sav"));
+  EXPECT_EQ(run.Output().find("[box]"), std::string::npos) << run.Output();
+}
+
 }  // namespace
 }  // namespace twd3

@@ -56,8 +56,8 @@ function copyDemo(to) {
   fs.cpSync(path.join(root, 'games/demo'), to, { recursive: true, filter: (from) => !playedFile(path.basename(from)) });
 }
 
-// The same disc as a CloneCD image: the cue's tracks as the .ccd's table, the .bin as the .img.
-function cloneCdOf(cue, bin, out) {
+// The tracks of a cue sheet of one .bin: number, data or audio, first sector (and that of INDEX 00).
+function cueTracks(cue) {
   const lba = (msf) => msf.split(':').map(Number).reduce((m, s, i) => (i === 1 ? m * 60 + s : i === 2 ? m * 75 + s : s), 0);
   const tracks = [];
   for (const line of fs.readFileSync(cue, 'utf8').split('\n')) {
@@ -65,6 +65,62 @@ function cloneCdOf(cue, bin, out) {
     if ((m = /TRACK (\d+) (\S+)/.exec(line))) tracks.push({ point: Number(m[1]), data: m[2] !== 'AUDIO' });
     else if ((m = /INDEX 0([01]) (\S+)/.exec(line))) tracks.at(-1)[m[1] === '0' ? 'index0' : 'plba'] = lba(m[2]);
   }
+  return tracks;
+}
+
+// The same disc as an Alcohol 120% image: the cue's tracks as the .mds's, the .bin as the .mdf.
+function alcoholOf(cue, bin, out) {
+  const tracks = cueTracks(cue);
+  const leadOut = fs.statSync(bin).size / 2352;
+  const sessionAt = 88;
+  const blocksAt = sessionAt + 24;
+  const blocks = tracks.length + 3;
+  const extrasAt = blocksAt + blocks * 80;
+  const footerAt = extrasAt + tracks.length * 8;
+  const nameAt = footerAt + 16;
+  const d = Buffer.alloc(nameAt + 6);
+  d.write('MEDIA DESCRIPTOR', 0, 'latin1');
+  d[16] = 1;
+  d[17] = 3;
+  d.writeUInt16LE(1, 0x14);
+  d.writeUInt32LE(sessionAt, 0x50);
+  d.writeInt32LE(-150, sessionAt);
+  d.writeInt32LE(leadOut, sessionAt + 4);
+  d.writeUInt16LE(1, sessionAt + 8);
+  d[sessionAt + 10] = blocks;
+  d[sessionAt + 11] = 3;
+  d.writeUInt16LE(1, sessionAt + 12);
+  d.writeUInt16LE(tracks.length, sessionAt + 14);
+  d.writeUInt32LE(blocksAt, sessionAt + 20);
+  for (let i = 0; i < 3; i++) d[blocksAt + i * 80 + 4] = 0xa0 + i;
+  tracks.forEach((t, i) => {
+    const b = blocksAt + (i + 3) * 80;
+    d[b] = t.data ? 0xaa : 0xa9;
+    d[b + 2] = t.data ? 0x14 : 0x10;
+    d[b + 4] = t.point;
+    const address = t.plba + 150;
+    d[b + 9] = Math.floor(address / 4500);
+    d[b + 10] = Math.floor(address / 75) % 60;
+    d[b + 11] = address % 75;
+    d.writeUInt32LE(extrasAt + i * 8, b + 12);
+    d.writeUInt16LE(2352, b + 16);
+    d.writeUInt32LE(t.plba, b + 36);
+    d.writeUInt32LE(t.plba * 2352, b + 40);
+    d.writeUInt32LE(1, b + 48);
+    d.writeUInt32LE(footerAt, b + 52);
+    d.writeUInt32LE(i === 0 ? 150 : t.plba - (t.index0 ?? t.plba), extrasAt + i * 8);
+    d.writeUInt32LE((tracks[i + 1]?.plba ?? leadOut) - t.plba, extrasAt + i * 8 + 4);
+  });
+  d.writeUInt32LE(nameAt, footerAt);
+  d.write('*.mdf', nameAt, 'latin1');
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(path.join(out, 'demo.mds'), d);
+  fs.copyFileSync(bin, path.join(out, 'demo.mdf'));
+}
+
+// The same disc as a CloneCD image: the cue's tracks as the .ccd's table, the .bin as the .img.
+function cloneCdOf(cue, bin, out) {
+  const tracks = cueTracks(cue);
   const leadOut = fs.statSync(bin).size / 2352;
   let text = `[CloneCD]\r\nVersion=3\r\n[Disc]\r\nTocEntries=${tracks.length + 3}\r\nSessions=1\r\nDataTracksScrambled=0\r\nCDTextLength=0\r\n[Session 1]\r\nPreGapMode=1\r\n`;
   let entry = 0;
@@ -224,6 +280,13 @@ test('a folder, then its disc image, play the route as the native runner does; s
   const fromCcd = await run(page, firstRoute);
   assert.equal(fromCcd.status, 0, fromCcd.err.join('\n'));
   assert.deepEqual(fromCcd.out.filter(notFallbackBox), first.out);
+  const mds = path.join(tmp, 'mds');
+  alcoholOf(path.join(tmp, 'disc/demo.cue'), path.join(tmp, 'disc/demo.bin'), mds);
+  assert.deepEqual(await choose(page, 'files', [path.join(mds, 'demo.mds'), path.join(mds, 'demo.mdf')]),
+                   { kind: 'disc', entry: 'demo.mds' });
+  const fromMds = await run(page, firstRoute);
+  assert.equal(fromMds.status, 0, fromMds.err.join('\n'));
+  assert.deepEqual(fromMds.out.filter(notFallbackBox), first.out);
 
   // Kept under the disc's own id, as the native runner keeps them, byte for byte.
   const discHome = path.join(tmp, 'native-disc-home');
@@ -410,6 +473,25 @@ async function untilKept(page, name) {
                              name, { timeout: 20000 });
 }
 
+// The whole picture is in the window, whatever its size and however the header wraps.
+async function assertPictureInWindow(page) {
+  for (const [width, height] of [[800, 600], [1000, 650], [1400, 800], [1280, 720]]) {
+    await page.setViewportSize({ width, height });
+    // Until the frame has scaled the canvas to its new size.
+    await page.waitForFunction(([w, h]) => {
+      const win = document.querySelector('iframe.twd3-frame').contentWindow;
+      const c = win.document.getElementById('canvas');
+      const scale = Math.min(win.innerWidth / c.width, win.innerHeight / c.height);
+      return window.innerWidth === w && window.innerHeight === h &&
+             Math.abs(c.getBoundingClientRect().height - Math.floor(c.height * scale)) < 1;
+    }, [width, height]);
+    const shown = await canvas(page).boundingBox();
+    assert.ok(shown.y >= 0 && shown.y + shown.height <= height && shown.x >= 0 && shown.x + shown.width <= width,
+              `${width}×${height}: ${JSON.stringify(shown)}`);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+  }
+}
+
 test('the player\'s page plays the chosen folder in the window, keeps its quick save across a reload and exports it as the native runner writes it', { skip: !siteBuilt }, async () => {
   const home = path.join(tmp, 'page-native-home');
   const nativeGame = path.join(tmp, 'page-native-demo');
@@ -418,6 +500,9 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
 
   const context = await browser.newContext();
   let page = await openPlayer(context);
+  // What the program says on standard error (the frame's console), its boxes among it.
+  const said = [];
+  page.on('console', (message) => said.push(message.text()));
   await page.check('#text-switch');
   await page.setInputFiles('#folder-input', path.join(tmp, 'demo'));
   await untilHeard(page, 1);
@@ -439,6 +524,10 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   execFileSync('python3', ['-c', 'import sys,zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])', zipPath, out]);
   const [folder] = fs.readdirSync(out);
   assert.deepEqual(fs.readFileSync(path.join(out, folder, 'quick.sav')), fs.readFileSync(path.join(nativeGame, 'quick.sav')));
+
+  // The chosen files are read-only by nature and the saves are in the page's store: the first
+  // save tells nothing of where saves go.
+  assert.deepEqual(said.filter((line) => line.startsWith('[box]')), []);
 
   // After a reload the recent list holds the game; with no handle kept, it asks for the folder
   // again, and the quick save is there to load.
@@ -476,6 +565,7 @@ test('the player\'s page plays the chosen folder in the window, keeps its quick 
   await elsewhere.waitForFunction(() => document.getElementById('import-result').textContent.startsWith('読み込みました'));
   await elsewhere.setInputFiles('#folder-input', path.join(tmp, 'demo'));
   await untilHeard(elsewhere, 1);
+  await assertPictureInWindow(elsewhere);
   await gameKey(elsewhere, 'F9');
   await elsewhere.waitForFunction(() => window.heard.some((e) => e.event === 'text' && e.text === '「こんにちは。案内役です」'),
                                   null, { timeout: 30000 });

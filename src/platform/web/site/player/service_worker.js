@@ -1,10 +1,13 @@
 // Keeps the page and the program for playing offline: what the site is made of is kept at the
 // first visit, then answered from the cache, and a newer copy taken when the network gives one.
-// It lies at the site's top (the build copies it there), so that it serves the game's frame too.
+// The sound set's patches and the second face are kept as the program fetches them, so a tune
+// heard once plays offline too. It lies at the site's top (the build copies it there), so that it
+// serves the game's frame too.
 
 const CACHE = 'twd3-site-v1';
 const SITE = [
   './', 'index.html', 'page.js', 'page.css', 'twd3.js', 'twd3.wasm', 'twd3.data',
+  'on_demand.json',
   'player/', 'player/index.html', 'player/player.css', 'player/player.js', 'player/blob_fs.js',
   'player/chosen_game.js', 'player/exit_message.js', 'player/game_frame.js', 'player/page_text.js',
   'player/recent_games.js', 'player/save_store.js', 'player/single_instance.js', 'player/touch.js',
