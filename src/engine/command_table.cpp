@@ -30,7 +30,9 @@ constexpr auto kSlotsTable = [] {
   std::array<Entry, kSlots> table{};
   for (const Entry& entry : kUnsorted) {
     size_t slot = Hash(entry.keyword);
-    while (table[slot].handler) slot = (slot + 1) & (kSlots - 1);
+    // A taken slot is told by its keyword: GCC under UBSan cannot compare a function's address
+    // with null in a constant expression.
+    while (!table[slot].keyword.empty()) slot = (slot + 1) & (kSlots - 1);
     table[slot] = entry;
   }
   return table;
