@@ -22,6 +22,7 @@
 #include "platform/common/text_out_path.h"
 #include "platform/common/text_socket.h"
 #include "platform/common/text_socket_guard.h"
+#include "support/scoped_env.h"
 
 namespace twd3 {
 namespace {
@@ -162,9 +163,7 @@ TEST(TextOutFileTest, APipeIsNeverWaitedForAndAReaderGoneStopsTheStreamWithOneWa
 TEST(TextOutFileTest, ARelativeLogIsKeptInThePlayersDataFolder) {
   const fs::path data = fs::path(testing::TempDir()) / "text_out_data";
   fs::remove_all(data);
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string saved = before ? before : "";
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const test::ScopedEnv dataHome("XDG_DATA_HOME", data.string());
   std::string why;
   EXPECT_EQ(PlayerTextOutPath("logs/read.jsonl", why), data / "twd3" / "logs" / "read.jsonl");
   EXPECT_TRUE(fs::is_directory(data / "twd3" / "logs"));
@@ -173,11 +172,6 @@ TEST(TextOutFileTest, ARelativeLogIsKeptInThePlayersDataFolder) {
     why.clear();
     EXPECT_TRUE(PlayerTextOutPath(bad, why).empty()) << bad;
     EXPECT_FALSE(why.empty()) << bad;
-  }
-  if (before) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
   }
   fs::remove_all(data);
 }

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "platform/game_folder.h"
 #include "support/game_run.h"
+#include "support/scoped_env.h"
 
 namespace twd3 {
 namespace {
@@ -154,9 +156,7 @@ TEST(SlotFiles, ReplacingKeepsTheFilesSpellingAndPermissionsAndLeavesNoTemporary
 TEST(SlotFiles, AGameFolderThatCannotBeWrittenSavesUnderTheDataHome) {
   GameRun run({{"0.txt", "*START\nSET 1\nSAVE 0\nSAVE 2\nCLICK\n"}}, false);
   const std::filesystem::path data = run.Dir() / "data";
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  const std::string kept = oldData != nullptr ? oldData : "";
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  std::optional<test::ScopedEnv> dataHome(std::in_place, "XDG_DATA_HOME", data.string());
   run.WriteRaw("twd3.def", "\"My:Game");
   // Flags an earlier run kept there are the ones read, not the folder's own.
   const std::filesystem::path saves = data / "twd3" / (run.Dir().filename().string() + "-My_Game");
@@ -170,10 +170,7 @@ TEST(SlotFiles, AGameFolderThatCannotBeWrittenSavesUnderTheDataHome) {
   run.Host().Folder().SetWritableProbe([](const std::filesystem::path&) { return false; });
   ASSERT_TRUE(run.Start());
   run.Advance(100);
-  if (oldData != nullptr)
-    setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  dataHome.reset();
 
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
   EXPECT_EQ(run.Engine().globalFlags.flags[2], 7);
@@ -195,17 +192,12 @@ TEST(SlotFiles, AGameFolderThatCannotBeWrittenSavesUnderTheDataHome) {
 TEST(SlotFiles, AnExpectedFallbackSavesThereWithoutANotice) {
   GameRun run({{"0.txt", "*START\nSAVE 0\nCLICK\n"}}, false);
   const std::filesystem::path data = run.Dir() / "data";
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  const std::string kept = oldData != nullptr ? oldData : "";
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  std::optional<test::ScopedEnv> dataHome(std::in_place, "XDG_DATA_HOME", data.string());
   run.Host().Folder().SetWritableProbe([](const std::filesystem::path&) { return false; });
   run.Host().Folder().SetFallbackExpected();
   ASSERT_TRUE(run.Start());
   run.Advance(100);
-  if (oldData != nullptr)
-    setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  dataHome.reset();
 
   EXPECT_EQ(run.State(), ExecState::CommandClickWait);
   EXPECT_FALSE(std::filesystem::exists(run.Dir() / "0.sav"));
